@@ -1,0 +1,62 @@
+# Engine modules. engine_core holds what every other module needs (maths, the scene graph,
+# the frame loop, platform services, input and the content registry); the rest are separate
+# libraries layered on it. Nothing here may include game/.
+function(ff_engine_lib name)
+  set(_src)
+  foreach(folder ${ARGN})
+    file(GLOB _f CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/${folder}/*.cpp)
+    list(APPEND _src ${_f})
+  endforeach()
+  if(_src)
+    add_library(${name} STATIC ${_src})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  else()
+    # A module whose sources have not been written yet still links.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+  endif()
+endfunction()
+
+function(ff_link name)
+  get_target_property(_type ${name} TYPE)
+  if(_type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()
+
+ff_engine_lib(engine_core math scene runtime platform input content)
+ff_link(engine_core glm::glm nlohmann_json::nlohmann_json)
+
+ff_engine_lib(engine_anim anim)
+ff_link(engine_anim engine_core)
+
+ff_engine_lib(engine_spline spline)
+ff_link(engine_spline engine_core)
+
+ff_engine_lib(engine_render render)
+ff_link(engine_render engine_core engine_anim)
+
+ff_engine_lib(engine_physics physics)
+ff_link(engine_physics engine_core engine_render)
+if(TARGET engine_physics)
+  get_target_property(_t engine_physics TYPE)
+  if(_t STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(engine_physics INTERFACE ${BULLET_INCLUDE_DIRS})
+    target_link_libraries(engine_physics INTERFACE ${BULLET_LIBRARIES})
+  else()
+    target_include_directories(engine_physics PRIVATE ${BULLET_INCLUDE_DIRS})
+    target_link_libraries(engine_physics PUBLIC ${BULLET_LIBRARIES})
+  endif()
+endif()
+
+ff_engine_lib(engine_fracture fracture)
+ff_link(engine_fracture engine_core engine_render engine_physics)
+
+ff_engine_lib(engine_ui ui)
+ff_link(engine_ui engine_core engine_render)
+
+add_library(engine INTERFACE)
+target_link_libraries(engine INTERFACE engine_core engine_anim engine_spline engine_render
+  engine_physics engine_fracture engine_ui)

@@ -1,0 +1,100 @@
+// Components: the behaviours attached to scene objects.
+//
+// Model: a component belongs to exactly one object for its whole life. The world calls its
+// hooks at fixed moments:
+//   OnCreate   once, when its object is first active in the hierarchy (at instantiation, at
+//              the end of a scene or template load, or later when first activated);
+//   OnEnable / OnDisable   each time it becomes / stops being active and enabled;
+//   OnStart    once, in the first frame's start phase after OnCreate, before its first update;
+//   OnUpdate, OnLateUpdate   every frame while active and enabled (in creation order);
+//   OnDestroy  once, when it or its object is destroyed (only if OnCreate ran);
+//   OnEdited   once after the content loader has set its fields (stands in for editor edits);
+//   OnApplicationPause(paused)   when the application loses or regains the foreground;
+//   OnTriggerBegin / OnTriggerEnd   trigger contacts of any collider on the same object.
+// Derived classes override what they need; the world is the only caller of the hooks.
+//
+// Not here: fields and their loading (content/TypeRegistry.h), physics itself.
+#pragma once
+
+#include "engine/runtime/Sequence.h"
+#include "engine/scene/Handle.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Object;
+class Transform;
+class World;
+class Collider;
+class ComponentType;
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    Object& object() const { return *object_; }
+    Transform& transform() const;
+    World& world() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    bool destroyed() const { return destroyed_; }
+
+    // Lookups, forwarded to the object (see Object for their order).
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+
+    // Starts a timed sequence owned by this component (see Sequence.h). The sequence has
+    // already run up to its first wait when this returns.
+    SequenceHandle StartSequence(Sequence sequence);
+    // Stops every sequence this component started.
+    void StopAllSequences();
+
+    // The registered type of this component; null for a type that was never registered
+    // (such components are skipped when a template is copied).
+    const ComponentType* type() const { return type_; }
+
+    // Identifies this component's slot (stable for its life, unique among live components).
+    uint64_t slotKey() const { return (uint64_t(generation_) << 32) | slot_; }
+
+    // ---- lifecycle hooks ----
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnStart() {}
+    virtual void OnUpdate() {}
+    virtual void OnLateUpdate() {}
+    virtual void OnDestroy() {}
+    virtual void OnEdited() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnTriggerBegin(Collider& /*other*/) {}
+    virtual void OnTriggerEnd(Collider& /*other*/) {}
+
+private:
+    friend class World;
+    friend class Object;
+    friend void detail::HandleOf(const Component*, World*&, uint32_t&, uint32_t&);
+
+    Object* object_ = nullptr;
+    const ComponentType* type_ = nullptr;
+    uint32_t slot_ = 0;
+    uint32_t generation_ = 0;
+    uint64_t creationOrder_ = 0;
+    bool enabled_ = true;
+    bool created_ = false;      // OnCreate ran
+    bool started_ = false;      // OnStart ran
+    bool wantsStart_ = false;   // queued for OnStart
+    bool enabledHook_ = false;  // OnEnable ran without a matching OnDisable
+    bool destroyed_ = false;
+};
+
+}  // namespace engine

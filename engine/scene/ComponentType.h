@@ -1,0 +1,46 @@
+// The runtime description of a registered component type: how to make one and how to copy
+// its authored fields. The content registry (content/TypeRegistry.h) fills these in; the scene
+// uses them to copy templates.
+#pragma once
+
+#include "engine/scene/Handle.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+namespace engine {
+
+class Component;
+
+// Maps objects and components of a copied subtree to their copies. References to anything
+// outside the subtree are kept if they live in the destination world, else cleared.
+class RefRemap {
+public:
+    World* destination = nullptr;
+    std::unordered_map<const Object*, Object*> objects;
+    std::unordered_map<const Component*, Component*> components;
+
+    ObjectHandle Map(const ObjectHandle& h) const;
+    template <class T> Handle<T> Map(const Handle<T>& h) const {
+        return Handle<T>(static_cast<T*>(MapComponent(h.Get())));
+    }
+    Component* MapComponent(Component* c) const;
+};
+
+class ComponentType {
+public:
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+    // Copies every registered field from src to dst (same type), remapping references.
+    std::function<void(Component& dst, const Component& src, const RefRemap&)> copyFields;
+};
+
+// Global table from C++ type to its registered description.
+const ComponentType* FindComponentType(std::type_index type);
+void RegisterComponentType(const ComponentType* type);
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#include "engine/scene/Transform.h"
+
+#include "engine/scene/Object.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace engine {
+
+Transform* Transform::parent() const {
+    return owner_->parent() ? &owner_->parent()->transform() : nullptr;
+}
+
+std::size_t Transform::childCount() const { return owner_->children().size(); }
+
+Transform& Transform::GetChild(std::size_t i) const { return owner_->children().at(i)->transform(); }
+
+void Transform::SetParent(Transform* parent, bool keepWorldPose) {
+    owner_->SetParent(parent ? &parent->object() : nullptr, keepWorldPose);
+}
+
+Mat4 Transform::localMatrix() const {
+    Mat4 m = glm::translate(Mat4(1.0f), localPosition_);
+    m *= glm::mat4_cast(localRotation_);
+    return glm::scale(m, localScale_);
+}
+
+Mat4 Transform::localToWorld() const {
+    Mat4 m = localMatrix();
+    for (Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
+    return m;
+}
+
+Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+Vec3 Transform::position() const {
+    Transform* p = parent();
+    return p ? Vec3(p->localToWorld() * Vec4(localPosition_, 1.0f)) : localPosition_;
+}
+
+Quat Transform::rotation() const {
+    Quat q = localRotation_;
+    for (Transform* p = parent(); p; p = p->parent()) q = p->localRotation_ * q;
+    return q;
+}
+
+Vec3 Transform::lossyScale() const {
+    Vec3 s = localScale_;
+    for (Transform* p = parent(); p; p = p->parent()) s *= p->localScale_;
+    return s;
+}
+
+void Transform::SetPosition(const Vec3& p) {
+    Transform* par = parent();
+    localPosition_ = par ? Vec3(par->worldToLocal() * Vec4(p, 1.0f)) : p;
+    Touch();
+}
+
+void Transform::SetRotation(const Quat& q) {
+    Transform* par = parent();
+    localRotation_ = glm::normalize(par ? glm::inverse(par->rotation()) * q : q);
+    Touch();
+}
+
+Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
+
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1.0f)); }
+
+void Transform::LookAt(const Vec3& target, const Vec3& up) {
+    Vec3 d = target - position();
+    if (glm::length(d) > 1e-9f) SetRotation(math::LookRotation(d, up));
+}
+
+}  // namespace engine

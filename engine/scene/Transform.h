@@ -1,0 +1,88 @@
+// The pose of a scene object: local position, rotation and scale relative to its parent.
+//
+// Model: world values are derived from the chain of parents each time they are read (the
+// hierarchies of this game are shallow); setting a world value solves for the local one.
+// Scale is applied before rotation before translation. World rotation ignores the shear a
+// non-uniformly scaled parent would add, as game code expects of a "rotation".
+//
+// Not here: the hierarchy itself (Object owns parent and children; the hierarchy calls on
+// this class forward to it), physics interpolation.
+#pragma once
+
+#include "engine/math/Math.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace engine {
+
+class Object;
+
+class Transform {
+public:
+    explicit Transform(Object& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void SetLocalPosition(const Vec3& p) { localPosition_ = p; Touch(); }
+    void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); Touch(); }
+    void SetLocalScale(const Vec3& s) { localScale_ = s; Touch(); }
+    void SetLocalPose(const Vec3& p, const Quat& q) { localPosition_ = p; localRotation_ = glm::normalize(q); Touch(); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void SetPosition(const Vec3& p);
+    void SetRotation(const Quat& q);
+    void SetPositionAndRotation(const Vec3& p, const Quat& q) { SetPosition(p); SetRotation(q); }
+
+    // Degrees, applied z, x, y (see Math.h).
+    Vec3 eulerAngles() const { return math::EulerAngles(rotation()); }
+    Vec3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
+    void SetEulerAngles(const Vec3& d) { SetRotation(math::Euler(d)); }
+    void SetLocalEulerAngles(const Vec3& d) { SetLocalRotation(math::Euler(d)); }
+
+    Vec3 forward() const { return rotation() * math::kForward; }
+    Vec3 right() const { return rotation() * math::kRight; }
+    Vec3 up() const { return rotation() * math::kUp; }
+
+    Mat4 localMatrix() const;
+    Mat4 localToWorld() const;
+    Mat4 worldToLocal() const;
+    Vec3 TransformPoint(const Vec3& p) const;
+    Vec3 InverseTransformPoint(const Vec3& p) const;
+    // Rotation only: unaffected by scale.
+    Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+    Vec3 InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+
+    void Translate(const Vec3& worldDelta) { SetPosition(position() + worldDelta); }
+    // Turns the object so its forward axis points at `target`.
+    void LookAt(const Vec3& target, const Vec3& up = math::kUp);
+
+    // Hierarchy shortcuts (see Object).
+    Object& object() const { return *owner_; }
+    Transform* parent() const;
+    std::size_t childCount() const;
+    Transform& GetChild(std::size_t i) const;
+    // keepWorldPose: the object keeps its world pose (its local values are recomputed);
+    // otherwise its local values are kept and its world pose follows the new parent.
+    void SetParent(Transform* parent, bool keepWorldPose = true);
+
+    // Bumped on every local change of this transform (not of its parents). Physics compares
+    // it to know when a kinematic body has been moved by code.
+    uint64_t version() const { return version_; }
+
+private:
+    void Touch() { ++version_; }
+
+    Object* owner_;
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1.0f};
+    uint64_t version_ = 0;
+};
+
+}  // namespace engine

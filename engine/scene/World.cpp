@@ -1,0 +1,450 @@
+#include "engine/scene/World.h"
+
+#include "engine/platform/Log.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+// ---- handle resolution ----
+namespace detail {
+Object* ResolveObject(const World* world, uint32_t index, uint32_t generation) {
+    return world->ResolveObject(index, generation);
+}
+Component* ResolveComponent(const World* world, uint32_t index, uint32_t generation) {
+    return world->ResolveComponent(index, generation);
+}
+void HandleOf(const Object* object, World*& world, uint32_t& index, uint32_t& generation) {
+    if (object->destroyed_) return;
+    world = object->world_;
+    index = object->slot_;
+    generation = object->generation_;
+}
+void HandleOf(const Component* c, World*& world, uint32_t& index, uint32_t& generation) {
+    if (c->destroyed_ || !c->object_) return;
+    world = c->object_->world_;
+    index = c->slot_;
+    generation = c->generation_;
+}
+}  // namespace detail
+
+Object* World::ResolveObject(uint32_t index, uint32_t generation) const {
+    if (index >= objectSlots_.size()) return nullptr;
+    const ObjectSlot& s = objectSlots_[index];
+    return s.generation == generation ? s.object.get() : nullptr;
+}
+
+Component* World::ResolveComponent(uint32_t index, uint32_t generation) const {
+    if (index >= componentSlots_.size()) return nullptr;
+    const ComponentSlot& s = componentSlots_[index];
+    return s.generation == generation ? s.component : nullptr;
+}
+
+// ---- lifetime ----
+World::World() = default;
+
+World::~World() {
+    Clear();
+    // Services go last, newest first: components' OnDestroy may still have used them.
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
+        for (auto& [type, ptr] : services_)
+            if (ptr.get() == *it) { ptr.reset(); break; }
+    }
+    services_.clear();
+}
+
+void World::Clear() {
+    while (!roots_.empty()) DestroyNow(*roots_.back());
+    FreeGraveyard();
+    pendingDestroy_.clear();
+    pendingComponentDestroy_.clear();
+    delayedDestroy_.clear();
+}
+
+Object& World::NewObject(std::string name, Object* parent) {
+    uint32_t index;
+    if (!freeObjectSlots_.empty()) {
+        index = freeObjectSlots_.back();
+        freeObjectSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(objectSlots_.size());
+        objectSlots_.emplace_back();
+    }
+    ObjectSlot& slot = objectSlots_[index];
+    slot.object.reset(new Object(*this, std::move(name)));
+    Object& o = *slot.object;
+    o.slot_ = index;
+    o.generation_ = slot.generation;
+    ++liveObjects_;
+    if (parent) {
+        o.parent_ = parent;
+        parent->children_.push_back(&o);
+    } else {
+        roots_.push_back(&o);
+    }
+    if (loadDepth_ > 0 || inert_) {
+        o.dormant_ = true;
+        dormantRoots_.push_back(&o);
+    }
+    return o;
+}
+
+Object& World::CreateObject(std::string name, Object* parent) { return NewObject(std::move(name), parent); }
+
+void World::RegisterComponent(Component& c) {
+    uint32_t index;
+    if (!freeComponentSlots_.empty()) {
+        index = freeComponentSlots_.back();
+        freeComponentSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(componentSlots_.size());
+        componentSlots_.emplace_back();
+    }
+    ComponentSlot& slot = componentSlots_[index];
+    slot.component = &c;
+    c.slot_ = index;
+    c.generation_ = slot.generation;
+    c.creationOrder_ = nextCreationOrder_++;
+    ordered_.push_back(&c);
+    ++liveComponents_;
+}
+
+void World::AwakenComponent(Component& c) {
+    if (inert_ || c.destroyed_ || c.object_->dormant_ || !c.object_->activeInHierarchy()) return;
+    if (!c.created_) {
+        c.created_ = true;
+        c.OnCreate();
+        if (c.destroyed_) return;
+    }
+    if (c.enabled_ && !c.enabledHook_ && c.object_->activeInHierarchy()) {
+        c.enabledHook_ = true;
+        c.OnEnable();
+        if (!c.started_ && !c.wantsStart_ && !c.destroyed_) {
+            c.wantsStart_ = true;
+            startQueue_.push_back(&c);
+        }
+    }
+}
+
+void World::AwakenTree(Object& root) {
+    if (root.destroyed_ || !root.activeInHierarchy()) return;
+    ObjectHandle keep(root);
+    // Indexes, not iterators: hooks may add components or children.
+    for (std::size_t i = 0; i < root.components_.size(); ++i) {
+        AwakenComponent(*root.components_[i]);
+        if (!keep) return;
+    }
+    for (std::size_t i = 0; i < root.children_.size(); ++i) AwakenTree(*root.children_[i]);
+}
+
+void World::ActivationChanged(Object& root, bool wasActive) {
+    bool nowActive = root.activeInHierarchy();
+    if (nowActive == wasActive || root.dormant_) return;
+    if (nowActive) {
+        AwakenTree(root);
+        return;
+    }
+    // Deactivated: every enabled component below stops (children were active only if the
+    // root was, so the whole subtree goes).
+    root.Visit(true, [&](const Object& o) {
+        for (auto& c : o.components_)
+            if (c->enabledHook_ && !c->destroyed_) {
+                c->enabledHook_ = false;
+                c->OnDisable();
+            }
+        return true;
+    });
+}
+
+void World::EnableChanged(Component& c) {
+    if (c.destroyed_ || !c.created_ || !c.object_->activeInHierarchy()) return;
+    if (c.enabled_) {
+        AwakenComponent(c);
+    } else if (c.enabledHook_) {
+        c.enabledHook_ = false;
+        c.OnDisable();
+    }
+}
+
+void World::BeginLoad() { ++loadDepth_; }
+
+void World::EndLoad() {
+    assert(loadDepth_ > 0);
+    if (--loadDepth_ > 0 || inert_) return;
+    std::vector<ObjectHandle> batch;
+    batch.reserve(dormantRoots_.size());
+    for (Object* o : dormantRoots_) {
+        o->dormant_ = false;
+        batch.emplace_back(o);
+    }
+    dormantRoots_.clear();
+    // Creation order is parent before children, so awakening each object on its own visits
+    // the batch in hierarchy order.
+    for (auto& h : batch) {
+        Object* o = h.Get();
+        if (!o || !o->activeInHierarchy()) continue;
+        for (std::size_t i = 0; i < o->components_.size() && h; ++i) AwakenComponent(*o->components_[i]);
+    }
+}
+
+// ---- copying ----
+Object& World::CopyTree(const Object& source, Object* parent, RefRemap& remap) {
+    Object& copy = NewObject(source.name_, parent);
+    copy.activeSelf_ = source.activeSelf_;
+    copy.transform_.SetLocalPosition(source.transform_.localPosition());
+    copy.transform_.SetLocalRotation(source.transform_.localRotation());
+    copy.transform_.SetLocalScale(source.transform_.localScale());
+    remap.objects[&source] = &copy;
+    for (auto& c : source.components_) {
+        if (c->destroyed_) continue;
+        if (!c->type_) {
+            Log::Warn("copy of '" + source.Path() + "': skipped a component of an unregistered type");
+            continue;
+        }
+        Component& made = copy.AddComponent(c->type_->create(), c->type_);
+        made.enabled_ = c->enabled_;
+        remap.components[c.get()] = &made;
+    }
+    for (Object* child : source.children_)
+        if (!child->destroyed_) CopyTree(*child, &copy, remap);
+    return copy;
+}
+
+Object& World::Instantiate(const Object& source, Object* parent) {
+    BeginLoad();
+    RefRemap remap;
+    remap.destination = this;
+    Object& root = CopyTree(source, parent, remap);
+    for (auto& [from, to] : remap.components) from->type_->copyFields(*to, *from, remap);
+    EndLoad();
+    return root;
+}
+
+Object& World::Instantiate(const Object& source, const Vec3& position, const Quat& rotation, Object* parent) {
+    BeginLoad();
+    RefRemap remap;
+    remap.destination = this;
+    Object& root = CopyTree(source, parent, remap);
+    for (auto& [from, to] : remap.components) from->type_->copyFields(*to, *from, remap);
+    root.transform().SetPositionAndRotation(position, rotation);
+    EndLoad();
+    return root;
+}
+
+ObjectHandle RefRemap::Map(const ObjectHandle& h) const {
+    const Object* o = h.Get();
+    if (!o) return {};
+    auto it = objects.find(o);
+    if (it != objects.end()) return ObjectHandle(it->second);
+    return &o->world() == destination ? h : ObjectHandle();
+}
+
+Component* RefRemap::MapComponent(Component* c) const {
+    if (!c) return nullptr;
+    auto it = components.find(c);
+    if (it != components.end()) return it->second;
+    return &c->world() == destination ? c : nullptr;
+}
+
+// ---- destruction ----
+void World::Destroy(Object& object, float delaySeconds) {
+    if (object.destroyed_) return;
+    if (delaySeconds > 0.0f) delayedDestroy_.push_back({ObjectHandle(object), time_.time + delaySeconds});
+    else pendingDestroy_.emplace_back(object);
+}
+
+void World::Destroy(Component& component) {
+    if (!component.destroyed_) pendingComponentDestroy_.emplace_back(&component);
+}
+
+void World::KeepAcrossLoads(Object& object) {
+    Object* root = &object;
+    while (root->parent_) root = root->parent_;
+    root->keepAcrossLoads_ = true;
+}
+
+void World::DestroyComponentNow(Component& c) {
+    if (c.destroyed_) return;
+    bool created = c.created_;
+    bool enabledHook = c.enabledHook_;
+    c.enabledHook_ = false;
+    if (created && enabledHook) c.OnDisable();
+    if (created) c.OnDestroy();
+    c.destroyed_ = true;
+    sequences_.StopOwnedBy(c.slotKey());
+    ComponentSlot& slot = componentSlots_[c.slot_];
+    slot.component = nullptr;
+    if (++slot.generation == 0) slot.generation = 1;
+    freeComponentSlots_.push_back(c.slot_);
+    auto it = std::find(ordered_.begin(), ordered_.end(), &c);
+    if (it != ordered_.end()) { *it = nullptr; ++nullsInOrdered_; }
+    auto sq = std::find(startQueue_.begin(), startQueue_.end(), &c);
+    if (sq != startQueue_.end()) *sq = nullptr;
+    --liveComponents_;
+}
+
+void World::DestroyTree(Object& o) {
+    o.destroyed_ = true;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) DestroyComponentNow(*o.components_[i]);
+    auto children = o.children_;  // a hook may unlink a child while we walk
+    for (Object* child : children)
+        if (!child->destroyed_) DestroyTree(*child);
+    ObjectSlot& slot = objectSlots_[o.slot_];
+    if (++slot.generation == 0) slot.generation = 1;
+    freeObjectSlots_.push_back(o.slot_);
+    objectGraveyard_.push_back(std::move(slot.object));
+    auto d = std::find(dormantRoots_.begin(), dormantRoots_.end(), &o);
+    if (d != dormantRoots_.end()) dormantRoots_.erase(d);
+    --liveObjects_;
+}
+
+void World::Detach(Object& o) {
+    auto& list = o.parent_ ? o.parent_->children_ : roots_;
+    auto it = std::find(list.begin(), list.end(), &o);
+    if (it != list.end()) list.erase(it);
+    o.parent_ = nullptr;
+}
+
+void World::DestroyNow(Object& object) {
+    if (object.destroyed_) return;
+    // Hooks first (the object is still in place while they run), then unlink the subtree.
+    Object* parent = object.parent_;
+    DestroyTree(object);
+    object.parent_ = parent;
+    Detach(object);
+}
+
+
+void World::FreeGraveyard() {
+    // Freeing an object frees its components; component slots were already released.
+    auto objects = std::move(objectGraveyard_);
+    objectGraveyard_.clear();
+    objects.clear();
+    auto comps = std::move(componentGraveyard_);
+    componentGraveyard_.clear();
+    comps.clear();
+}
+
+void World::FlushDestroys() {
+    if (!delayedDestroy_.empty()) {
+        auto due = std::stable_partition(delayedDestroy_.begin(), delayedDestroy_.end(),
+                                         [&](const Delayed& d) { return time_.time + 1e-6 < d.at; });
+        for (auto it = due; it != delayedDestroy_.end(); ++it) pendingDestroy_.push_back(it->object);
+        delayedDestroy_.erase(due, delayedDestroy_.end());
+    }
+    // Hooks may queue more destructions; keep going until none are left.
+    while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
+        auto objects = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (auto& h : objects)
+            if (Object* o = h.Get()) DestroyNow(*o);
+        auto comps = std::move(pendingComponentDestroy_);
+        pendingComponentDestroy_.clear();
+        for (auto& h : comps) {
+            Component* c = h.Get();
+            if (!c) continue;
+            Object& owner = c->object();
+            DestroyComponentNow(*c);
+            auto it = std::find_if(owner.components_.begin(), owner.components_.end(),
+                                   [&](auto& p) { return p.get() == c; });
+            if (it != owner.components_.end()) {
+                componentGraveyard_.push_back(std::move(*it));
+                owner.components_.erase(it);
+            }
+        }
+    }
+    FreeGraveyard();
+    if (walking_ == 0 && nullsInOrdered_ > 64 && nullsInOrdered_ * 4 > ordered_.size()) {
+        ordered_.erase(std::remove(ordered_.begin(), ordered_.end(), nullptr), ordered_.end());
+        nullsInOrdered_ = 0;
+    }
+}
+
+// ---- scene loading ----
+bool World::LoadSceneNow(const std::string& scene) {
+    if (!sceneLoader_) {
+        Log::Error("no scene loader set; cannot load '" + scene + "'");
+        return false;
+    }
+    activeScene_ = scene;
+    BeginLoad();
+    bool ok = sceneLoader_(*this, scene);
+    EndLoad();
+    return ok;
+}
+
+void World::FlushSceneLoad() {
+    if (pendingScene_.empty()) return;
+    std::string scene = std::move(pendingScene_);
+    pendingScene_.clear();
+    std::vector<ObjectHandle> doomed;
+    for (Object* r : roots_)
+        if (!r->keepAcrossLoads_) doomed.emplace_back(r);
+    for (auto& h : doomed)
+        if (Object* o = h.Get()) DestroyNow(*o);
+    pendingDestroy_.clear();
+    delayedDestroy_.clear();
+    FreeGraveyard();
+    LoadSceneNow(scene);
+}
+
+// ---- frame phases ----
+void World::RunPhase(FramePhase phase) {
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnPhase(phase);
+}
+
+void World::RunStarts() {
+    auto queue = std::move(startQueue_);
+    startQueue_.clear();
+    for (Component* c : queue) {
+        if (!c || c->destroyed_) continue;
+        c->wantsStart_ = false;
+        if (c->started_) continue;
+        if (!c->isActiveAndEnabled()) continue;  // queued again when it is next enabled
+        c->started_ = true;
+        c->OnStart();
+    }
+}
+
+void World::RunUpdates() {
+    ++walking_;
+    std::size_t n = ordered_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = ordered_[i];
+        if (c && c->started_ && c->enabled_ && c->enabledHook_) c->OnUpdate();
+    }
+    --walking_;
+}
+
+void World::RunLateUpdates() {
+    ++walking_;
+    std::size_t n = ordered_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = ordered_[i];
+        if (c && c->started_ && c->enabled_ && c->enabledHook_) c->OnLateUpdate();
+    }
+    --walking_;
+}
+
+void World::NotifyApplicationPause(bool paused) {
+    for (std::size_t i = 0; i < ordered_.size(); ++i) {
+        Component* c = ordered_[i];
+        if (c && c->created_ && c->object().activeInHierarchy()) c->OnApplicationPause(paused);
+    }
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnApplicationPause(paused);
+}
+
+Object* World::FindObject(std::string_view name) const {
+    Object* found = nullptr;
+    for (Object* r : roots_) {
+        r->Visit(true, [&](const Object& o) {
+            if (o.name() == name) { found = const_cast<Object*>(&o); return false; }
+            return true;
+        });
+        if (found) break;
+    }
+    return found;
+}
+
+}  // namespace engine

@@ -1,0 +1,192 @@
+// The world: every live object and component, their lifecycle, and the services a frame uses.
+//
+// Model: the world owns objects in a slot table (see Handle.h). Objects are created active;
+// objects built by a scene load or a template copy stay dormant until the whole batch exists,
+// then are awakened parent before children, so OnCreate can find everything of its load.
+// Destroy() is deferred to the end of the frame (or to a delay in scaled seconds);
+// DestroyNow() runs OnDestroy hooks at once and empties handles at once, but frees memory
+// only at the next safe point, so a component may destroy its own object mid-update.
+// LoadScene() is deferred to the end of the frame: every object not kept across loads is
+// destroyed (hooks run), then the scene loader builds the scene again.
+// Services (physics, tweens, input, rendering...) are created on first request and take part
+// in the frame through the phases of WorldService.
+//
+// Not here: the frame order itself (runtime/FrameLoop.h), file formats (content/).
+#pragma once
+
+#include "engine/runtime/Sequence.h"
+#include "engine/runtime/Time.h"
+#include "engine/scene/ComponentType.h"
+#include "engine/scene/Object.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace engine {
+
+enum class FramePhase {
+    Input,        // before first-frame hooks
+    Physics,      // after first-frame hooks, before per-frame updates
+    Tweens,       // after timed sequences resume
+    EndOfFrame,   // after deferred destructions and scene loads
+};
+
+// A per-world service. Created by World::Service<T>() with T(World&).
+class WorldService {
+public:
+    virtual ~WorldService() = default;
+    virtual void OnPhase(FramePhase /*phase*/) {}
+    // Called when the application loses (true) or regains (false) the foreground.
+    virtual void OnApplicationPause(bool /*paused*/) {}
+};
+
+class World {
+public:
+    World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    // ---- objects ----
+    Object& CreateObject(std::string name, Object* parent = nullptr);
+    // Copies `source` (from any world) with its descendants, components and their registered
+    // fields; references inside the copy point into the copy. The copy is awakened before
+    // this returns (unless a load is in progress).
+    Object& Instantiate(const Object& source, Object* parent = nullptr);
+    Object& Instantiate(const Object& source, const Vec3& position, const Quat& rotation, Object* parent = nullptr);
+    // Destroys at the end of this frame, or once `delaySeconds` of scaled time have passed.
+    void Destroy(Object& object, float delaySeconds = 0.0f);
+    void Destroy(ObjectHandle object, float delaySeconds = 0.0f) { if (object) Destroy(*object, delaySeconds); }
+    void Destroy(Component& component);
+    void DestroyNow(Object& object);
+    // Keeps a root object (and its subtree) alive through scene loads.
+    void KeepAcrossLoads(Object& object);
+
+    const std::vector<Object*>& roots() const { return roots_; }
+    // First object with that name (depth first over roots), active or not.
+    Object* FindObject(std::string_view name) const;
+    // The first component of type T in creation order; inactive ones only if asked.
+    template <class T> T* FindFirst(bool includeInactive = false) const {
+        for (Component* c : ordered_)
+            if (c && !c->destroyed_ && (includeInactive || c->object().activeInHierarchy()))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindAll(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : ordered_)
+            if (c && !c->destroyed_ && (includeInactive || c->object().activeInHierarchy()))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    std::size_t objectCount() const { return liveObjects_; }
+    std::size_t componentCount() const { return liveComponents_; }
+
+    // ---- loading ----
+    // While a load is open, new objects stay dormant; closing the outermost load awakens them.
+    void BeginLoad();
+    void EndLoad();
+    using SceneLoader = std::function<bool(World&, const std::string& scene)>;
+    void SetSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
+    // Loads `scene` now (no objects are destroyed). Returns the loader's verdict.
+    bool LoadSceneNow(const std::string& scene);
+    // Requests a reload at the end of this frame (see the header comment).
+    void LoadScene(const std::string& scene) { pendingScene_ = scene; }
+    const std::string& activeScene() const { return activeScene_; }
+    // An inert world never calls component hooks: it holds templates and assets to copy from.
+    void SetInert(bool inert) { inert_ = inert; }
+    bool inert() const { return inert_; }
+
+    // ---- time and sequences ----
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    SequenceScheduler& sequences() { return sequences_; }
+
+    // ---- services ----
+    template <class T> T& Service() {
+        auto it = services_.find(typeid(T));
+        if (it != services_.end()) return static_cast<T&>(*it->second);
+        auto s = std::make_unique<T>(*this);
+        T& ref = *s;
+        services_.emplace(typeid(T), std::move(s));
+        serviceOrder_.push_back(&ref);
+        return ref;
+    }
+    template <class T> T* FindService() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    // ---- frame phases (called by the frame loop in this order) ----
+    void RunPhase(FramePhase phase);
+    void RunStarts();
+    void RunUpdates();
+    void RunLateUpdates();
+    void ResumeSequences() { sequences_.Resume(time_); }
+    void FlushDestroys();
+    void FlushSceneLoad();
+    void NotifyApplicationPause(bool paused);
+    // Destroys everything, running OnDestroy hooks (also done by the destructor).
+    void Clear();
+
+    // ---- slot access for handles ----
+    Object* ResolveObject(uint32_t index, uint32_t generation) const;
+    Component* ResolveComponent(uint32_t index, uint32_t generation) const;
+
+private:
+    friend class Object;
+    friend class Component;
+
+    struct ObjectSlot { std::unique_ptr<Object> object; uint32_t generation = 1; };
+    struct ComponentSlot { Component* component = nullptr; uint32_t generation = 1; };
+
+    Object& NewObject(std::string name, Object* parent);
+    void RegisterComponent(Component& c);
+    // Runs OnCreate / OnEnable / queues OnStart for components of active, awake objects.
+    void AwakenTree(Object& root);
+    void AwakenComponent(Component& c);
+    void ActivationChanged(Object& root, bool wasActive);
+    void EnableChanged(Component& c);
+    void DestroyTree(Object& object);
+    void DestroyComponentNow(Component& c);
+    void Detach(Object& object);
+    void FreeGraveyard();
+    Object& CopyTree(const Object& source, Object* parent, RefRemap& remap);
+
+    std::vector<ObjectSlot> objectSlots_;
+    std::vector<uint32_t> freeObjectSlots_;
+    std::vector<ComponentSlot> componentSlots_;
+    std::vector<uint32_t> freeComponentSlots_;
+    std::vector<Object*> roots_;
+    std::vector<Component*> ordered_;  // creation order; nulls left by destruction are compacted
+    std::vector<Component*> startQueue_;
+    std::vector<ObjectHandle> pendingDestroy_;
+    std::vector<Handle<Component>> pendingComponentDestroy_;
+    struct Delayed { ObjectHandle object; double at; };
+    std::vector<Delayed> delayedDestroy_;
+    std::vector<std::unique_ptr<Object>> objectGraveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    std::vector<Object*> dormantRoots_;
+    int loadDepth_ = 0;
+    bool inert_ = false;
+    int walking_ = 0;  // > 0 while an update phase walks ordered_
+    uint64_t nextCreationOrder_ = 1;
+    std::size_t liveObjects_ = 0;
+    std::size_t liveComponents_ = 0;
+    std::size_t nullsInOrdered_ = 0;
+
+    std::string activeScene_;
+    std::string pendingScene_;
+    SceneLoader sceneLoader_;
+
+    Time time_;
+    SequenceScheduler sequences_;
+    std::map<std::type_index, std::unique_ptr<WorldService>> services_;
+    std::vector<WorldService*> serviceOrder_;
+};
+
+}  // namespace engine
