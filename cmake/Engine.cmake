@@ -57,6 +57,15 @@ ff_link(engine_fracture engine_core engine_render engine_physics)
 ff_engine_lib(engine_ui ui)
 ff_link(engine_ui engine_core engine_render)
 
-add_library(engine INTERFACE)
-target_link_libraries(engine INTERFACE engine_core engine_anim engine_spline engine_render
+# `engine`: every headless module plus the registration of their component types.
+add_library(engine STATIC ${CMAKE_SOURCE_DIR}/engine/EngineTypes.cpp)
+target_link_libraries(engine PUBLIC engine_core engine_anim engine_spline engine_render
   engine_physics engine_fracture engine_ui)
+
+# The OpenGL ES 3.0 backend, windows and offscreen contexts. Only the app and its GL tests
+# link it, so headless tests never need a GPU or a display.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
+ff_engine_lib(engine_gl render/gl)
+ff_link(engine_gl engine PkgConfig::SDL2 PkgConfig::GLES)

@@ -1,6 +1,6 @@
 # One test program per folder under tests/ (tests/engine/scene -> test_engine_scene), so a
-# module's tests build and run on their own. Every program links the whole engine and game;
-# the linker drops what a program does not use.
+# module's tests build and run on their own. An engine module's tests link only that module
+# (and what it depends on); everything else links the game and the whole engine.
 file(GLOB_RECURSE _test_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*Test.cpp ${CMAKE_SOURCE_DIR}/tests/*Tests.cpp)
 set(_groups)
 foreach(f ${_test_files})
@@ -14,7 +14,15 @@ list(REMOVE_DUPLICATES _groups)
 file(GLOB _test_support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 foreach(g ${_groups})
   add_executable(test_${g} ${_files_${g}} ${_test_support})
-  target_link_libraries(test_${g} PRIVATE game engine GTest::gtest GTest::gtest_main GTest::gmock)
+  set(_libs game engine)
+  if(g MATCHES "^engine_(math|scene|runtime|platform|input|content)$")
+    set(_libs engine_core)
+  elseif(g MATCHES "^engine_render_gl$")
+    set(_libs engine_gl)
+  elseif(g MATCHES "^engine_([a-z]+)$" AND TARGET engine_${CMAKE_MATCH_1})
+    set(_libs engine_${CMAKE_MATCH_1})
+  endif()
+  target_link_libraries(test_${g} PRIVATE ${_libs} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(test_${g} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(test_${g} PRIVATE
     FF_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FF_BINARY_DIR="${CMAKE_BINARY_DIR}")

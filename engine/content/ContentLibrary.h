@@ -1,0 +1,64 @@
+// Loading content files: templates, assets and scenes from a content directory.
+//
+// Model: names are paths below the content directory without ".json"
+// ("templates/player", "levels/level_01", "scenes/level", "design"). Templates and assets are
+// loaded on first use into the library's own inert world (their components never run) and
+// are copied into a live world with World::Instantiate. An asset is a file whose root object
+// carries the asset's component (the design asset: a GameDesignAsset on the root of
+// "design"). Scenes are built directly into a live world.
+// Every problem is collected as "file: object/path: field: what is wrong" (file relative to
+// the content directory) and the load that found it fails without leaving half-built objects.
+// The file format is described in docs/content-format.md.
+//
+// Not here: writing content back, hot reload.
+#pragma once
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/scene/World.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class ContentLibrary {
+public:
+    explicit ContentLibrary(std::filesystem::path contentDir, TypeRegistry& registry = TypeRegistry::Global());
+    ~ContentLibrary();
+    ContentLibrary(const ContentLibrary&) = delete;
+    ContentLibrary& operator=(const ContentLibrary&) = delete;
+
+    const std::filesystem::path& directory() const { return dir_; }
+    // Root of a template or asset; null (and errors recorded) if it is missing or invalid.
+    const Object* Template(std::string_view name);
+    const Object* Asset(std::string_view name) { return Template(name); }
+    template <class T> T* AssetComponent(std::string_view name) {
+        const Object* o = Template(name);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+    // Builds the scene file `name` into `world` (inside one load batch). On any error nothing
+    // of the scene is left in the world and false is returned.
+    bool LoadScene(World& world, std::string_view name);
+    // Installs this library as the world's scene loader (World::LoadScene / LoadSceneNow).
+    void InstallSceneLoader(World& world);
+    // Loads every .json file below the directory (scenes into a scratch world) and returns
+    // whether all were valid; errors() lists every problem found.
+    bool ValidateAll();
+
+    const std::vector<std::string>& errors() const { return errors_; }
+    void ClearErrors() { errors_.clear(); }
+    World& library() { return *library_; }
+
+private:
+    struct Impl;
+    std::filesystem::path dir_;
+    TypeRegistry& registry_;
+    std::unique_ptr<World> library_;
+    std::unique_ptr<Impl> impl_;
+    std::vector<std::string> errors_;
+};
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+// Mesh generators: boxes, cylinders, spheres, capsules, planes and deck strips.
+//
+// Model: every generator returns a new immutable mesh centred on the origin of its local
+// space (the deck strip follows its centre line instead). Builtin(name) returns one shared
+// instance per name, so every object naming "cube" shares the same mesh.
+// Dimensions are in world units; segment counts are clamped to sensible minimums.
+//
+// Not here: UV unwrapping beyond simple planar coordinates, mesh simplification.
+#pragma once
+
+#include "engine/render/Mesh.h"
+
+#include <functional>
+#include <string_view>
+
+namespace engine {
+
+class MeshFactory {
+public:
+    static MeshPtr Box(const Vec3& size = Vec3(1.0f));
+    // Axis along y, from -height/2 to +height/2.
+    static MeshPtr Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 24);
+    static MeshPtr Sphere(float radius = 0.5f, int rings = 12, int segments = 24);
+    // Axis along y; total height includes the two hemispheres.
+    static MeshPtr Capsule(float radius = 0.5f, float height = 2.0f, int rings = 8, int segments = 24);
+    // A flat square in the xz plane facing up.
+    static MeshPtr Plane(float size = 10.0f, int subdivisions = 1);
+    // A deck extruded along a centre line: `sample(d)` gives the centre position and the
+    // rotation (forward along the line, up the deck's normal) at distance d in 0..length.
+    // The strip is `width` wide, `thickness` deep below the centre line, with about
+    // `samplesPerUnit` cross-sections per unit of length (at least 2 in all).
+    static MeshPtr DeckStrip(const std::function<void(float d, Vec3& pos, Quat& rot)>& sample, float length,
+                             float width, float thickness, float samplesPerUnit);
+    // "cube", "cylinder", "sphere", "capsule", "plane", "quad"; null for unknown names.
+    static MeshPtr Builtin(std::string_view name);
+};
+
+}  // namespace engine

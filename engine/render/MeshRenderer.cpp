@@ -1,0 +1,41 @@
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/render/MeshFactory.h"
+
+namespace engine {
+
+void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
+    t.Field("mesh", &MeshRenderer::meshName)
+        .Field("color", &MeshRenderer::color)
+        .Field("shader", &MeshRenderer::shader)
+        .Field("visible", &MeshRenderer::visible);
+}
+
+void MeshRenderer::OnEdited() {
+    if (!meshName.empty()) mesh = MeshFactory::Builtin(meshName);
+}
+
+const MaterialPtr& MeshRenderer::sharedMaterial() {
+    if (!shared_) {
+        shared_ = std::make_shared<Material>();
+        shared_->shader = shader;
+        shared_->color = color;
+    }
+    return shared_;
+}
+
+Material& MeshRenderer::material() {
+    if (!instanced_) {
+        shared_ = std::make_shared<Material>(*sharedMaterial());
+        instanced_ = true;
+    }
+    return *shared_;
+}
+
+Color MeshRenderer::EffectiveColor(const std::string& property) {
+    auto it = block_.find(property.empty() ? "_BaseColor" : property);
+    if (it != block_.end()) return it->second;
+    return property.empty() ? sharedMaterial()->color : sharedMaterial()->GetColor(property);
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+// Draws a shared mesh with a material at its object's transform.
+//
+// Model: `mesh` is shared (never copied per object). The renderer holds a shared material;
+// material() gives this renderer its own instance on first access (a copy of the shared one),
+// after which colour changes affect only this renderer. SetPropertyColor overrides one named
+// colour for this renderer only without creating an instance (a property block), so objects
+// that differ only in such overrides can still be drawn together.
+// Authored fields: "mesh" (a built-in mesh name: cube, cylinder, sphere, capsule, plane,
+// quad), "color", "shader", "castShadows".
+#pragma once
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/scene/Component.h"
+
+#include <map>
+#include <string>
+
+namespace engine {
+
+class MeshRenderer : public Component {
+public:
+    std::string meshName;  // authored; resolved to `mesh` when loaded
+    MeshPtr mesh;
+    Color color{1, 1, 1, 1};  // authored main colour of the shared material
+    std::string shader = "lit";
+    bool visible = true;
+
+    static void Describe(TypeBuilder<MeshRenderer>& t);
+    void OnEdited() override;
+
+    void SetMesh(MeshPtr m) { mesh = std::move(m); }
+    // The shared material (made from the authored colour and shader on first use).
+    const MaterialPtr& sharedMaterial();
+    void SetSharedMaterial(MaterialPtr m) { shared_ = std::move(m); instanced_ = false; }
+    // This renderer's own material instance, created on first access.
+    Material& material();
+    bool hasOwnMaterial() const { return instanced_; }
+
+    void SetPropertyColor(const std::string& property, const Color& c) { block_[property] = c; }
+    void ClearPropertyBlock() { block_.clear(); }
+    const std::map<std::string, Color>& propertyBlock() const { return block_; }
+    // The colour that will be drawn for `property` ("" for the main colour): the property
+    // block first, then the material.
+    Color EffectiveColor(const std::string& property = "") ;
+
+private:
+    MaterialPtr shared_;
+    bool instanced_ = false;
+    std::map<std::string, Color> block_;
+};
+
+}  // namespace engine
