@@ -1,0 +1,29 @@
+// The flexfling commands and the options they share.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    std::string command;         // play, sim, validate, shot
+    std::string contentDir;      // --content (default: the content/ folder of the source tree)
+    std::string dataDir;         // --data (default: the platform's per-user data directory)
+    std::optional<int> savedLevel;  // --saved-level N
+    unsigned long long seed = 1; // --seed N
+    float dt = 1.0f / 60.0f;     // --dt S
+    std::string steps;           // --do "STEPS" or the contents of --script FILE
+    std::optional<float> maxTime;  // --max-time S
+    bool trace = false;          // --trace
+    bool state = false;          // --state
+    std::string out;             // --out FILE.png (shot)
+    int width = 540, height = 960;  // --window WxH (play) or --size WxH (shot)
+};
+
+int RunPlay(const Options& options);
+int RunSim(const Options& options);
+int RunValidate(const Options& options);
+int RunShot(const Options& options);
+
+}  // namespace app
