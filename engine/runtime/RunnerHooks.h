@@ -4,12 +4,14 @@
 // bus event (with or without handlers), giving the event name and its arguments already
 // rendered as JSON (enums by name, objects by object name, vectors as arrays). The game
 // installs a state provider that describes its state as JSON for `sim --state`.
-// With no sink installed ReportEvent costs one branch.
+// With no sink installed ReportEvent costs one branch; callers check tracing() before they
+// build the arguments.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace engine {
@@ -26,6 +28,10 @@ public:
     static void ReportEvent(std::string_view event, const nlohmann::json& args) {
         if (Sink()) Sink()(event, args);
     }
+    // `sim --saved-level N`: the game applies this to its saved record once, when the record
+    // is first read, before the level scene is built from it.
+    static std::optional<int>& SavedLevelOverride() { static std::optional<int> v; return v; }
+
     static void SetStateProvider(StateProvider p) { Provider() = std::move(p); }
     static nlohmann::json State(World& world) { return Provider() ? Provider()(world) : nlohmann::json::object(); }
 
