@@ -1,36 +1,232 @@
+#include "engine/content/TypeRegistry.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace engine;
 
 namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+std::vector<std::string> gLog;
+
 struct Recorder : Component {
-    std::vector<std::string>* log = nullptr;
+    explicit Recorder(std::string t = {}) : tag(std::move(t)) {}
     std::string tag;
-    void Say(const char* what) { if (log) log->push_back(tag + ":" + what); }
+    void Say(const std::string& what) { gLog.push_back(tag + ":" + what); }
     void OnCreate() override { Say("create"); }
+    void OnEnable() override { Say("enable"); }
+    void OnDisable() override { Say("disable"); }
     void OnStart() override { Say("start"); }
     void OnUpdate() override { Say("update"); }
+    void OnLateUpdate() override { Say("late"); }
     void OnDestroy() override { Say("destroy"); }
 };
-}  // namespace
 
-TEST(World, HandlesReadEmptyAfterDestruction) {
-    World w;
-    Object& o = w.CreateObject("a");
+Recorder& AddRecorder(Object& o, std::string tag) { return o.AddComponent<Recorder>(std::move(tag)); }
+
+// A registered component with a reference, to check template copies.
+struct Linker : Component {
+    float value = 0;
+    ObjectHandle target;
+    Handle<Linker> peer;
+    std::vector<ObjectHandle> list;
+    int runtimeOnly = 0;  // not a field: never copied
+    static void Describe(TypeBuilder<Linker>& t) {
+        t.Field("value", &Linker::value).Field("target", &Linker::target).Field("peer", &Linker::peer).Field("list", &Linker::list);
+    }
+};
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gLog.clear();
+        TypeRegistry::Global().Register<Linker>("Linker");
+    }
+    World world;
+};
+
+TEST_F(WorldTest, HandlesReadEmptyAfterDestructionEvenWhenTheSlotIsReused) {
+    Object& o = world.CreateObject("a");
     ObjectHandle h = o;
-    auto& c = o.AddComponent<Recorder>();
-    Handle<Recorder> hc = &c;
-    EXPECT_TRUE(h);
-    EXPECT_TRUE(hc);
-    w.Destroy(o);
-    EXPECT_TRUE(h);  // deferred
-    RunFrame(w, 1 / 60.0f);
+    Handle<Recorder> hc = &AddRecorder(o, "a");
+    world.Destroy(o);
+    EXPECT_TRUE(h) << "Destroy is deferred to the end of the frame";
+    RunFrame(world, kDt);
     EXPECT_FALSE(h);
     EXPECT_FALSE(hc);
-    Object& again = w.CreateObject("b");  // reuses the slot
+    Object& again = world.CreateObject("b");
+    AddRecorder(again, "b");
     EXPECT_FALSE(h);
+    EXPECT_FALSE(hc);
     EXPECT_EQ(ObjectHandle(again).Get(), &again);
 }
+
+TEST_F(WorldTest, LifecycleRunsInFrameOrder) {
+    Object& o = world.CreateObject("o");
+    AddRecorder(o, "a");
+    AddRecorder(o, "b");
+    EXPECT_EQ(gLog, (std::vector<std::string>{"a:create", "a:enable", "b:create", "b:enable"}));
+    gLog.clear();
+    RunFrame(world, kDt);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"a:start", "b:start", "a:update", "b:update", "a:late", "b:late"}));
+    gLog.clear();
+    world.Destroy(o);
+    RunFrame(world, kDt);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"a:update", "b:update", "a:late", "b:late", "a:disable", "a:destroy",
+                                              "b:disable", "b:destroy"}));
+}
+
+TEST_F(WorldTest, LoadBatchDefersCreationUntilEverythingExists) {
+    world.BeginLoad();
+    Object& root = world.CreateObject("root");
+    AddRecorder(root, "root");
+    Object& child = world.CreateObject("child", &root);
+    AddRecorder(child, "child");
+    EXPECT_TRUE(gLog.empty());
+    world.EndLoad();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"root:create", "root:enable", "child:create", "child:enable"}));
+}
+
+TEST_F(WorldTest, InactiveObjectsWaitForActivation) {
+    Object& parent = world.CreateObject("p");
+    parent.SetActive(false);
+    Object& child = world.CreateObject("c", &parent);
+    AddRecorder(child, "c");
+    RunFrame(world, kDt);
+    EXPECT_TRUE(gLog.empty());
+    parent.SetActive(true);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"c:create", "c:enable"}));
+    gLog.clear();
+    RunFrame(world, kDt);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"c:start", "c:update", "c:late"}));
+    gLog.clear();
+    parent.SetActive(false);
+    RunFrame(world, kDt);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"c:disable"}));
+}
+
+TEST_F(WorldTest, DestroyNowInsideAnUpdateIsSafe) {
+    struct SelfDestruct : Component {
+        void OnUpdate() override { world().DestroyNow(object()); }
+    };
+    Object& o = world.CreateObject("o");
+    o.AddComponent<SelfDestruct>();
+    AddRecorder(o, "r");
+    Object& other = world.CreateObject("other");
+    AddRecorder(other, "x");
+    RunFrame(world, kDt);
+    RunFrame(world, kDt);
+    // The recorder on the destroyed object never updates; the other object goes on.
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "r:update"), 0);
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "x:update"), 2);
+    EXPECT_EQ(world.objectCount(), 1u);
+}
+
+TEST_F(WorldTest, DelayedDestroyUsesScaledTime) {
+    Object& o = world.CreateObject("o");
+    ObjectHandle h = o;
+    world.Destroy(o, 0.5f);
+    world.time().timeScale = 0.5f;
+    for (int i = 0; i < 59; ++i) RunFrame(world, kDt);  // 0.49 s of game time
+    EXPECT_TRUE(h);
+    RunFrame(world, kDt);
+    EXPECT_FALSE(h);
+}
+
+TEST_F(WorldTest, LookupsFollowHierarchyOrder) {
+    Object& root = world.CreateObject("root");
+    Object& a = world.CreateObject("a", &root);
+    Object& a1 = world.CreateObject("a1", &a);
+    Object& b = world.CreateObject("b", &root);
+    auto& ra1 = AddRecorder(a1, "a1");
+    auto& rb = AddRecorder(b, "b");
+    EXPECT_EQ(root.GetComponentInChildren<Recorder>(), &ra1) << "depth first: a's subtree before b";
+    EXPECT_EQ(root.GetComponentsInChildren<Recorder>(), (std::vector<Recorder*>{&ra1, &rb}));
+    a.SetActive(false);
+    EXPECT_EQ(root.GetComponentInChildren<Recorder>(), &rb);
+    EXPECT_EQ(root.GetComponentInChildren<Recorder>(true), &ra1);
+    EXPECT_EQ(a1.GetComponentInParent<Recorder>(true), &ra1);
+    EXPECT_EQ(world.FindFirst<Recorder>(), &rb);
+    EXPECT_EQ(root.FindChild("a/a1"), &a1);
+    EXPECT_EQ(a1.FindChild("../../b"), &b);
+    EXPECT_EQ(root.FindChild("a/missing"), nullptr);
+}
+
+TEST_F(WorldTest, ReparentingKeepsOrResetsTheWorldPose) {
+    Object& p = world.CreateObject("p");
+    p.transform().SetLocalPosition({10, 0, 0});
+    p.transform().SetLocalRotation(math::Euler(0, 90, 0));
+    Object& c = world.CreateObject("c");
+    c.transform().SetLocalPosition({1, 2, 3});
+    c.SetParent(&p, true);
+    EXPECT_NEAR(glm::distance(c.transform().position(), Vec3(1, 2, 3)), 0.0f, 1e-5f);
+    c.SetParent(nullptr, false);
+    c.transform().SetLocalPosition({1, 2, 3});
+    c.SetParent(&p, false);
+    // Local (1,2,3) under a parent turned 90° about y: x' = z, z' = -x.
+    EXPECT_NEAR(glm::distance(c.transform().position(), Vec3(10 + 3, 2, -1)), 0.0f, 1e-5f);
+    EXPECT_FALSE(p.SetParent(&c)) << "an object cannot move under its own child";
+}
+
+TEST_F(WorldTest, TemplateCopyRemapsInternalReferences) {
+    World library;
+    library.SetInert(true);
+    Object& t = library.CreateObject("T");
+    Object& child = library.CreateObject("child", &t);
+    auto& lt = t.AddComponent<Linker>();
+    auto& lc = child.AddComponent<Linker>();
+    lt.value = 4;
+    lt.target = child;
+    lt.peer = &lc;
+    lt.list = {child, t};
+    lt.runtimeOnly = 9;
+    AddRecorder(t, "skipped");  // unregistered type: not copied
+
+    Object& copy = world.Instantiate(t);
+    Object* copyChild = copy.FindChild("child");
+    ASSERT_NE(copyChild, nullptr);
+    auto* cl = copy.GetComponent<Linker>();
+    ASSERT_NE(cl, nullptr);
+    EXPECT_EQ(cl->value, 4);
+    EXPECT_EQ(cl->target.Get(), copyChild);
+    EXPECT_EQ(cl->peer.Get(), copyChild->GetComponent<Linker>());
+    EXPECT_EQ(cl->list, (std::vector<ObjectHandle>{copyChild, copy}));
+    EXPECT_EQ(cl->runtimeOnly, 0);
+    EXPECT_EQ(copy.GetComponent<Recorder>(), nullptr);
+    EXPECT_TRUE(gLog.empty()) << "the inert library never runs hooks";
+}
+
+TEST_F(WorldTest, SceneReloadKeepsOnlyObjectsKeptAcrossLoads) {
+    int loads = 0;
+    world.SetSceneLoader([&](World& w, const std::string&) {
+        ++loads;
+        AddRecorder(w.CreateObject("scene"), "scene");
+        return true;
+    });
+    ASSERT_TRUE(world.LoadSceneNow("level"));
+    Object& kept = world.CreateObject("kept");
+    world.KeepAcrossLoads(kept);
+    ObjectHandle keptHandle = kept;
+    ObjectHandle first = world.FindObject("scene");
+    gLog.clear();
+    world.LoadScene("level");
+    RunFrame(world, kDt);
+    EXPECT_EQ(loads, 2);
+    EXPECT_TRUE(keptHandle);
+    EXPECT_FALSE(first);
+    EXPECT_NE(world.FindObject("scene"), nullptr);
+    // The old scene finishes its frame, is destroyed, then the new one is built.
+    auto destroyed = std::find(gLog.begin(), gLog.end(), "scene:destroy");
+    ASSERT_NE(destroyed, gLog.end());
+    EXPECT_NE(std::find(gLog.begin(), destroyed, "scene:late"), destroyed);
+    EXPECT_NE(std::find(destroyed, gLog.end(), "scene:create"), gLog.end());
+    EXPECT_EQ(world.activeScene(), "level");
+}
+
+}  // namespace
