@@ -212,22 +212,20 @@ Object& World::CopyTree(const Object& source, Object* parent, RefRemap& remap) {
 }
 
 Object& World::Instantiate(const Object& source, Object* parent) {
-    BeginLoad();
-    RefRemap remap;
-    remap.destination = this;
-    Object& root = CopyTree(source, parent, remap);
-    for (auto& [from, to] : remap.components) from->type_->copyFields(*to, *from, remap);
-    EndLoad();
-    return root;
+    return InstantiateWithPose(source, parent, nullptr, nullptr);
 }
 
 Object& World::Instantiate(const Object& source, const Vec3& position, const Quat& rotation, Object* parent) {
+    return InstantiateWithPose(source, parent, &position, &rotation);
+}
+
+Object& World::InstantiateWithPose(const Object& source, Object* parent, const Vec3* position, const Quat* rotation) {
     BeginLoad();
     RefRemap remap;
     remap.destination = this;
     Object& root = CopyTree(source, parent, remap);
     for (auto& [from, to] : remap.components) from->type_->copyFields(*to, *from, remap);
-    root.transform().SetPositionAndRotation(position, rotation);
+    if (position) root.transform().SetPositionAndRotation(*position, *rotation);
     EndLoad();
     return root;
 }

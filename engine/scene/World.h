@@ -156,6 +156,7 @@ private:
     void Detach(Object& object);
     void FreeGraveyard();
     Object& CopyTree(const Object& source, Object* parent, RefRemap& remap);
+    Object& InstantiateWithPose(const Object& source, Object* parent, const Vec3* position, const Quat* rotation);
 
     std::vector<ObjectSlot> objectSlots_;
     std::vector<uint32_t> freeObjectSlots_;
