@@ -1,0 +1,142 @@
+#include "engine/platform/Files.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+using engine::Files;
+using testsupport::TempDir;
+
+namespace {
+
+std::set<std::string> Listing(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+void WriteRaw(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string ReadOrDie(const std::filesystem::path& p) {
+    auto text = Files::Read(p, 1 << 20);
+    EXPECT_TRUE(text.has_value()) << p;
+    return text.value_or("");
+}
+
+struct WriteFaultGuard {
+    ~WriteFaultGuard() { Files::FailWritesAfterForTesting(std::nullopt); }
+};
+
+}  // namespace
+
+TEST(Files, AtomicWriteCreatesAndReplacesWithoutLeftovers) {
+    TempDir dir;
+    const auto file = dir / "save.dat";
+    ASSERT_TRUE(Files::WriteAtomic(file, "first"));
+    EXPECT_EQ(ReadOrDie(file), "first");
+    ASSERT_TRUE(Files::WriteAtomic(file, std::string("se\0cond", 7)));
+    EXPECT_EQ(ReadOrDie(file), std::string("se\0cond", 7));
+    ASSERT_TRUE(Files::WriteAtomic(file, ""));
+    EXPECT_EQ(ReadOrDie(file), "");
+    EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"save.dat"});
+}
+
+TEST(Files, WriteFailingHalfWayKeepsTheOldFile) {
+    TempDir dir;
+    WriteFaultGuard guard;
+    const auto file = dir / "save.dat";
+    ASSERT_TRUE(Files::WriteAtomic(file, "old record"));
+
+    const std::string big(100000, 'n');
+    Files::FailWritesAfterForTesting(big.size() / 2);
+    std::string error;
+    EXPECT_FALSE(Files::WriteAtomic(file, big, &error));
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    EXPECT_EQ(ReadOrDie(file), "old record");
+    EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"save.dat"});
+
+    // A file that never existed is not created by a failed write.
+    EXPECT_FALSE(Files::WriteAtomic(dir / "fresh.dat", big));
+    EXPECT_FALSE(Files::Exists(dir / "fresh.dat"));
+
+    Files::FailWritesAfterForTesting(std::nullopt);
+    ASSERT_TRUE(Files::WriteAtomic(file, big));
+    EXPECT_EQ(ReadOrDie(file), big);
+}
+
+TEST(Files, TemporaryLeftByACrashDoesNotDisturbTheFile) {
+    TempDir dir;
+    const auto file = dir / "save.dat";
+    ASSERT_TRUE(Files::WriteAtomic(file, "good"));
+    // What a crash between write and rename leaves behind: a torn temporary next to the file.
+    WriteRaw(dir / (".save.dat.tmp." + std::to_string(::getpid()) + ".0"), "to");
+    EXPECT_EQ(ReadOrDie(file), "good");
+    ASSERT_TRUE(Files::WriteAtomic(file, "better"));
+    EXPECT_EQ(ReadOrDie(file), "better");
+}
+
+TEST(Files, WriteErrorsNameTheFile) {
+    TempDir dir;
+    std::string error;
+    EXPECT_FALSE(Files::WriteAtomic(dir / "missing" / "save.dat", "x", &error));
+    EXPECT_NE(error.find("missing/save.dat"), std::string::npos) << error;
+
+    // A directory in the way of the rename.
+    std::filesystem::create_directory(dir / "taken");
+    std::filesystem::create_directory(dir / "taken" / "inner");
+    EXPECT_FALSE(Files::WriteAtomic(dir / "taken", "x", &error));
+    EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"taken"});
+}
+
+TEST(Files, WriteIntoReadOnlyDirectoryFailsCleanly) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
+    TempDir dir;
+    const auto file = dir / "save.dat";
+    ASSERT_TRUE(Files::WriteAtomic(file, "old"));
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_FALSE(Files::WriteAtomic(file, "new"));
+    EXPECT_EQ(ReadOrDie(file), "old");
+}
+
+TEST(Files, ReadHonoursTheSizeCapAndReportsProblems) {
+    TempDir dir;
+    const auto file = dir / "data.bin";
+    WriteRaw(file, std::string(100, 'a'));
+    EXPECT_TRUE(Files::Read(file, 100).has_value());
+    std::string error;
+    EXPECT_FALSE(Files::Read(file, 99, &error).has_value());
+    EXPECT_NE(error.find("limit of 99"), std::string::npos) << error;
+
+    EXPECT_FALSE(Files::Read(dir / "absent", 10, &error).has_value());
+    EXPECT_NE(error.find("absent"), std::string::npos) << error;
+    EXPECT_FALSE(Files::Read(dir.path(), 10, &error).has_value());
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+}
+
+TEST(Files, ExistsDeleteAndMoveAside) {
+    TempDir dir;
+    const auto file = dir / "save.dat";
+    EXPECT_FALSE(Files::Exists(file));
+    EXPECT_TRUE(Files::Delete(file));  // already absent
+    WriteRaw(file, "1");
+    EXPECT_TRUE(Files::Exists(file));
+    EXPECT_TRUE(Files::Delete(file));
+    EXPECT_FALSE(Files::Exists(file));
+
+    WriteRaw(file, "bad one");
+    EXPECT_EQ(Files::MoveAside(file), dir / "save.dat.damaged");
+    WriteRaw(file, "bad two");
+    EXPECT_EQ(Files::MoveAside(file), dir / "save.dat.damaged-2");
+    EXPECT_FALSE(Files::Exists(file));
+    EXPECT_EQ(ReadOrDie(dir / "save.dat.damaged"), "bad one");
+    EXPECT_EQ(ReadOrDie(dir / "save.dat.damaged-2"), "bad two");
+    std::string error;
+    EXPECT_TRUE(Files::MoveAside(dir / "absent", "damaged", &error).empty());
+    EXPECT_FALSE(error.empty());
+}
