@@ -1,0 +1,170 @@
+#include "engine/runtime/StepScript.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+struct Token {
+    std::string_view text;
+    int column;
+};
+
+// Why `token` is not a non-negative number of seconds, or empty.
+std::string ReadSeconds(std::string_view token, double& out) {
+    if (!token.empty() && token[0] == '-') return "must not be negative, got '" + std::string(token) + "'";
+    double v = 0;
+    auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
+    if (ec != std::errc() || end != token.data() + token.size())
+        return "expected a number of seconds, got '" + std::string(token) + "'";
+    if (!std::isfinite(v)) return "expected a finite number, got '" + std::string(token) + "'";
+    out = v;
+    return {};
+}
+
+bool IsEventName(std::string_view s) {
+    if (s.empty()) return false;
+    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (!alpha(s[0])) return false;
+    for (char c : s)
+        if (!alpha(c) && !(c >= '0' && c <= '9')) return false;
+    return true;
+}
+
+// Fills `step` from its tokens; returns what is wrong, or empty.
+std::string ParseStep(const std::vector<Token>& t, Step& step) {
+    const std::string_view word = t[0].text;
+    const std::size_t args = t.size() - 1;
+    auto arity = [&](std::size_t least, std::size_t most, const char* usage) -> std::string {
+        if (args < least) return std::string("missing argument: usage '") + usage + "'";
+        if (args > most) return "unexpected '" + std::string(t[most + 1].text) + "': usage '" + usage + "'";
+        return {};
+    };
+    std::string e;
+    if (word == "hold" || word == "wait") {
+        const bool hold = word == "hold";
+        if (!(e = arity(1, 1, hold ? "hold SECONDS" : "wait SECONDS")).empty()) return e;
+        step.kind = hold ? Step::Kind::Hold : Step::Kind::Wait;
+        return ReadSeconds(t[1].text, step.seconds);
+    }
+    if (word == "throw") {
+        if (!(e = arity(1, 1, "throw FRACTION")).empty()) return e;
+        step.kind = Step::Kind::Throw;
+        double f = 0;
+        if (!(e = ReadSeconds(t[1].text, f)).empty()) return "expected a bar fraction from 0 to 1, got '" + std::string(t[1].text) + "'";
+        if (f > 1.0) return "the bar fraction must be from 0 to 1, got '" + std::string(t[1].text) + "'";
+        step.fraction = static_cast<float>(f);
+        return {};
+    }
+    if (word == "tap") {
+        step.kind = Step::Kind::Tap;
+        return arity(0, 0, "tap");
+    }
+    if (word == "frames") {
+        if (!(e = arity(1, 1, "frames COUNT")).empty()) return e;
+        step.kind = Step::Kind::Frames;
+        const std::string_view s = t[1].text;
+        int64_t n = 0;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+        if (ec == std::errc::result_out_of_range) return "frame count too large: '" + std::string(s) + "'";
+        if (ec != std::errc() || end != s.data() + s.size())
+            return "expected a whole number of frames, got '" + std::string(s) + "'";
+        if (n < 0) return "frame count must not be negative, got '" + std::string(s) + "'";
+        step.frames = n;
+        return {};
+    }
+    if (word == "until") {
+        if (!(e = arity(1, 2, "until EVENT [SECONDS]")).empty()) return e;
+        step.kind = Step::Kind::Until;
+        if (!IsEventName(t[1].text)) return "expected an event name, got '" + std::string(t[1].text) + "'";
+        step.event = std::string(t[1].text);
+        step.seconds = StepScript::kDefaultUntilSeconds;
+        if (args == 2) {
+            if (!(e = ReadSeconds(t[2].text, step.seconds)).empty()) return e;
+            if (step.seconds <= 0.0) return "the time limit must be more than 0 seconds";
+        }
+        return {};
+    }
+    return "unknown step '" + std::string(word) + "' (expected hold, throw, wait, tap, frames or until)";
+}
+
+}  // namespace
+
+bool StepScript::Parse(std::string_view text, std::vector<Step>& steps, std::string& error, std::string_view source) {
+    steps.clear();
+    error.clear();
+    int line = 1, column = 1;
+    std::size_t i = 0;
+    int number = 0;
+    while (i <= text.size()) {
+        // One step: up to ';', a new line, a comment or the end.
+        std::vector<Token> tokens;
+        const int stepLine = line;
+        std::size_t begin = std::string_view::npos, end = i;
+        while (i < text.size() && text[i] != ';' && text[i] != '\n' && text[i] != '#') {
+            if (IsSpace(text[i])) {
+                ++i;
+                ++column;
+                continue;
+            }
+            std::size_t start = i;
+            const int startColumn = column;
+            while (i < text.size() && !IsSpace(text[i]) && text[i] != ';' && text[i] != '\n' && text[i] != '#') {
+                ++i;
+                ++column;
+            }
+            tokens.push_back({text.substr(start, i - start), startColumn});
+            if (begin == std::string_view::npos) begin = start;
+            end = i;
+        }
+        if (i < text.size() && text[i] == '#')
+            while (i < text.size() && text[i] != '\n') ++i;
+        if (!tokens.empty()) {
+            Step step;
+            step.line = stepLine;
+            step.column = tokens[0].column;
+            step.text = std::string(text.substr(begin, end - begin));
+            ++number;
+            std::string why = ParseStep(tokens, step);
+            if (!why.empty()) {
+                error = std::string(source) + ":" + std::to_string(step.line) + ":" + std::to_string(step.column) +
+                        ": step " + std::to_string(number) + " '" + step.text + "': " + why;
+                return false;
+            }
+            steps.push_back(std::move(step));
+        }
+        if (i >= text.size()) break;
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+        ++i;
+    }
+    return true;
+}
+
+std::string StepScript::Describe(const Step& step) {
+    auto number = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return std::string(buf);
+    };
+    switch (step.kind) {
+        case Step::Kind::Hold: return "hold " + number(step.seconds);
+        case Step::Kind::Throw: return "throw " + number(step.fraction);
+        case Step::Kind::Wait: return "wait " + number(step.seconds);
+        case Step::Kind::Tap: return "tap";
+        case Step::Kind::Frames: return "frames " + std::to_string(step.frames);
+        case Step::Kind::Until: return "until " + step.event + " " + number(step.seconds);
+    }
+    return "?";
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#include "engine/runtime/StepScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using engine::Step;
+using engine::StepScript;
+
+namespace {
+
+std::vector<std::string> Parsed(const std::string& text) {
+    std::vector<Step> steps;
+    std::string error;
+    EXPECT_TRUE(StepScript::Parse(text, steps, error)) << text << ": " << error;
+    std::vector<std::string> out;
+    for (const Step& s : steps) out.push_back(StepScript::Describe(s));
+    return out;
+}
+
+std::string ErrorOf(const std::string& text) {
+    std::vector<Step> steps;
+    std::string error;
+    EXPECT_FALSE(StepScript::Parse(text, steps, error, "--do")) << text;
+    return error;
+}
+
+}  // namespace
+
+TEST(StepScript, GoodScripts) {
+    using V = std::vector<std::string>;
+    struct Case { std::string text; V expected; };
+    const Case cases[] = {
+        {"", {}},
+        {" ; ;\n\n", {}},
+        {"hold 0.5", {"hold 0.5"}},
+        {"throw 0.8; wait 2", {"throw 0.8", "wait 2"}},
+        {"tap\nframes 10\n", {"tap", "frames 10"}},
+        {"until OnLevelCompleted", {"until OnLevelCompleted 30"}},
+        {"until OnGateTriggered 4.5", {"until OnGateTriggered 4.5"}},
+        {"  hold\t1e-1 ;throw 0;throw 1;frames 0", {"hold 0.1", "throw 0", "throw 1", "frames 0"}},
+        {"wait .25\r\ntap", {"wait 0.25", "tap"}},
+        {"# a script file\nhold 1   # first throw\n# wait 5; tap\nwait 1", {"hold 1", "wait 1"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Parsed(c.text), c.expected) << c.text;
+}
+
+TEST(StepScript, StepsRememberWhereTheyWereWritten) {
+    std::vector<Step> steps;
+    std::string error;
+    ASSERT_TRUE(StepScript::Parse("tap;  hold 2\n\n  until OnX 3", steps, error));
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[1].line, 1);
+    EXPECT_EQ(steps[1].column, 7);
+    EXPECT_EQ(steps[1].text, "hold 2");
+    EXPECT_EQ(steps[2].line, 3);
+    EXPECT_EQ(steps[2].column, 3);
+    EXPECT_EQ(steps[2].kind, Step::Kind::Until);
+    EXPECT_EQ(steps[2].event, "OnX");
+    EXPECT_DOUBLE_EQ(steps[2].seconds, 3.0);
+}
+
+TEST(StepScript, BadStepsAreReportedWithTheirPosition) {
+    struct Case { std::string text; std::string expected; };
+    const Case cases[] = {
+        {"jump 2", "--do:1:1: step 1 'jump 2': unknown step 'jump'"},
+        {"tap; hold", "--do:1:6: step 2 'hold': missing argument: usage 'hold SECONDS'"},
+        {"hold abc", "step 1 'hold abc': expected a number of seconds, got 'abc'"},
+        {"hold -1", "must not be negative, got '-1'"},
+        {"wait 2s", "expected a number of seconds, got '2s'"},
+        {"wait 1 2", "unexpected '2': usage 'wait SECONDS'"},
+        {"wait nan", "expected a finite number, got 'nan'"},
+        {"wait inf", "expected a finite number, got 'inf'"},
+        {"wait 1e999", "'1e999'"},
+        {"throw 1.5", "the bar fraction must be from 0 to 1, got '1.5'"},
+        {"throw -0.1", "expected a bar fraction from 0 to 1, got '-0.1'"},
+        {"tap 3", "unexpected '3': usage 'tap'"},
+        {"frames 2.5", "expected a whole number of frames, got '2.5'"},
+        {"frames -3", "frame count must not be negative"},
+        {"frames 99999999999999999999", "frame count too large"},
+        {"until", "missing argument: usage 'until EVENT [SECONDS]'"},
+        {"until 3", "expected an event name, got '3'"},
+        {"until OnX 0", "the time limit must be more than 0 seconds"},
+        {"until OnX 5 6", "unexpected '6'"},
+        {"tap\n\nwait\t1\n  Hold 1", "--do:4:3: step 3 'Hold 1': unknown step 'Hold'"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = ErrorOf(c.text);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << "\n  got: " << error;
+    }
+}
