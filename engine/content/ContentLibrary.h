@@ -33,8 +33,9 @@ public:
 
     const std::filesystem::path& directory() const { return dir_; }
     // Root of a template or asset; null (and errors recorded) if it is missing or invalid.
+    // A valid file is read once and kept; a failed one is tried again on the next call.
     const Object* Template(std::string_view name);
-    const Object* Asset(std::string_view name) { return Template(name); }
+    const Object* Asset(std::string_view name);
     template <class T> T* AssetComponent(std::string_view name) {
         const Object* o = Template(name);
         return o ? o->GetComponent<T>() : nullptr;
@@ -43,9 +44,13 @@ public:
     // of the scene is left in the world and false is returned.
     bool LoadScene(World& world, std::string_view name);
     // Installs this library as the world's scene loader (World::LoadScene / LoadSceneNow).
+    // The world names scenes without their folder: World::LoadScene("level") builds the
+    // file "scenes/level". Problems are also written to the log. The library must outlive
+    // the world (copies may hold handles to assets in the library).
     void InstallSceneLoader(World& world);
-    // Loads every .json file below the directory (scenes into a scratch world) and returns
-    // whether all were valid; errors() lists every problem found.
+    // Loads every .json file below the directory (files below scenes/ into a scratch world
+    // that runs no hooks, all others as templates into the library) and returns whether all
+    // were valid; errors() lists every problem found.
     bool ValidateAll();
 
     const std::vector<std::string>& errors() const { return errors_; }
@@ -54,6 +59,7 @@ public:
 
 private:
     struct Impl;
+    const Object* Load(std::string_view name, std::string_view kind);
     std::filesystem::path dir_;
     TypeRegistry& registry_;
     std::unique_ptr<World> library_;

@@ -36,6 +36,7 @@ bool LoadFloats(const Json& j, float* out, int n, LoadContext& ctx, std::string_
     for (int i = 0; i < n; ++i) {
         double d;
         if (!LoadNumber(j[static_cast<std::size_t>(i)], d, ctx)) return false;
+        if (!NumberFits<float>(d)) { ctx.Error("number out of range, got " + j.dump()); return false; }
         out[i] = static_cast<float>(d);
     }
     return true;
@@ -46,6 +47,7 @@ bool FieldTraits<Vec3i>::Load(Vec3i& v, const Json& j, LoadContext& ctx) {
     if (!LoadFloats(j, f, 3, ctx, "[x, y, z] whole numbers")) return false;
     for (int i = 0; i < 3; ++i) {
         if (f[i] != std::floor(f[i])) { ctx.Error("expected whole numbers, got " + j.dump()); return false; }
+        if (!NumberFits<int>(f[i])) { ctx.Error("number out of range, got " + j.dump()); return false; }
         v[i] = static_cast<int>(f[i]);
     }
     return true;

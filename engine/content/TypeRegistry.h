@@ -25,7 +25,9 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -123,15 +125,31 @@ std::string JsonTypeName(const Json& j);
 bool LoadNumber(const Json& j, double& out, LoadContext& ctx);
 bool LoadFloats(const Json& j, float* out, int n, LoadContext& ctx, std::string_view what);
 
+// Whether `d` (finite) converts to T without leaving T's range.
+template <class T> bool NumberFits(double d) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max());
+    } else {
+        // [min, 2^digits): both ends are exact in a double.
+        return d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+               d < std::ldexp(1.0, std::numeric_limits<T>::digits);
+    }
+}
+
 template <class T> struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static bool Load(T& v, const Json& j, LoadContext& ctx) {
         double d;
         if (!LoadNumber(j, d, ctx)) return false;
         if constexpr (std::is_integral_v<T>) {
-            if (d != static_cast<double>(static_cast<long long>(d))) {
+            if (d != std::floor(d)) {
                 ctx.Error("expected a whole number, got " + j.dump());
                 return false;
             }
+        }
+        // Converting a value the type cannot hold is undefined, so refuse it first.
+        if (!NumberFits<T>(d)) {
+            ctx.Error("number out of range, got " + j.dump());
+            return false;
         }
         v = static_cast<T>(d);
         return true;

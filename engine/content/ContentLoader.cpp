@@ -1,0 +1,485 @@
+#include "engine/content/ContentLoader.h"
+
+#include <algorithm>
+#include <cassert>
+#include <fstream>
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kMaxReported = 100;  // problem lines per file; the rest are counted
+
+// Cuts an over-long message (a huge value echoed back) at a character boundary.
+std::string Clip(std::string s) {
+    if (s.size() <= ContentLimits::kMaxMessage) return s;
+    std::size_t n = ContentLimits::kMaxMessage;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    s.resize(n);
+    return s + "...";
+}
+
+std::string Quoted(std::string_view s) { return Clip("\"" + std::string(s) + "\""); }
+
+// 1-based line and column of byte `offset`.
+std::string LineColumn(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i)
+        if (text[i] == '\n') { ++line; lineStart = i + 1; }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+// The offset at which lists and objects first nest deeper than `maxDepth`, or npos. Checked
+// before parsing so that nothing downstream (parser, messages, loaders) recurses that deep.
+std::size_t TooDeepAt(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false, escape = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (escape) escape = false;
+            else if (c == '\\') escape = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Why `name` cannot be an object name, or empty if it can.
+std::string BadObjectName(const std::string& name) {
+    if (name.empty()) return "must not be empty";
+    if (name.find('/') != std::string::npos) return "must not contain \"/\" (it separates names in object paths)";
+    if (name == "." || name == "..") return "\".\" and \"..\" are reserved for object paths";
+    return {};
+}
+
+void CountTree(const Object& o, std::size_t& objects, std::size_t& components) {
+    ++objects;
+    components += o.components().size();
+    for (const Object* c : o.children()) CountTree(*c, objects, components);
+}
+
+bool HasDotDotSegment(std::string_view path) {
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        if (path.substr(0, slash) == "..") return true;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+ContentLoader::ContentLoader(Host& host, const TypeRegistry& registry, World& world, std::string file)
+    : host_(host), registry_(registry), world_(world), file_(std::move(file)) {}
+
+// ---- problems ----
+std::string ContentLoader::Location() const {
+    std::string s = file_ + ": ";
+    if (!path_.empty()) s += path_ + ": ";
+    if (!fields_.empty()) {
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            if (i > 0 && (fields_[i].empty() || fields_[i][0] != '[')) s += '.';
+            s += fields_[i];
+        }
+        s += ": ";
+    }
+    return s;
+}
+
+void ContentLoader::Error(const std::string& message) {
+    if (errors_++ < kMaxReported) host_.Report(Location() + Clip(message));
+}
+
+void ContentLoader::FileError(const std::string& message) {
+    if (errors_++ < kMaxReported) host_.Report(file_ + ": " + Clip(message));
+}
+
+// ---- lookups ----
+void ContentLoader::ResolveLater(std::string path, std::function<std::string(Object*)> assign) {
+    pending_.push_back({ObjectHandle(current_), std::move(path), Location(), std::move(assign)});
+}
+
+const Object* ContentLoader::FindTemplate(std::string_view name) {
+    std::string problem;
+    const Object* t = host_.LoadTemplate(name, "template", problem);
+    if (!t) Error(problem);
+    return t;
+}
+
+const Object* ContentLoader::FindAsset(std::string_view name) {
+    std::string problem;
+    const Object* a = host_.LoadTemplate(name, "asset", problem);
+    if (!a) Error(problem);
+    return a;
+}
+
+void ContentLoader::ResolveAll() {
+    for (Pending& p : pending_) {
+        Object* from = p.from.Get();
+        if (!from) continue;
+        Object* target = nullptr;
+        std::string problem;
+        std::string_view path = p.path;
+        if (path.empty()) {
+            problem = "empty object path (write \".\" for the object itself, null for none)";
+        } else if (path[0] == '/') {
+            // Absolute within the file: "/Root/Child".
+            path.remove_prefix(1);
+            std::size_t slash = path.find('/');
+            if (root_ && path.substr(0, slash) == root_->name())
+                target = slash == std::string_view::npos ? root_ : root_->FindChild(path.substr(slash + 1));
+            if (!target) problem = "no object at " + Quoted(p.path) + " (absolute paths start at the file's root \"/" +
+                                   (root_ ? root_->name() : std::string()) + "\")";
+        } else {
+            target = from->FindChild(path);
+            if (!target) problem = "no object at " + Quoted(p.path);
+        }
+        if (target) problem = p.assign(target);
+        if (!problem.empty() && errors_++ < kMaxReported) host_.Report(p.location + Clip(problem));
+    }
+    pending_.clear();
+}
+
+// ---- reading ----
+Object* ContentLoader::LoadFile(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) { FileError("file not found"); return nullptr; }
+    if (!fs::is_regular_file(st)) { FileError("not a regular file"); return nullptr; }
+    const std::string tooLarge = "file is larger than " + std::to_string(ContentLimits::kMaxFileBytes >> 20) + " MiB";
+    std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > ContentLimits::kMaxFileBytes) { FileError(tooLarge); return nullptr; }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) { FileError("cannot be opened for reading"); return nullptr; }
+    // Read in pieces and stop at the cap: the size seen above may be stale or meaningless.
+    std::string text;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > ContentLimits::kMaxFileBytes) { FileError(tooLarge); return nullptr; }
+    }
+    if (in.bad()) { FileError("read error"); return nullptr; }
+    return LoadText(text);
+}
+
+bool ContentLoader::Parse(std::string_view text, Json& out) {
+    if (std::size_t at = TooDeepAt(text, ContentLimits::kMaxJsonDepth); at != std::string_view::npos) {
+        FileError(LineColumn(text, at) + ": lists and objects nested deeper than " +
+                  std::to_string(ContentLimits::kMaxJsonDepth) + " levels");
+        return false;
+    }
+    try {
+        out = Json::parse(text.begin(), text.end());
+        return true;
+    } catch (const Json::parse_error& e) {
+        // nlohmann's text: "[json.exception.parse_error.101] parse error at line 3, column 7: what".
+        std::string what = e.what();
+        std::size_t at = what.find("parse error at line ");
+        std::string where, reason;
+        if (at != std::string::npos) {
+            std::size_t colon = what.find(": ", at);
+            where = what.substr(at + 15, colon == std::string::npos ? std::string::npos : colon - at - 15);
+            reason = colon == std::string::npos ? "syntax error" : what.substr(colon + 2);
+        } else {
+            where = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
+            std::size_t colon = what.find(": ");
+            reason = colon == std::string::npos ? what : what.substr(colon + 2);
+        }
+        FileError(where + ": " + reason);
+        return false;
+    } catch (const Json::exception& e) {
+        FileError(std::string("invalid JSON: ") + e.what());
+        return false;
+    }
+}
+
+Object* ContentLoader::LoadText(std::string_view text) {
+    assert(!used_ && "a ContentLoader builds one file once");
+    used_ = true;
+    Json doc;
+    if (!Parse(text, doc)) return nullptr;
+    world_.BeginLoad();
+    root_ = BuildObject(doc, nullptr, "(root)");
+    if (root_) ResolveAll();
+    if (errors_ == 0) {
+        // Creation order: parents before children, a copy's components before overrides.
+        for (auto& h : edited_)
+            if (Component* c = h.Get()) c->OnEdited();
+    }
+    edited_.clear();
+    if (errors_ > 0) {
+        if (errors_ > kMaxReported)
+            host_.Report(file_ + ": " + std::to_string(errors_ - kMaxReported) + " more problems not listed");
+        // Still dormant: no creation hook has run, so none of destruction runs either.
+        if (root_) world_.DestroyNow(*root_);
+        root_ = nullptr;
+    }
+    world_.EndLoad();
+    return root_;
+}
+
+// ---- building ----
+void ContentLoader::LoadPose(Object& object, const Json& j) {
+    if (auto it = j.find("active"); it != j.end()) {
+        FieldScope s(*this, "active");
+        bool active;
+        if (FieldTraits<bool>::Load(active, *it, *this)) object.SetActive(active);
+    }
+    if (auto it = j.find("position"); it != j.end()) {
+        FieldScope s(*this, "position");
+        Vec3 p;
+        if (FieldTraits<Vec3>::Load(p, *it, *this)) object.transform().SetLocalPosition(p);
+    }
+    if (auto it = j.find("rotation"); it != j.end()) {
+        FieldScope s(*this, "rotation");
+        Quat q;
+        if (FieldTraits<Quat>::Load(q, *it, *this)) object.transform().SetLocalRotation(q);
+    }
+    if (auto it = j.find("scale"); it != j.end()) {
+        FieldScope s(*this, "scale");
+        double d;
+        Vec3 v;
+        if (it->is_number()) {
+            if (LoadNumber(*it, d, *this)) object.transform().SetLocalScale(Vec3(static_cast<float>(d)));
+        } else if (FieldTraits<Vec3>::Load(v, *it, *this)) {
+            object.transform().SetLocalScale(v);
+        }
+    }
+}
+
+void ContentLoader::LoadComponents(Object& object, Json& list) {
+    if (!list.is_array()) {
+        FieldScope s(*this, "components");
+        Error("expected a list of components, got " + JsonTypeName(list));
+        return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Json& cj = list[i];
+        const std::string slot = "components[" + std::to_string(i) + "]";
+        if (!cj.is_object()) {
+            FieldScope s(*this, slot);
+            Error("expected a component {\"type\": ...}, got " + JsonTypeName(cj));
+            continue;
+        }
+        auto t = cj.find("type");
+        if (t == cj.end() || !t->is_string()) {
+            FieldScope s(*this, slot);
+            Error(t == cj.end() ? "missing \"type\"" : "\"type\" must be a string, got " + JsonTypeName(*t));
+            continue;
+        }
+        const std::string typeName = t->get<std::string>();
+        const RegisteredType* type = registry_.Find(typeName);
+        if (!type) {
+            FieldScope s(*this, slot);
+            Error("unknown component type " + Quoted(typeName));
+            continue;
+        }
+        if (components_ >= ContentLimits::kMaxComponents) {
+            FieldScope s(*this, slot);
+            Error("more than " + std::to_string(ContentLimits::kMaxComponents) + " components in one file");
+            return;
+        }
+        FieldScope s(*this, typeName);
+        bool enabled = true;
+        if (auto e = cj.find("enabled"); e != cj.end()) {
+            FieldScope es(*this, "enabled");
+            FieldTraits<bool>::Load(enabled, *e, *this);
+        }
+        // "type" and "enabled" are the loader's; every other key is a field of the type.
+        cj.erase("type");
+        cj.erase("enabled");
+        Component& c = object.AddComponent(type->create(), type);
+        ++components_;
+        if (!enabled) c.SetEnabled(false);
+        current_ = &object;
+        type->loadFields(c, cj, *this);
+        edited_.emplace_back(&c);
+    }
+}
+
+void ContentLoader::ApplySet(Object& copy, Json& set, std::string_view templateName) {
+    FieldScope s(*this, "set");
+    if (!set.is_object()) {
+        Error("expected an object of overrides {\"Child/Path:Type\": {fields}}, got " + JsonTypeName(set));
+        return;
+    }
+    // Two keys naming the same target would load one field twice while references of the
+    // first load still wait to be resolved; refuse it.
+    std::vector<const void*> seen;
+    auto once = [&](const void* target) {
+        if (std::find(seen.begin(), seen.end(), target) != seen.end()) {
+            Error("another key of this \"set\" already names the same target");
+            return false;
+        }
+        seen.push_back(target);
+        return true;
+    };
+    for (auto it = set.begin(); it != set.end(); ++it) {
+        const std::string key = it.key();
+        Json& value = it.value();
+        FieldScope ks(*this, "[" + Quoted(key) + "]");
+        std::size_t colon = key.rfind(':');
+        const std::string objectPath = key.substr(0, colon);
+        if (!objectPath.empty() && (objectPath[0] == '/' || HasDotDotSegment(objectPath))) {
+            Error("the object path must stay inside the template copy (no leading \"/\", no \"..\")");
+            continue;
+        }
+        Object* target = objectPath.empty() || objectPath == "." ? &copy : copy.FindChild(objectPath);
+        if (!target) {
+            Error("no object " + Quoted(objectPath) + " in template " + Quoted(templateName));
+            continue;
+        }
+        if (!value.is_object()) {
+            Error("expected an object, got " + JsonTypeName(value));
+            continue;
+        }
+        if (colon == std::string::npos) {
+            // Object overrides: "Child/Path": {"active": false, "position": [...]}.
+            if (!once(target)) continue;
+            for (auto k = value.begin(); k != value.end(); ++k)
+                if (k.key() != "active" && k.key() != "position" && k.key() != "rotation" && k.key() != "scale") {
+                    FieldScope fs(*this, k.key());
+                    Error("unknown key (an object override has active, position, rotation, scale; "
+                          "component fields are set with \"Path:Type\")");
+                }
+            LoadPose(*target, value);
+            continue;
+        }
+        const std::string typeName = key.substr(colon + 1);
+        const RegisteredType* type = registry_.Find(typeName);
+        if (!type) {
+            Error("unknown component type " + Quoted(typeName));
+            continue;
+        }
+        Component* component = nullptr;
+        for (auto& c : target->components())
+            if (!c->destroyed() && c->type() == type) { component = c.get(); break; }
+        if (!component) {
+            Error("object " + Quoted(objectPath.empty() ? target->name() : objectPath) + " of template " +
+                  Quoted(templateName) + " has no " + typeName);
+            continue;
+        }
+        if (!once(component)) continue;
+        if (auto e = value.find("enabled"); e != value.end()) {
+            FieldScope es(*this, "enabled");
+            bool enabled;
+            if (FieldTraits<bool>::Load(enabled, *e, *this)) component->SetEnabled(enabled);
+            value.erase(e);
+        }
+        current_ = target;
+        type->loadFields(*component, value, *this);
+        edited_.emplace_back(component);
+    }
+}
+
+Object* ContentLoader::BuildObject(Json& j, Object* parent, const std::string& placeholder) {
+    const std::string parentPath = path_;
+    struct Restore {
+        std::string& path;
+        std::string value;
+        ~Restore() { path = std::move(value); }
+    } restore{path_, parentPath};
+    auto pathOf = [&](const std::string& n) { return parent ? parentPath + "/" + n : n; };
+    path_ = pathOf(placeholder);
+    if (!j.is_object()) {
+        Error("expected an object {\"name\": ...}, got " + JsonTypeName(j));
+        return nullptr;
+    }
+    if (objects_ >= ContentLimits::kMaxObjects) {
+        if (!tooManyObjects_) Error("more than " + std::to_string(ContentLimits::kMaxObjects) + " objects in one file");
+        tooManyObjects_ = true;
+        return nullptr;
+    }
+    const bool instance = j.contains("template");
+
+    std::string name;
+    bool named = false;
+    if (auto it = j.find("name"); it != j.end()) {
+        FieldScope s(*this, "name");
+        if (!it->is_string()) {
+            Error("expected a string, got " + JsonTypeName(*it));
+        } else if (std::string why = BadObjectName(it->get<std::string>()); !why.empty()) {
+            Error(why);
+        } else {
+            name = it->get<std::string>();
+            named = true;
+            path_ = pathOf(name);
+        }
+    } else if (!instance) {
+        FieldScope s(*this, "name");
+        Error("missing (every object needs a name)");
+    }
+
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "name" || k == "active" || k == "position" || k == "rotation" || k == "scale" ||
+            k == "components" || k == "children" || k == "template" || (k == "set" && instance))
+            continue;
+        FieldScope s(*this, k);
+        Error(k == "set" ? "\"set\" is only allowed beside \"template\""
+                         : "unknown key (an object has name, active, position, rotation, scale, components, "
+                           "children; an instance also template and set)");
+    }
+
+    const Object* tmpl = nullptr;
+    std::string templateName;
+    if (instance) {
+        FieldScope s(*this, "template");
+        const Json& t = j["template"];
+        if (!t.is_string()) {
+            Error("expected a template name, got " + JsonTypeName(t));
+        } else {
+            templateName = t.get<std::string>();
+            tmpl = FindTemplate(templateName);
+        }
+        if (tmpl) {
+            std::size_t n = 0, c = 0;
+            CountTree(*tmpl, n, c);
+            if (objects_ + n > ContentLimits::kMaxObjects || components_ + c > ContentLimits::kMaxComponents) {
+                Error("copying it would make more than " + std::to_string(ContentLimits::kMaxObjects) +
+                      " objects or " + std::to_string(ContentLimits::kMaxComponents) + " components in one file");
+                tmpl = nullptr;
+            } else {
+                objects_ += n;
+                components_ += c;
+            }
+        }
+    }
+    if (!tmpl) ++objects_;
+    if (!named && tmpl) {
+        name = tmpl->name();
+        path_ = pathOf(name);
+    }
+
+    Object& object = tmpl ? world_.Instantiate(*tmpl, parent) : world_.CreateObject(named ? name : placeholder, parent);
+    if (tmpl) object.SetName(name);
+    LoadPose(object, j);
+    // Overrides first, so that they reach only what the template brought (not the extra
+    // components and children below, which are loaded from this file anyway).
+    if (tmpl)
+        if (auto it = j.find("set"); it != j.end()) ApplySet(object, *it, templateName);
+    if (auto it = j.find("components"); it != j.end()) LoadComponents(object, *it);
+    if (auto it = j.find("children"); it != j.end()) {
+        if (!it->is_array()) {
+            FieldScope s(*this, "children");
+            Error("expected a list of objects, got " + JsonTypeName(*it));
+        } else {
+            for (std::size_t i = 0; i < it->size(); ++i)
+                BuildObject((*it)[i], &object, "children[" + std::to_string(i) + "]");
+        }
+    }
+    return &object;
+}
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+// Building one content file into a world.
+//
+// Model: a ContentLoader reads one JSON file (size and nesting capped, see ContentLimits),
+// builds its object tree into a world inside a load batch of its own (nested in the caller's
+// batch if one is open, so nothing wakes before the caller closes it), loads every component's
+// fields through the type registry, resolves object references once the whole tree exists,
+// then runs OnEdited once on every component whose fields it loaded. Template instances in
+// the file are copied from roots the host supplies (World::Instantiate), then overridden.
+// Every problem goes to the host as one line "file: object/path: field: what is wrong"; the
+// loader keeps going to collect them all, but a file with any problem leaves nothing behind
+// (its tree is destroyed before the batch ends) and the load returns null.
+// One loader builds one file once; nested template files get loaders of their own.
+//
+// Not here: names, caching and the content directory (ContentLibrary), value formats
+// (TypeRegistry.h). The format itself is described in docs/content-format.md.
+#pragma once
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/scene/World.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Caps that keep hostile or broken files from exhausting memory, stack or time.
+struct ContentLimits {
+    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;  // 16 MiB
+    static constexpr int kMaxJsonDepth = 128;                    // nested lists / objects
+    static constexpr std::size_t kMaxObjects = 100000;           // per file, template copies included
+    static constexpr std::size_t kMaxComponents = 400000;        // per file, template copies included
+    static constexpr std::size_t kMaxMessage = 300;              // characters of one message
+};
+
+class ContentLoader final : public LoadContext {
+public:
+    // What the loader needs from its owner: templates by name and a place for problems.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // The root of template (or asset, per `kind`) `name`, loading it on first use. On
+        // failure returns null and sets `problem` to what is wrong (without a location).
+        virtual const Object* LoadTemplate(std::string_view name, std::string_view kind, std::string& problem) = 0;
+        // One finished problem line.
+        virtual void Report(std::string line) = 0;
+    };
+
+    // `file` names the file in messages ("levels/level_01.json", relative to the content
+    // directory). Objects are built into `world`.
+    ContentLoader(Host& host, const TypeRegistry& registry, World& world, std::string file);
+
+    // Reads `path` and builds it. Returns the root object, or null if the file had any
+    // problem (nothing of it is left in the world).
+    Object* LoadFile(const std::filesystem::path& path);
+    // The same from text already in memory.
+    Object* LoadText(std::string_view text);
+
+    std::size_t errorCount() const { return errors_; }
+
+    // ---- LoadContext ----
+    void Error(const std::string& message) override;
+    void PushField(std::string name) override { fields_.push_back(std::move(name)); }
+    void PopField() override { fields_.pop_back(); }
+    void ResolveLater(std::string path, std::function<std::string(Object*)> assign) override;
+    const Object* FindTemplate(std::string_view name) override;
+    const Object* FindAsset(std::string_view name) override;
+
+private:
+    struct Pending {
+        ObjectHandle from;     // the object holding the component
+        std::string path;      // as written
+        std::string location;  // "file: object/path: field" at the time it was read
+        std::function<std::string(Object*)> assign;
+    };
+
+    bool Parse(std::string_view text, Json& out);
+    Object* BuildObject(Json& j, Object* parent, const std::string& placeholder);
+    void LoadPose(Object& object, const Json& j);
+    void LoadComponents(Object& object, Json& list);
+    void ApplySet(Object& copy, Json& set, std::string_view templateName);
+    void ResolveAll();
+    std::string Location() const;
+    void FileError(const std::string& message);
+
+    Host& host_;
+    const TypeRegistry& registry_;
+    World& world_;
+    std::string file_;
+    Object* root_ = nullptr;
+    Object* current_ = nullptr;  // holder of the fields being loaded (for ResolveLater)
+    std::string path_;           // object path from the file's root, for messages
+    std::vector<std::string> fields_;
+    std::vector<Pending> pending_;
+    std::vector<Handle<Component>> edited_;
+    std::size_t errors_ = 0;
+    std::size_t objects_ = 0;
+    std::size_t components_ = 0;
+    bool tooManyObjects_ = false;
+    bool used_ = false;
+};
+
+}  // namespace engine
