@@ -37,6 +37,18 @@ ff_link(engine_spline engine_core)
 
 ff_engine_lib(engine_render render)
 ff_link(engine_render engine_core engine_anim)
+# stb (font rasterising, PNG reading and writing) is header-only; the font is DejaVu Sans,
+# copied into the build tree at build time so programs and tests find it beside them.
+find_path(STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb REQUIRED)
+find_file(FF_FONT_SOURCE DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu REQUIRED)
+set(FF_FONT_FILE ${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf)
+add_custom_command(OUTPUT ${FF_FONT_FILE}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${FF_FONT_SOURCE} ${FF_FONT_FILE}
+  DEPENDS ${FF_FONT_SOURCE} COMMENT "Copying the game font")
+add_custom_target(ff_font ALL DEPENDS ${FF_FONT_FILE})
+target_include_directories(engine_render SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+target_compile_definitions(engine_render PRIVATE FF_FONT_FILE="${FF_FONT_FILE}")
+add_dependencies(engine_render ff_font)
 
 ff_engine_lib(engine_physics physics)
 ff_link(engine_physics engine_core engine_render)
@@ -69,3 +81,7 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
 ff_engine_lib(engine_gl render/gl)
 ff_link(engine_gl engine PkgConfig::SDL2 PkgConfig::GLES)
+get_target_property(_gl_type engine_gl TYPE)
+if(NOT _gl_type STREQUAL "INTERFACE_LIBRARY")
+  target_include_directories(engine_gl SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+endif()

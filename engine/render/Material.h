@@ -1,9 +1,11 @@
 // Materials: what a renderer's surface looks like.
 //
-// Model: a material names a shading model ("lit", "unlit", "water", "text", "particle") and
-// carries a main colour plus named colour properties ("_BaseColor", "_ShallowColor"...).
-// Renderers share a material until code asks for their own instance (MeshRenderer::material),
-// so that batching by (mesh, material) keeps working for everything left untouched.
+// Model: a material names a shading model ("lit", "unlit", "water"; anything else draws as
+// "lit") and carries a main colour plus named colour properties ("_BaseColor",
+// "_ShallowColor"...) and named float properties ("_WaveHeight"...). Renderers share a
+// material until code asks for their own instance (MeshRenderer::material). Colours travel
+// per drawn instance, so objects that differ only in colour still draw together; what splits
+// a batch is the mesh, the shading model, the smoothness and transparency (alpha below 1).
 #pragma once
 
 #include "engine/math/Math.h"
@@ -19,11 +21,16 @@ struct Material {
     std::string shader = "lit";
     Color color{1, 1, 1, 1};
     std::map<std::string, Color> colors;
-    float smoothness = 0.3f;
+    std::map<std::string, float> floats;
+    float smoothness = 0.3f;  // 0 = matte, 1 = a tight highlight
 
     Color GetColor(const std::string& property) const {
         auto it = colors.find(property);
         return it == colors.end() ? color : it->second;
+    }
+    float GetFloat(const std::string& property, float fallback) const {
+        auto it = floats.find(property);
+        return it == floats.end() ? fallback : it->second;
     }
 };
 

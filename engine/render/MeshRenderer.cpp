@@ -8,11 +8,21 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
     t.Field("mesh", &MeshRenderer::meshName)
         .Field("color", &MeshRenderer::color)
         .Field("shader", &MeshRenderer::shader)
+        .Field("smoothness", &MeshRenderer::smoothness)
         .Field("visible", &MeshRenderer::visible);
 }
 
-void MeshRenderer::OnEdited() {
-    if (!meshName.empty()) mesh = MeshFactory::Builtin(meshName);
+void MeshRenderer::ResolveMesh() {
+    if (!mesh && !meshName.empty()) mesh = MeshFactory::Builtin(meshName);
+}
+
+void MeshRenderer::OnEdited() { ResolveMesh(); }
+
+void MeshRenderer::OnCreate() { ResolveMesh(); }
+
+const MeshPtr& MeshRenderer::DrawMesh() {
+    ResolveMesh();
+    return mesh;
 }
 
 const MaterialPtr& MeshRenderer::sharedMaterial() {
@@ -20,6 +30,7 @@ const MaterialPtr& MeshRenderer::sharedMaterial() {
         shared_ = std::make_shared<Material>();
         shared_->shader = shader;
         shared_->color = color;
+        shared_->smoothness = smoothness;
     }
     return shared_;
 }

@@ -4,9 +4,14 @@
 // material() gives this renderer its own instance on first access (a copy of the shared one),
 // after which colour changes affect only this renderer. SetPropertyColor overrides one named
 // colour for this renderer only without creating an instance (a property block), so objects
-// that differ only in such overrides can still be drawn together.
+// that differ only in such overrides can still be drawn together. The main colour drawn is
+// the block's "_BaseColor" if set, else the material's main colour.
 // Authored fields: "mesh" (a built-in mesh name: cube, cylinder, sphere, capsule, plane,
-// quad), "color", "shader", "castShadows".
+// quad), "color", "shader" (lit, unlit, water), "smoothness", "visible".
+// The built-in mesh is looked up again whenever `mesh` is empty, so copies of a template
+// (which copy the authored name, not the pointer) draw too.
+//
+// Not here: drawing itself (FrameBuilder reads renderers each frame), shadows.
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
@@ -25,12 +30,17 @@ public:
     MeshPtr mesh;
     Color color{1, 1, 1, 1};  // authored main colour of the shared material
     std::string shader = "lit";
+    float smoothness = 0.3f;
     bool visible = true;
 
     static void Describe(TypeBuilder<MeshRenderer>& t);
     void OnEdited() override;
+    void OnCreate() override;
 
     void SetMesh(MeshPtr m) { mesh = std::move(m); }
+    // The mesh to draw this frame (a skinned body returns its deformed copy); null draws
+    // nothing.
+    virtual const MeshPtr& DrawMesh();
     // The shared material (made from the authored colour and shader on first use).
     const MaterialPtr& sharedMaterial();
     void SetSharedMaterial(MaterialPtr m) { shared_ = std::move(m); instanced_ = false; }
@@ -44,6 +54,9 @@ public:
     // The colour that will be drawn for `property` ("" for the main colour): the property
     // block first, then the material.
     Color EffectiveColor(const std::string& property = "") ;
+
+protected:
+    void ResolveMesh();
 
 private:
     MaterialPtr shared_;

@@ -1,0 +1,114 @@
+// One frame's worth of drawing, as plain data: what the backends consume.
+//
+// Model: FrameBuilder fills the world part from the scene (camera, lighting, mesh batches,
+// water, particles, text in the scene) and the overlay builder (engine/ui) appends overlay
+// quads; a RenderBackend draws it all in this order: sky (or clear colour), opaque batches,
+// water, transparent batches, text in the scene, particles, overlays.
+// A mesh batch is one draw call: either one mesh drawn for many instances, or several
+// distinct meshes merged into one draw with one instance each (`merged`), so the number of
+// draws depends on how many kinds of things there are, not how many. Instances carry their
+// own model matrix and colour, laid out exactly as the GL backend uploads them.
+// Overlay quads are in screen pixels, origin bottom-left; each overlay batch is one draw of
+// consecutive quads sharing a picture texture (-1 = the shared signed-distance atlas).
+//
+// Not here: how anything is drawn (backends), GPU resources.
+#pragma once
+
+#include "engine/math/Math.h"
+#include "engine/render/Mesh.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+enum class Shading : uint8_t { lit, unlit };
+
+// Model matrix as its first three rows (the last is 0 0 0 1) and the instance's colour.
+struct DrawInstance {
+    Vec4 row0, row1, row2;
+    Vec4 color;
+    static DrawInstance From(const Mat4& m, const Color& c) {
+        return {Vec4(m[0][0], m[1][0], m[2][0], m[3][0]), Vec4(m[0][1], m[1][1], m[2][1], m[3][1]),
+                Vec4(m[0][2], m[1][2], m[2][2], m[3][2]), c.ToVec4()};
+    }
+    Vec3 position() const { return {row0.w, row1.w, row2.w}; }
+};
+
+struct MeshBatch {
+    Shading shading = Shading::lit;
+    bool transparent = false;
+    bool merged = false;        // meshes[firstMesh..] each drawn once, in one call
+    float smoothness = 0.3f;
+    uint32_t firstMesh = 0, meshCount = 0;
+    uint32_t firstInstance = 0, instanceCount = 0;
+};
+
+struct WaterDraw {
+    MeshPtr mesh;
+    DrawInstance instance;
+    Vec4 shallow, deep, horizon;
+    float deepDistance, horizonDistance, waveHeight, waveScale, waveSpeed;
+};
+
+struct ParticleDraw {
+    Vec4 positionSize;  // world position, edge length
+    Vec4 color;
+    Vec4 shape;         // rotation (radians), roundness, 0, 0
+};
+
+struct TextVertex {
+    Vec3 position;
+    Vec2 uv;
+    Vec4 color;
+};
+
+struct OverlayVertex {
+    Vec2 position;  // pixels, origin bottom-left
+    Vec2 uv;
+    Vec4 color;
+};
+
+struct OverlayBatch {
+    int image = -1;  // -1: signed-distance atlas; else PictureLibrary::images() index
+    uint32_t firstQuad = 0, quadCount = 0;
+};
+
+struct FrameLighting {
+    Vec3 lightDirection{0.3f, -0.8f, 0.5f};  // the way light travels, unit length
+    Vec3 lightColor{1.0f};
+    Vec3 ambientSky{0.5f}, ambientGround{0.3f};
+    Vec3 skyTop{0.3f, 0.55f, 0.9f}, skyHorizon{0.8f, 0.9f, 1.0f}, skyBottom{0.5f, 0.7f, 0.85f};
+    bool fog = false;
+    Vec3 fogColor{0.8f, 0.9f, 1.0f};
+    float fogStart = 50.0f, fogEnd = 200.0f;
+};
+
+struct DrawList {
+    int width = 1, height = 1;
+    float time = 0.0f;  // seconds of game time, for animated surfaces
+    bool hasCamera = false;
+    Mat4 view{1.0f}, projection{1.0f};
+    Vec3 cameraPosition{0.0f}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0};
+    bool drawSky = false;
+    Color clearColor{0, 0, 0, 1};
+    FrameLighting lighting;
+
+    std::vector<MeshPtr> meshes;
+    std::vector<DrawInstance> instances;
+    std::vector<MeshBatch> batches;  // opaque ones first
+    std::vector<WaterDraw> water;
+    std::vector<ParticleDraw> particles;  // far to near
+    std::vector<TextVertex> textVertices; // four per glyph: bottom-left, bottom-right, top-right, top-left
+    std::vector<OverlayVertex> overlayVertices;  // four per quad, same corner order
+    std::vector<OverlayBatch> overlayBatches;
+
+    void Clear();
+    // The draw calls a backend issues for this list.
+    int PlannedDrawCalls() const;
+    // Appends one overlay quad (corners bottom-left, bottom-right, top-right, top-left; uv of
+    // the top-left and bottom-right), joining the last batch when it uses the same image.
+    void AddOverlayQuad(int image, const Vec2 corners[4], Vec2 uvTopLeft, Vec2 uvBottomRight, const Color& color);
+};
+
+}  // namespace engine

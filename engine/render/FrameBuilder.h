@@ -1,0 +1,48 @@
+// Builds the scene part of a frame's DrawList.
+//
+// Model: every frame the builder reads the scene as it stands after the frame's updates:
+// the main camera (Camera::Main), the first DirectionalLight and Atmosphere, every active
+// and enabled MeshRenderer (and SkinnedBody) with a mesh and `visible` set, every
+// ParticleEffect's live particles and every TextLabel. Renderers are grouped by what a draw
+// call cannot vary: the mesh, the shading model, the smoothness and whether the colour is
+// transparent (alpha below 1). A mesh used by two or more renderers in a group is drawn
+// instanced; the meshes used once (fragments, unique decks) of the same shading are merged
+// into one draw. Colours (the property block's "_BaseColor" first, else the material's main
+// colour) travel per instance, so colour never splits a batch. Renderers whose material uses
+// the "water" shading become water draws. Transparent instances, particles and text are
+// ordered far to near.
+// Without a camera only the clear colour (and later the overlays) is drawn.
+// The builder keeps its scratch memory between frames; use one per render loop.
+//
+// Not here: overlays (engine/ui OverlayBuilder), culling, drawing (backends).
+#pragma once
+
+#include "engine/render/DrawList.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class World;
+
+class FrameBuilder {
+public:
+    // Clears `out` and fills it from `world` for a target of width x height pixels.
+    void Build(World& world, int width, int height, DrawList& out);
+
+private:
+    struct Entry {
+        MeshPtr mesh;
+        DrawInstance instance;
+        Shading shading;
+        bool transparent;
+        float smoothness;
+        float depth;  // distance along the camera's forward
+    };
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> order_;
+};
+
+}  // namespace engine
