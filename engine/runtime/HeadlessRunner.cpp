@@ -1,0 +1,277 @@
+#include "engine/runtime/HeadlessRunner.h"
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Random.h"
+#include "engine/runtime/FrameLoop.h"
+#include "engine/runtime/RunnerHooks.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+std::string Seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", s);
+    return buf;
+}
+}  // namespace
+
+HeadlessRunner::HeadlessRunner(RunnerSettings settings) : settings_(std::move(settings)) {
+    if (!(settings_.dt > 0.0f) || !std::isfinite(settings_.dt)) {
+        Fail("the frame delta must be a positive number of seconds, got " + Seconds(settings_.dt));
+        settings_.dt = 1.0f / 60.0f;  // keeps the world usable; Load() refuses to run
+    }
+    if (settings_.registerTypes) settings_.registerTypes(TypeRegistry::Global());
+    if (!settings_.dataDir.empty()) DataDirectory::Set(settings_.dataDir);
+    content_ = std::make_unique<ContentLibrary>(settings_.contentDir);
+    world_ = std::make_unique<World>();
+    content_->InstallSceneLoader(*world_);
+    world_->Service<Input>().SetSource(&pointer_);
+    RunnerHooks::SetTraceSink([this](std::string_view event, const nlohmann::json& args) { OnEvent(event, args); });
+}
+
+HeadlessRunner::~HeadlessRunner() {
+    // Nothing is traced after the run: `--state` must stay the last line.
+    RunnerHooks::SetTraceSink(nullptr);
+    // The scene goes before the library its components may still point into.
+    world_.reset();
+    content_.reset();
+    RunnerHooks::SavedLevelOverride().reset();
+}
+
+bool HeadlessRunner::Load() {
+    if (!errors_.empty()) return false;
+    if (!settings_.dataDir.empty()) {
+        std::string why;
+        if (!DataDirectory::Ensure(&why)) return Fail(why);
+    }
+    Random::Seed(settings_.seed);
+    RunnerHooks::SavedLevelOverride() = settings_.savedLevel;
+    // The library's scene loader logs each problem as it finds it.
+    if (!world_->LoadSceneNow(settings_.scene)) {
+        errors_ = content_->errors();
+        if (errors_.empty()) return Fail("scene \"" + settings_.scene + "\" could not be loaded");
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessRunner::Fail(std::string message) {
+    Log::Error(message);
+    errors_.push_back(std::move(message));
+    return false;
+}
+
+void HeadlessRunner::OnEvent(std::string_view event, const nlohmann::json& args) {
+    trace_.push_back({frame(), time(), std::string(event), args});
+    if (event == "OnThrowBarUpdate" && args.is_array() && !args.empty() && args[0].is_number())
+        barThisFrame_ = args[0].get<float>();
+    if (settings_.onTraceLine) settings_.onTraceLine(FormatTraceLine(trace_.back()));
+}
+
+std::string HeadlessRunner::FormatTraceLine(const TraceEvent& e) {
+    const double t = std::round(e.time * 1e4) / 1e4;
+    std::string line = "{\"frame\":" + std::to_string(e.frame) + ",\"t\":" + nlohmann::json(t).dump() +
+                       ",\"event\":" + nlohmann::json(e.event).dump() + ",\"args\":";
+    line += e.args.is_null() ? "[]" : e.args.dump();
+    line += '}';
+    return line;
+}
+
+std::vector<std::string> HeadlessRunner::TraceLines() const {
+    std::vector<std::string> out;
+    out.reserve(trace_.size());
+    for (const TraceEvent& e : trace_) out.push_back(FormatTraceLine(e));
+    return out;
+}
+
+std::vector<TraceEvent> HeadlessRunner::Events(std::string_view event) const {
+    std::vector<TraceEvent> out;
+    for (const TraceEvent& e : trace_)
+        if (e.event == event) out.push_back(e);
+    return out;
+}
+
+nlohmann::json HeadlessRunner::State() { return RunnerHooks::State(*world_); }
+
+std::string HeadlessRunner::StateLine() { return nlohmann::json{{"state", State()}}.dump(); }
+
+// ---- frames and time ----
+
+void HeadlessRunner::Frame() {
+    barThisFrame_.reset();
+    RunFrame(*world_, settings_.dt);
+}
+
+// Game time is a sum of float deltas, so "S seconds have passed" allows a sliver of a frame
+// for rounding: `wait 1` at 1/60 s is 60 frames whatever the last bits of the sum say.
+bool HeadlessRunner::Elapsed(double since, double seconds) const {
+    return time() - since >= seconds - static_cast<double>(settings_.dt) * 1e-3;
+}
+
+bool HeadlessRunner::timeLimitReached() const { return timeLimit_ && Elapsed(0.0, *timeLimit_); }
+
+int64_t HeadlessRunner::FrameBudget(double seconds) const {
+    // Room for a time scale down to 1/20 (slow motion), then a step gives up rather than spin.
+    return static_cast<int64_t>(std::ceil(seconds / settings_.dt)) * 20 + 600;
+}
+
+StepResult HeadlessRunner::Stopped() {
+    pointer_.Release();  // delivered by the next frame, if the caller runs one
+    return StepResult::TimeLimit;
+}
+
+StepResult HeadlessRunner::Frames(int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        if (timeLimitReached()) return StepResult::TimeLimit;
+        Frame();
+    }
+    return StepResult::Done;
+}
+
+StepResult HeadlessRunner::Wait(double seconds) {
+    const double start = time();
+    int64_t budget = FrameBudget(seconds);
+    while (!Elapsed(start, seconds)) {
+        if (timeLimitReached()) return StepResult::TimeLimit;
+        if (budget-- <= 0) {
+            stalled_ = "game time stopped advancing";
+            return StepResult::TimedOut;
+        }
+        Frame();
+    }
+    return StepResult::Done;
+}
+
+void HeadlessRunner::RunUntilTime(double t) {
+    if (t > time()) Wait(t - time());
+}
+
+StepResult HeadlessRunner::Hold(double seconds) {
+    const double start = time();
+    int64_t budget = FrameBudget(seconds);
+    pointer_.Press();
+    // At least one held frame, so `hold 0` is still a press the game sees.
+    do {
+        if (timeLimitReached()) return Stopped();
+        if (budget-- <= 0) {
+            pointer_.Release();
+            stalled_ = "game time stopped advancing";
+            return StepResult::TimedOut;
+        }
+        Frame();
+    } while (!Elapsed(start, seconds));
+    pointer_.Release();
+    if (timeLimitReached()) return Stopped();
+    Frame();
+    return StepResult::Done;
+}
+
+StepResult HeadlessRunner::Throw(float fraction, double limitSeconds) {
+    const double start = time();
+    int64_t budget = FrameBudget(limitSeconds);
+    pointer_.Press();
+    std::optional<float> previous;
+    StepResult result = StepResult::TimedOut;
+    for (;;) {
+        if (timeLimitReached()) return Stopped();
+        Frame();
+        if (barThisFrame_) {
+            const float v = *barThisFrame_;
+            // Reached, or resting (the tutorial stops the bar short of full).
+            if (v >= fraction || (previous && v <= *previous)) {
+                result = StepResult::Done;
+                break;
+            }
+            previous = v;
+        }
+        if (Elapsed(start, limitSeconds) || --budget <= 0) {
+            stalled_ = previous ? "the throw bar did not reach " + Seconds(fraction) + " within " + Seconds(limitSeconds) + " s"
+                                : "the throw bar was not updated while the pointer was held (" + Seconds(limitSeconds) +
+                                      " s); released";
+            break;
+        }
+    }
+    // The game reads the release in the next frame and throws with the bar it last showed.
+    pointer_.Release();
+    if (timeLimitReached()) return Stopped();
+    Frame();
+    return result;
+}
+
+StepResult HeadlessRunner::Tap() {
+    pointer_.Press();
+    if (timeLimitReached()) return Stopped();
+    Frame();
+    pointer_.Release();
+    if (timeLimitReached()) return Stopped();
+    Frame();
+    return StepResult::Done;
+}
+
+StepResult HeadlessRunner::Until(std::string_view event, double limitSeconds) {
+    const double start = time();
+    int64_t budget = FrameBudget(limitSeconds);
+    std::size_t seen = trace_.size();
+    for (;;) {
+        if (timeLimitReached()) return StepResult::TimeLimit;
+        if (Elapsed(start, limitSeconds) || budget-- <= 0) {
+            stalled_ = std::string(event) + " was not raised within " + Seconds(limitSeconds) + " s";
+            return StepResult::TimedOut;
+        }
+        Frame();
+        for (; seen < trace_.size(); ++seen)
+            if (trace_[seen].event == event) return StepResult::Done;
+    }
+}
+
+// ---- steps ----
+
+StepResult HeadlessRunner::RunStep(const Step& step) {
+    switch (step.kind) {
+        case Step::Kind::Hold: return Hold(step.seconds);
+        case Step::Kind::Throw: return Throw(step.fraction);
+        case Step::Kind::Wait: return Wait(step.seconds);
+        case Step::Kind::Tap: return Tap();
+        case Step::Kind::Frames: return Frames(step.frames);
+        case Step::Kind::Until: return Until(step.event, step.seconds);
+    }
+    return StepResult::Done;
+}
+
+void HeadlessRunner::Note(const Step* step, const std::string& what) {
+    notes_.push_back(source_ + ":" + std::to_string(step->line) + ":" + std::to_string(step->column) + ": step '" +
+                     step->text + "': " + what);
+}
+
+bool HeadlessRunner::RunSteps(const std::vector<Step>& steps) {
+    bool ok = true;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        const StepResult r = RunStep(step);
+        if (r == StepResult::TimedOut) {
+            Note(&step, stalled_);
+            ok = false;
+        } else if (r == StepResult::TimeLimit) {
+            const std::size_t left = steps.size() - i - 1;
+            Note(&step, "stopped at the time limit of " + Seconds(*timeLimit_) + " s" +
+                            (left ? " (" + std::to_string(left) + " later step" + (left > 1 ? "s" : "") + " not run)" : ""));
+            break;
+        }
+    }
+    return ok;
+}
+
+bool HeadlessRunner::Run(std::string_view script, std::string_view source) {
+    std::vector<Step> steps;
+    std::string error;
+    if (!StepScript::Parse(script, steps, error, source)) return Fail(error);
+    source_ = std::string(source);
+    return RunSteps(steps);
+}
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+// Runs a scene without a window, at a fixed delta, driven by steps: `flexfling sim` and the
+// scenario tests share it.
+//
+// Model: a runner owns a World, the ContentLibrary it loads from and a ScriptedPointer that
+// stands in for the player's finger. Construction registers the component types (engine and
+// game, through the caller's callback), points the data directory at the chosen folder, seeds
+// the global random generator and installs the trace sink (RunnerHooks), so every bus event is
+// captured with its frame and game time. Load() then builds the scene; each Frame() runs one
+// engine frame of exactly `dt` seconds. With the same content, seed, dt and steps two runs
+// produce the same frames and the same trace, bit for bit.
+//   engine::HeadlessRunner run({.contentDir = "content", .registerTypes = RegisterAll});
+//   if (!run.Load()) { for (auto& e : run.errors()) std::cerr << e << '\n'; }
+//   run.Run("throw 0.5; until OnPlayerPositionResetted");
+//   EXPECT_EQ(run.State()["player"]["level"], 3);
+// Pointer steps (hold, throw, tap) end with the release delivered: their last frame is the
+// one in which the game sees the pointer go up. Durations are seconds of game (scaled) time.
+// A time limit (`--max-time`) stops any step once game time reaches it.
+// The trace sink, the saved-level override and the data directory are process-wide, so only
+// one runner may exist at a time; the destructor uninstalls the sink and the override.
+//
+// Not here: rendering (the shot command adds it), parsing the steps (StepScript.h).
+#pragma once
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/StepScript.h"
+#include "engine/scene/World.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class TypeRegistry;
+
+struct RunnerSettings {
+    std::filesystem::path contentDir;
+    std::filesystem::path dataDir;      // empty: the data directory is left as it is
+    std::string scene = "level";        // scene name: the file scenes/<scene>.json
+    uint64_t seed = 1;
+    float dt = 1.0f / 60.0f;            // seconds of real time per frame (> 0)
+    std::optional<int> savedLevel;      // applied by the game when it first reads its record
+    std::function<void(TypeRegistry&)> registerTypes;
+    // Called with each trace line as its event is raised (`--trace` prints them).
+    std::function<void(const std::string& line)> onTraceLine;
+};
+
+// One bus event as the runner saw it.
+struct TraceEvent {
+    uint64_t frame = 0;  // 0 while the scene loads, then the frame count (the first frame is 1)
+    double time = 0.0;   // game time at the raise
+    std::string event;
+    nlohmann::json args;
+};
+
+enum class StepResult {
+    Done,       // the step ran to its end
+    TimedOut,   // `until` or `throw` gave up after its time limit
+    TimeLimit,  // the runner's time limit stopped it
+};
+
+class HeadlessRunner {
+public:
+    explicit HeadlessRunner(RunnerSettings settings);
+    ~HeadlessRunner();
+    HeadlessRunner(const HeadlessRunner&) = delete;
+    HeadlessRunner& operator=(const HeadlessRunner&) = delete;
+
+    // Builds the scene. On failure returns false and errors() lists every problem (each one
+    // also went to the log as it was found).
+    bool Load();
+    const std::vector<std::string>& errors() const { return errors_; }
+
+    // ---- steps ----
+    // Parses and runs `script`. Returns false if it did not parse (the message is in
+    // errors(), nothing runs) or a step timed out (described in notes()).
+    bool Run(std::string_view script, std::string_view source = "steps");
+    // Runs the steps in order; stops early only at the time limit. Returns false if a step
+    // timed out. Timeouts and a cut by the time limit are described in notes().
+    bool RunSteps(const std::vector<Step>& steps);
+    StepResult RunStep(const Step& step);
+
+    void Frame();
+    StepResult Frames(int64_t count);
+    StepResult Wait(double seconds);
+    StepResult Hold(double seconds);
+    StepResult Throw(float fraction, double limitSeconds = StepScript::kDefaultUntilSeconds);
+    StepResult Tap();
+    StepResult Until(std::string_view event, double limitSeconds = StepScript::kDefaultUntilSeconds);
+    // Runs frames until game time reaches `time` (nothing if it already has).
+    void RunUntilTime(double time);
+
+    // No frame starts once game time has reached this (nullopt: no limit).
+    void SetTimeLimit(std::optional<double> time) { timeLimit_ = time; }
+    bool timeLimitReached() const;
+
+    // ---- what happened ----
+    uint64_t frame() const { return world_->time().frameCount; }
+    double time() const { return world_->time().time; }
+    float dt() const { return settings_.dt; }
+    const std::vector<TraceEvent>& trace() const { return trace_; }
+    std::vector<std::string> TraceLines() const;
+    // Events named `event` captured so far.
+    std::vector<TraceEvent> Events(std::string_view event) const;
+    void ClearTrace() { trace_.clear(); }
+    // Timeouts and cut-short steps, one line each, with the step's position.
+    const std::vector<std::string>& notes() const { return notes_; }
+
+    // The game's state from its provider (RunnerHooks), and the `--state` line.
+    nlohmann::json State();
+    std::string StateLine();
+
+    // {"frame":74,"t":1.2333,"event":"OnGateTriggered","args":["adder",5]}; t is rounded to
+    // four decimals.
+    static std::string FormatTraceLine(const TraceEvent& event);
+
+    // ---- access ----
+    World& world() { return *world_; }
+    ContentLibrary& content() { return *content_; }
+    ScriptedPointer& pointer() { return pointer_; }
+    Input& input() { return world_->Service<Input>(); }
+    const RunnerSettings& settings() const { return settings_; }
+
+private:
+    void OnEvent(std::string_view event, const nlohmann::json& args);
+    // Records and logs a problem; returns false.
+    bool Fail(std::string message);
+    // Frames a step may run before the runner decides game time is not advancing.
+    int64_t FrameBudget(double seconds) const;
+    bool Elapsed(double since, double seconds) const;
+    void Note(const Step* step, const std::string& what);
+    // A pointer step cut by the time limit: lets go of the pointer.
+    StepResult Stopped();
+
+    RunnerSettings settings_;
+    ScriptedPointer pointer_;
+    std::unique_ptr<ContentLibrary> content_;
+    std::unique_ptr<World> world_;  // declared after content_: destroyed first
+    std::vector<TraceEvent> trace_;
+    std::vector<std::string> errors_;
+    std::vector<std::string> notes_;
+    std::optional<double> timeLimit_;
+    std::optional<float> barThisFrame_;  // last OnThrowBarUpdate value of the current frame
+    std::string stalled_;                // why the last step gave up, for its note
+    std::string source_ = "steps";       // names the script in notes
+};
+
+}  // namespace engine
