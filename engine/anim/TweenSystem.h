@@ -20,9 +20,10 @@
 //   Rotate / RotateLocal   world / local rotation to a quaternion (spherical, shortest arc);
 //   Scale                  local scale;
 //   MoveBy / MoveLocalBy   relative and blendable: adds its delta bit by bit to whatever the
-//                          position is, so several of them and absolute moves can run at once
-//                          and their effects add up (a Restart loop takes its delta back
-//                          before playing again);
+//                          position is, so several of them, and code that moves the object by
+//                          steps, can run at once and their effects add up (an absolute tween
+//                          or code that sets the position outright still overrides it); a
+//                          Restart loop takes its delta back before playing again;
 //   RotateBy / RotateLocalBy   relative and blendable rotation by an angle about an axis (world
 //                          axis, or an axis of the object's own frame); any angle, including
 //                          half and whole turns, turns exactly that way;
