@@ -75,13 +75,15 @@ target_link_libraries(engine PUBLIC engine_core engine_anim engine_spline engine
   engine_physics engine_fracture engine_ui)
 
 # The OpenGL ES 3.0 backend, windows and offscreen contexts. Only the app and its GL tests
-# link it, so headless tests never need a GPU or a display.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
-ff_engine_lib(engine_gl render/gl)
-ff_link(engine_gl engine PkgConfig::SDL2 PkgConfig::GLES)
-get_target_property(_gl_type engine_gl TYPE)
-if(NOT _gl_type STREQUAL "INTERFACE_LIBRARY")
-  target_include_directories(engine_gl SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+# link it, so headless tests never need a GPU or a display (the aarch64 check builds without).
+if(FF_BUILD_APP)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
+  ff_engine_lib(engine_gl render/gl)
+  ff_link(engine_gl engine PkgConfig::SDL2 PkgConfig::GLES)
+  get_target_property(_gl_type engine_gl TYPE)
+  if(NOT _gl_type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(engine_gl SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+  endif()
 endif()
