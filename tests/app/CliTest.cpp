@@ -1,0 +1,160 @@
+#include "app/Cli.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using app::Parse;
+using app::ParseResult;
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+}  // namespace
+
+TEST(Cli, GoodCommandLines) {
+    {
+        ParseResult r = Parse({"sim", "--content", "c", "--data=d", "--saved-level", "3", "--seed", "18446744073709551615",
+                               "--dt", "0.02", "--do", "tap; wait 1", "--max-time", "12.5", "--trace", "--state"});
+        ASSERT_EQ(r.kind, ParseResult::Kind::Run) << r.text;
+        const app::Options& o = r.options;
+        EXPECT_EQ(o.command, "sim");
+        EXPECT_EQ(o.contentDir, "c");
+        EXPECT_EQ(o.dataDir, "d");
+        EXPECT_EQ(o.savedLevel, 3);
+        EXPECT_EQ(o.seed, 18446744073709551615ull);
+        EXPECT_FLOAT_EQ(o.dt, 0.02f);
+        EXPECT_EQ(o.steps, "tap; wait 1");
+        EXPECT_EQ(o.stepsSource, "--do");
+        EXPECT_FLOAT_EQ(o.maxTime.value_or(-1), 12.5f);
+        EXPECT_TRUE(o.trace);
+        EXPECT_TRUE(o.state);
+    }
+    {
+        ParseResult r = Parse({"sim"});
+        ASSERT_EQ(r.kind, ParseResult::Kind::Run);
+        EXPECT_EQ(r.options.seed, 1u);
+        EXPECT_FLOAT_EQ(r.options.dt, 1.0f / 60.0f);
+        EXPECT_FALSE(r.options.savedLevel);
+        EXPECT_FALSE(r.options.maxTime);
+        EXPECT_TRUE(r.options.contentDir.empty()) << "main() fills the defaults";
+    }
+    {
+        ParseResult r = Parse(Words("play --window 720x1280"));
+        ASSERT_EQ(r.kind, ParseResult::Kind::Run) << r.text;
+        EXPECT_EQ(r.options.width, 720);
+        EXPECT_EQ(r.options.height, 1280);
+    }
+    {
+        ParseResult r = Parse(Words("shot --out pic.PNG --size 100X200 --do=tap"));
+        ASSERT_EQ(r.kind, ParseResult::Kind::Run) << r.text;
+        EXPECT_EQ(r.options.out, "pic.PNG");
+        EXPECT_EQ(r.options.width, 100);
+        EXPECT_EQ(r.options.height, 200);
+        EXPECT_EQ(r.options.steps, "tap");
+    }
+    EXPECT_EQ(Parse(Words("validate --content x")).kind, ParseResult::Kind::Run);
+}
+
+TEST(Cli, ScriptFileBecomesTheSteps) {
+    testsupport::TempDir dir;
+    const std::string file = (dir / "steps.txt").string();
+    std::ofstream(file) << "hold 1\nuntil OnLevelCompleted\n";
+    ParseResult r = Parse({"sim", "--script", file});
+    ASSERT_EQ(r.kind, ParseResult::Kind::Run) << r.text;
+    EXPECT_EQ(r.options.steps, "hold 1\nuntil OnLevelCompleted\n");
+    EXPECT_EQ(r.options.stepsSource, file);
+
+    r = Parse({"sim", "--script", (dir / "absent.txt").string()});
+    ASSERT_EQ(r.kind, ParseResult::Kind::Error);
+    EXPECT_NE(r.text.find("absent.txt"), std::string::npos) << r.text;
+}
+
+TEST(Cli, HelpForEveryCommand) {
+    struct Case { std::string line; std::string mustContain; };
+    const Case cases[] = {
+        {"--help", "usage: flexfling <command>"},
+        {"-h", "usage: flexfling <command>"},
+        {"help", "usage: flexfling <command>"},
+        {"help sim", "usage: flexfling sim"},
+        {"sim --help", "until EVENT [S]"},
+        {"sim --seed 3 -h", "usage: flexfling sim"},
+        {"play --help", "--window WxH"},
+        {"validate --help", "file: object/path: field: what is wrong"},
+        {"shot --help", "--out FILE.png"},
+        {"sim --seed bad --help", "usage: flexfling sim"},  // help wins over a bad value
+    };
+    for (const Case& c : cases) {
+        ParseResult r = Parse(Words(c.line));
+        ASSERT_EQ(r.kind, ParseResult::Kind::Help) << c.line << ": " << r.text;
+        EXPECT_NE(r.text.find(c.mustContain), std::string::npos) << c.line;
+    }
+}
+
+TEST(Cli, BadCommandLinesAreNamed) {
+    struct Case { std::vector<std::string> args; std::string expected; };
+    const Case cases[] = {
+        {{}, "no command given"},
+        {{"fly"}, "unknown command 'fly'"},
+        {{"--seed", "3"}, "expected a command before '--seed'"},
+        {{"help", "fly"}, "unknown command 'fly'"},
+        {{"sim", "--speed", "3"}, "unknown option '--speed'"},
+        {{"sim", "--window", "5x5"}, "--window is not an option of sim (it belongs to play)"},
+        {{"validate", "--data", "d"}, "--data is not an option of validate (it belongs to play, sim, shot)"},
+        {{"sim", "extra"}, "unexpected argument 'extra'"},
+        {{"sim", "--seed"}, "--seed needs a value: --seed N"},
+        {{"sim", "--seed", "--trace"}, "--seed needs a value"},
+        {{"sim", "--seed", "abc"}, "--seed expects a whole number, got 'abc'"},
+        {{"sim", "--seed", "-1"}, "--seed must not be negative"},
+        {{"sim", "--seed", "1.5"}, "--seed expects a whole number, got '1.5'"},
+        {{"sim", "--seed", "99999999999999999999"}, "--seed is too large"},
+        {{"sim", "--seed", "1", "--seed", "2"}, "--seed is given more than once"},
+        {{"sim", "--saved-level", "-2"}, "--saved-level must not be negative"},
+        {{"sim", "--saved-level", "3000000000"}, "--saved-level is too large"},
+        {{"sim", "--dt", "-0.1"}, "--dt must be more than 0 and at most 1 second, got '-0.1'"},
+        {{"sim", "--dt", "0"}, "--dt must be more than 0"},
+        {{"sim", "--dt", "2"}, "at most 1 second"},
+        {{"sim", "--dt", "1/60"}, "--dt expects a number of seconds, got '1/60'"},
+        {{"sim", "--dt", "nan"}, "--dt expects a number of seconds"},
+        {{"sim", "--dt", "1e-50"}, "--dt is too small"},
+        {{"sim", "--max-time", "-5"}, "--max-time must not be negative"},
+        {{"sim", "--max-time", "soon"}, "--max-time expects a number of seconds"},
+        {{"sim", "--trace=yes"}, "--trace takes no value"},
+        {{"sim", "--do", "tap", "--script", "f"}, "cannot read"},  // the file is read as it is met
+        {{"sim", "--content="}, "--content expects a directory, got an empty value"},
+        {{"play", "--window", "540"}, "--window expects WIDTHxHEIGHT"},
+        {{"play", "--window", "0x960"}, "sides must be from 1 to 16384"},
+        {{"play", "--window", "540x"}, "--window expects WIDTHxHEIGHT"},
+        {{"play", "--window", "-540x960"}, "sides must be from 1"},
+        {{"play", "--window", "100000x5"}, "sides must be from 1 to 16384"},
+        {{"shot"}, "--out FILE.png is required"},
+        {{"shot", "--out", "pic.jpg"}, "--out expects a file name ending in .png, got 'pic.jpg'"},
+        {{"shot", "--out", "p.png", "--size", "axb"}, "--size expects WIDTHxHEIGHT"},
+    };
+    for (const Case& c : cases) {
+        ParseResult r = Parse(c.args);
+        std::string line;
+        for (auto& a : c.args) line += a + " ";
+        ASSERT_EQ(r.kind, ParseResult::Kind::Error) << line;
+        EXPECT_NE(r.text.find(c.expected), std::string::npos) << line << "\n  got: " << r.text;
+    }
+}
+
+TEST(Cli, DoAndScriptTogetherIsAnError) {
+    testsupport::TempDir dir;
+    const std::string file = (dir / "s.txt").string();
+    std::ofstream(file) << "tap";
+    ParseResult r = Parse({"sim", "--script", file, "--do", "tap"});
+    ASSERT_EQ(r.kind, ParseResult::Kind::Error);
+    EXPECT_EQ(r.text, "--do and --script cannot be used together");
+    EXPECT_EQ(r.options.command, "sim");
+}
