@@ -88,11 +88,13 @@ const Spline::Table& Spline::EnsureTable() const {
     t.matrix = m;
     t.param.clear();
     t.distance.clear();
+    t.speed.clear();
     t.position.clear();
     const std::size_t segments = curve_.segmentCount();
     const std::size_t n = segments * kSamplesPerSegment + 1;
     t.param.reserve(n);
     t.distance.reserve(n);
+    t.speed.reserve(n);
     t.position.reserve(n);
     double total = 0.0;
     for (std::size_t j = 0; j < n; ++j) {
@@ -100,6 +102,7 @@ const Spline::Table& Spline::EnsureTable() const {
         if (j > 0) total += ArcLength(t, t.param.back(), u);
         t.param.push_back(u);
         t.distance.push_back(total);
+        t.speed.push_back(glm::length(WorldDerivative(t, u)));
         t.position.push_back(WorldPosition(t, u));
     }
     t.length = total;
@@ -123,9 +126,19 @@ double Spline::ParamAtPercentTable(const Table& t, double percent) const {
     if (t.length <= 0.0) return percent * segments;
     double s = percent * t.length;
     std::size_t j = IntervalAt(t.distance, s);
-    double span = t.distance[j + 1] - t.distance[j];
-    double f = span > 0.0 ? std::clamp((s - t.distance[j]) / span, 0.0, 1.0) : 0.0;
-    return t.param[j] + (t.param[j + 1] - t.param[j]) * f;
+    const double span = t.distance[j + 1] - t.distance[j];
+    const double du = t.param[j + 1] - t.param[j];
+    if (span <= 0.0) return t.param[j];
+    const double f = std::clamp((s - t.distance[j]) / span, 0.0, 1.0);
+    // Cubic Hermite in arc length: the parameter's slope at each entry is 1 / speed, so the
+    // table follows the curve's uneven speed between entries, not just at them. Where the
+    // curve nearly stops (repeated points) the slopes are useless and a straight step is used.
+    const double v0 = t.speed[j], v1 = t.speed[j + 1];
+    if (v0 < 1e-6 * span / du || v1 < 1e-6 * span / du) return t.param[j] + du * f;
+    const double m0 = span / (v0 * du), m1 = span / (v1 * du);  // slopes in units of du per span
+    const double f2 = f * f, f3 = f2 * f;
+    double g = (f3 - 2 * f2 + f) * m0 + (-2 * f3 + 3 * f2) + (f3 - f2) * m1;
+    return t.param[j] + du * std::clamp(g, 0.0, 1.0);
 }
 
 double Spline::ParamAtPercentExact(const Table& t, double percent) const {
@@ -152,7 +165,8 @@ double Spline::ParamAtPercentExact(const Table& t, double percent) const {
 double Spline::PercentAtParam(const Table& t, double u) const {
     const double segments = static_cast<double>(curve_.segmentCount());
     if (segments <= 0.0) return 0.0;
-    u = std::clamp(u, 0.0, segments);
+    if (u <= 0.0) return 0.0;
+    if (u >= segments) return 1.0;
     if (t.length <= 0.0) return u / segments;
     auto j = std::min(static_cast<std::size_t>(u * kSamplesPerSegment), t.param.size() - 2);
     return std::clamp((t.distance[j] + ArcLength(t, t.param[j], u)) / t.length, 0.0, 1.0);
@@ -225,24 +239,34 @@ double Spline::Project(const Vec3& worldPoint) const {
         double d = NearestOnSegment(t.position[j], t.position[j + 1], worldPoint, f);
         if (d < bestDistance) { bestDistance = d; best = j; bestFraction = f; }
     }
-    // Refinement on the curve itself around that interval (golden-section search).
+    // Refinement on the curve itself around that interval: the nearest point is where the
+    // offset from the curve is square to its tangent, g(u) = (C(u) - p) . C'(u) = 0, found by
+    // bisection on the sign of g (which, unlike the distance itself, stays precise however far
+    // the point is from the curve).
     const std::size_t last = t.param.size() - 1;
     double lo = t.param[best == 0 ? 0 : best - 1];
     double hi = t.param[std::min(best + 2, last)];
-    auto dist2 = [&](double u) {
-        Vec3 d = WorldPosition(t, u) - worldPoint;
-        return static_cast<double>(glm::dot(d, d));
+    auto slope = [&](double u) {
+        return static_cast<double>(glm::dot(WorldPosition(t, u) - worldPoint, WorldDerivative(t, u)));
     };
-    const double ratio = 0.6180339887498949;
-    double a = hi - ratio * (hi - lo), b = lo + ratio * (hi - lo);
-    double fa = dist2(a), fb = dist2(b);
-    for (int i = 0; i < 48; ++i) {
-        if (fa <= fb) { hi = b; b = a; fb = fa; a = hi - ratio * (hi - lo); fa = dist2(a); }
-        else { lo = a; a = b; fa = fb; b = lo + ratio * (hi - lo); fb = dist2(b); }
+    auto dist2 = [&](double u) {
+        glm::dvec3 d = glm::dvec3(WorldPosition(t, u)) - glm::dvec3(worldPoint);
+        return glm::dot(d, d);
+    };
+    double u;
+    if (slope(lo) >= 0.0) {
+        u = lo;  // already moving away at the bracket's start: the start is nearest
+    } else if (slope(hi) <= 0.0) {
+        u = hi;
+    } else {
+        for (int i = 0; i < 60 && hi - lo > 1e-13; ++i) {
+            double mid = 0.5 * (lo + hi);
+            (slope(mid) < 0.0 ? lo : hi) = mid;
+        }
+        u = 0.5 * (lo + hi);
     }
-    double u = 0.5 * (lo + hi);
-    // The coarse candidate itself is a fallback should the curve bend sharply inside the
-    // bracket (never worse than the table's own answer).
+    // The coarse candidate is kept should the curve bend sharply inside the bracket, so the
+    // answer is never worse than the table's own.
     double coarse = t.param[best] + (t.param[best + 1] - t.param[best]) * bestFraction;
     if (dist2(coarse) < dist2(u)) u = coarse;
     return PercentAtParam(t, u);

@@ -84,6 +84,7 @@ private:
         Mat4 matrix{1.0f};             // the object's local-to-world transform it was built for
         std::vector<double> param;     // curve parameter of each sample
         std::vector<double> distance;  // world arc length from the first point to each sample
+        std::vector<double> speed;     // world length per unit of parameter at each sample
         std::vector<Vec3> position;    // world position of each sample
         double length = 0.0;
     };
