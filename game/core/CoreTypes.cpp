@@ -1,0 +1,24 @@
+#include "game/core/CoreTypes.h"
+
+#include "engine/content/TypeRegistry.h"
+#include "game/core/GameDesign.h"
+#include "game/core/GameDesignAsset.h"
+#include "game/core/LevelConfig.h"
+#include "game/core/LevelGenerator.h"
+#include "game/core/LevelsAsset.h"
+#include "game/core/RunnerState.h"
+#include "game/core/SaveLoadManager.h"
+
+namespace game {
+
+void RegisterCoreTypes(engine::TypeRegistry& registry) {
+    registry.Register<GameDesign>("GameDesign");
+    registry.Register<GameDesignAsset>("GameDesignAsset");
+    registry.Register<LevelsAsset>("LevelsAsset");
+    registry.Register<LevelConfig>("LevelConfig");
+    registry.Register<LevelGenerator>("LevelGenerator");
+    registry.Register<SaveLoadManager>("SaveLoadManager");
+    InstallRunnerState();
+}
+
+}  // namespace game

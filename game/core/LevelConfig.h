@@ -1,0 +1,25 @@
+// LevelConfig: per-level settings on the root object of every level template. LevelGenerator
+// passes it with OnLevelGenerated; a scene used with doNotInstantiateLevel must hold one.
+#pragma once
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/scene/Component.h"
+
+#include <cstdint>
+
+namespace game {
+
+class LevelConfig : public engine::Component {
+public:
+    int32_t playerMaxMusclesLevel = 100;  // level cap of the muscle growth
+    int32_t numberOfSmallEnemies = 10;    // small enemies of the final minigame
+    int32_t numberOfBigEnemies = 5;       // big enemies of the final minigame
+
+    static void Describe(engine::TypeBuilder<LevelConfig>& t) {
+        t.Field("playerMaxMusclesLevel", &LevelConfig::playerMaxMusclesLevel)
+            .Field("numberOfSmallEnemies", &LevelConfig::numberOfSmallEnemies)
+            .Field("numberOfBigEnemies", &LevelConfig::numberOfBigEnemies);
+    }
+};
+
+}  // namespace game

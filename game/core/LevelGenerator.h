@@ -1,0 +1,41 @@
+// LevelGenerator: puts the level to play into the scene on its first frame and announces it.
+//
+// On its first frame (OnStart, after every object of the scene load exists) it copies the
+// template GameDesign::GetLevelToSpawn() names to the scene's root (keeping the template's
+// position and rotation), then raises GameEvents::OnLevelGenerated with the LevelConfig on the
+// copy's root. Every object of the copy has run OnCreate before the event, so handlers the
+// copy adds are in place. With `doNotInstantiateLevel` it copies nothing and announces the
+// first active LevelConfig already in the scene instead (a level placed by hand for testing).
+// When no template or no LevelConfig can be found, it logs an error naming what is missing
+// and raises nothing.
+#pragma once
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+
+namespace game {
+
+class LevelConfig;
+
+class LevelGenerator : public engine::Component {
+public:
+    bool doNotInstantiateLevel = false;  // authored
+
+    // The level copied in by this generator (empty before its first frame, with
+    // doNotInstantiateLevel, or when nothing could be copied).
+    engine::ObjectHandle spawnedLevel() const { return spawned_; }
+
+    void OnStart() override { SpawnLevel(); }
+
+    static void Describe(engine::TypeBuilder<LevelGenerator>& t) {
+        t.Field("doNotInstantiateLevel", &LevelGenerator::doNotInstantiateLevel);
+    }
+
+private:
+    void SpawnLevel();
+
+    engine::ObjectHandle spawned_;
+};
+
+}  // namespace game

@@ -1,0 +1,129 @@
+#include "game/core/SaveLoadManager.h"
+
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Log.h"
+#include "engine/runtime/RunnerHooks.h"
+#include "engine/scene/World.h"
+#include "game/core/KeepForWholeRun.h"
+#include "game/core/SaveFileCodec.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <system_error>
+
+namespace game {
+
+namespace {
+// A plain pointer, cleared when the instance is destroyed: a handle kept across worlds could
+// name a slot of a later world that happens to reuse the address.
+SaveLoadManager*& LiveInstance() {
+    static SaveLoadManager* instance = nullptr;
+    return instance;
+}
+
+std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+}  // namespace
+
+SaveLoadManager* SaveLoadManager::Instance() { return LiveInstance(); }
+
+std::filesystem::path SaveLoadManager::SavePath() { return engine::DataDirectory::PathOf(kFileName); }
+
+void SaveLoadManager::OnCreate() {
+    SaveLoadManager*& instance = LiveInstance();
+    if (!instance) {
+        if (IsRootObject(*this)) KeepForWholeRun(*this);
+        else keepAtFirstFrame_ = true;
+        instance = this;
+        isInstance_ = true;
+        LoadGame();
+    } else if (instance != this) {
+        world().Destroy(object());
+    }
+}
+
+void SaveLoadManager::OnStart() {
+    if (keepAtFirstFrame_) {
+        keepAtFirstFrame_ = false;
+        KeepForWholeRun(*this);
+    }
+}
+
+void SaveLoadManager::OnDestroy() {
+    if (!isInstance_) return;
+    SaveGame();
+    LiveInstance() = nullptr;
+}
+
+void SaveLoadManager::OnApplicationPause(bool paused) {
+    if (paused && isInstance_) SaveGame();
+}
+
+void SaveLoadManager::LoadGame() {
+    const std::filesystem::path path = SavePath();
+    if (!engine::Files::Exists(path)) {
+        SaveGame();
+    } else {
+        std::string error;
+        std::optional<PlayerData> record;
+        if (std::optional<std::string> bytes = engine::Files::Read(path, SaveFileCodec::kMaxFileBytes, &error)) {
+            auto data = std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+            record = SaveFileCodec::Decode(data, &error);
+        }
+        if (record) playerData = std::move(*record);
+        else MoveUnreadableAside(path, error);
+    }
+    if (const std::optional<int>& level = engine::RunnerHooks::SavedLevelOverride()) playerData.currentLevel = *level;
+}
+
+bool SaveLoadManager::MoveUnreadableAside(const std::filesystem::path& path, const std::string& reason) {
+    const std::string base = path.string() + kUnreadableSuffix;
+    std::filesystem::path target = base;
+    std::error_code ec;
+    // The first free name: an earlier unreadable file is never replaced.
+    for (int n = 1;; ++n) {
+        std::error_code statError;
+        if (std::filesystem::symlink_status(target, statError).type() == std::filesystem::file_type::not_found) break;
+        if (n > 10000) {
+            ec = std::make_error_code(std::errc::file_exists);
+            break;
+        }
+        target = base + "." + std::to_string(n);
+    }
+    if (!ec) std::filesystem::rename(path, target, ec);
+    if (ec) {
+        unreadableInTheWay_ = true;
+        unreadableReason_ = reason;
+        engine::Log::Error("save file " + Quoted(path) + " cannot be read (" + reason + ") and could not be moved aside (" +
+                           ec.message() + "); it will not be overwritten, progress from now on is not saved");
+        return false;
+    }
+    unreadableInTheWay_ = false;
+    engine::Log::Error("save file " + Quoted(path) + " cannot be read (" + reason + "); moved it to " + Quoted(target) +
+                       " and kept the current record");
+    return true;
+}
+
+void SaveLoadManager::SaveGame() {
+    const std::filesystem::path path = SavePath();
+    if (unreadableInTheWay_) {
+        if (!engine::Files::Exists(path)) unreadableInTheWay_ = false;
+        else if (!MoveUnreadableAside(path, unreadableReason_)) return;
+    }
+    std::string error;
+    if (!engine::DataDirectory::Ensure(&error)) {
+        engine::Log::Error("cannot save progress: " + error);
+        return;
+    }
+    std::vector<uint8_t> bytes = SaveFileCodec::Encode(playerData);
+    std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!engine::Files::WriteAtomic(path, data, &error)) engine::Log::Error("cannot save progress: " + error);
+}
+
+void SaveLoadManager::DeletePlayerdata() {
+    std::string error;
+    if (!engine::Files::Delete(SavePath(), &error)) engine::Log::Error("cannot delete the save file: " + error);
+}
+
+}  // namespace game

@@ -1,0 +1,252 @@
+// The registries, level selection and generation on a small content directory written by the
+// tests: a design asset with three level templates and a level scene.
+#include "game/GameTypes.h"
+#include "game/core/GameDesign.h"
+#include "game/core/GameEvents.h"
+#include "game/core/LevelConfig.h"
+#include "game/core/LevelGenerator.h"
+#include "game/core/LevelsAsset.h"
+#include "game/core/SaveFileCodec.h"
+#include "game/core/SaveLoadManager.h"
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/Log.h"
+#include "engine/runtime/FrameLoop.h"
+#include "engine/runtime/RunnerHooks.h"
+#include "engine/scene/World.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace game;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// Subscribes like a game component does and records what it saw.
+struct LevelProbe : engine::Component {
+    static inline std::vector<std::string> seen;
+    static inline bool registriesAtCreation = false;
+    void OnCreate() override {
+        registriesAtCreation = GameDesign::Instance() && SaveLoadManager::Instance();
+        GameEvents::OnLevelGenerated.Add(this, &LevelProbe::HandleLevelGenerated);
+    }
+    void OnDestroy() override { GameEvents::OnLevelGenerated.Remove(this, &LevelProbe::HandleLevelGenerated); }
+    void HandleLevelGenerated(LevelConfig* config) {
+        seen.push_back(config ? config->object().name() + "/" + std::to_string(config->playerMaxMusclesLevel) : "null");
+    }
+};
+
+const char* kDesign = R"({
+  "name": "design",
+  "components": [{
+    "type": "GameDesignAsset",
+    "levels": ["levels/a", "levels/b", "levels/c"],
+    "playerConfig": {"minMaxSpeed": [4, 12], "minMaxThrowForce": [0.5, 2], "throwTimerFillDuration": 0.8,
+                     "instantGameover": false, "isLevelZeroGameover": true, "punchForce": [0, 2, 5],
+                     "strongerEnemyDamage": 3},
+    "pathSegmentHp": 3,
+    "climbSpeedMultiplier": 0.6,
+    "terrainsSpeedMultipliers": [{"key": "ice", "value": 1.4}, {"key": "mud", "value": 0.5}],
+    "playerDynamicSkinColor": true,
+    "skinColors": [{"skinColor": "grey", "skinMat": "#808080", "level": 0},
+                   {"skinColor": "red", "skinMat": [1, 0, 0], "level": 50}]
+  }]
+})";
+
+std::string Level(const char* name, int cap) {
+    return std::string(R"({"name": ")") + name + R"(", "position": [0, 0, 5], "components": [{"type": "LevelConfig", "playerMaxMusclesLevel": )" +
+           std::to_string(cap) + "}]}";
+}
+
+std::string Scene(const std::string& generatorFields, const std::string& extraChildren = "") {
+    return R"({"name": "Level", "children": [
+      {"name": "Registries", "components": [
+        {"type": "GameDesign", "gameDesignAsset": "design"},
+        {"type": "SaveLoadManager", "playerData": {"currentLevel": 0, "currentMoney": 0, "environmentsUnlocked": []}}]},
+      {"name": "Probe", "components": [{"type": "LevelProbe"}]},
+      {"name": "Generator", "components": [{"type": "LevelGenerator")" +
+           generatorFields + "}]}" + extraChildren + "]}";
+}
+
+void Write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+}
+
+class LevelFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterGameTypes(engine::TypeRegistry::Global());
+        engine::TypeRegistry::Global().Register<LevelProbe>("LevelProbe");
+        LevelProbe::seen.clear();
+        engine::DataDirectory::Set(data.path());
+        Write(content / "design.json", kDesign);
+        Write(content / "levels/a.json", Level("LevelA", 11));
+        Write(content / "levels/b.json", Level("LevelB", 22));
+        Write(content / "levels/c.json", Level("LevelC", 33));
+        Write(content / "scenes/level.json", Scene(""));
+        oldSink = engine::Log::SetSink([this](engine::LogLevel l, std::string_view t) {
+            if (l == engine::LogLevel::Error) errors.emplace_back(t);
+        });
+    }
+    void TearDown() override {
+        world.Clear();
+        engine::Log::SetSink(std::move(oldSink));
+        engine::DataDirectory::Set({});
+        engine::RunnerHooks::SavedLevelOverride().reset();
+    }
+    void Load() {
+        library.InstallSceneLoader(world);
+        ASSERT_TRUE(world.LoadSceneNow("level")) << (library.errors().empty() ? "" : library.errors()[0]);
+    }
+    int Count(const char* name) const {
+        int n = 0;
+        for (engine::Object* r : world.roots())
+            r->Visit(true, [&](const engine::Object& o) {
+                n += o.name() == name;
+                return true;
+            });
+        return n;
+    }
+
+    testsupport::TempDir data;
+    testsupport::TempDir contentDir;
+    fs::path content = contentDir.path();
+    engine::ContentLibrary library{contentDir.path()};
+    engine::World world;
+    std::vector<std::string> errors;
+    engine::Log::Sink oldSink;
+};
+
+TEST_F(LevelFlowTest, TheDesignRegistryReadsTheAuthoredAsset) {
+    Load();
+    GameDesign* design = GameDesign::Instance();
+    ASSERT_TRUE(design);
+    EXPECT_EQ(design->PathSegmentHp(), 3);
+    EXPECT_FLOAT_EQ(design->ClimbSpeedMultiplier(), 0.6f);
+    EXPECT_TRUE(design->PlayerDynamicSkinColor());
+    EXPECT_FALSE(design->EnemyDynamicSkinColor());
+    EXPECT_EQ(design->GetPlayerConfig().minMaxSpeed, engine::Vec2(4, 12));
+    EXPECT_EQ(design->GetPlayerConfig().strongerEnemyDamage, 3);
+    ASSERT_EQ(design->GetSkinColorsData().size(), 2u);
+    EXPECT_EQ(design->GetSkinColorsData()[1].skinColor, SkinColor::red);
+    EXPECT_EQ(design->GetSkinColorsData()[1].level, 50);
+    EXPECT_FLOAT_EQ(design->GetTerrainSpeedMultiplier(TerrainType::ice), 1.4f);
+    EXPECT_FLOAT_EQ(design->GetTerrainSpeedMultiplier(TerrainType::mud), 0.5f);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FLOAT_EQ(design->GetTerrainSpeedMultiplier(TerrainType::normal), 1.0f);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("no entry for 'normal'"), std::string::npos) << errors[0];
+}
+
+TEST_F(LevelFlowTest, FirstRunHasTheFileAndTheRegistriesBeforeAnyOtherObjectIsCreated) {
+    Load();
+    EXPECT_TRUE(LevelProbe::registriesAtCreation);
+    auto bytes = [&] {
+        std::ifstream in(data / "playerData.dat", std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }();
+    auto record = SaveFileCodec::Decode(bytes);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->currentLevel, 0);
+    EXPECT_EQ(record->environmentsUnlocked, std::vector<Environment>{});
+}
+
+TEST_F(LevelFlowTest, LevelSelectionWrapsAndTheRegistriesSurviveEveryReload) {
+    Load();
+    GameDesign* design = GameDesign::Instance();
+    SaveLoadManager* saves = SaveLoadManager::Instance();
+    ASSERT_TRUE(design && saves);
+    saves->GetPlayerData().currentMoney = 123;
+
+    const char* expected[] = {"LevelA/11", "LevelB/22", "LevelC/33", "LevelA/11", "LevelB/22"};
+    for (int level = 0; level < 5; ++level) {
+        SCOPED_TRACE("saved level " + std::to_string(level));
+        engine::RunFrame(world, kDt);  // first frame: the generator copies the level in
+        ASSERT_EQ(LevelProbe::seen.size(), 1u);
+        EXPECT_EQ(LevelProbe::seen[0], expected[level]);
+        EXPECT_EQ(design->GetLevelIndexToSpawn(), level % 3);
+        // The registries are the same objects, the duplicates are gone after the first frame,
+        // and the in-memory record kept its changes.
+        EXPECT_EQ(GameDesign::Instance(), design);
+        EXPECT_EQ(SaveLoadManager::Instance(), saves);
+        EXPECT_EQ(world.FindAll<GameDesign>(true).size(), 1u);
+        EXPECT_EQ(world.FindAll<SaveLoadManager>(true).size(), 1u);
+        EXPECT_EQ(saves->GetPlayerData().currentMoney, 123);
+        EXPECT_EQ(saves->GetPlayerData().currentLevel, level);
+        EXPECT_EQ(Count("Level"), 1);
+        EXPECT_EQ(Count("LevelA") + Count("LevelB") + Count("LevelC"), 1);
+        // The copy keeps the template's pose, at the scene's root.
+        engine::Object* copy = world.FindFirst<LevelConfig>()->object().parent() == nullptr
+                                   ? &world.FindFirst<LevelConfig>()->object()
+                                   : nullptr;
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->transform().position(), engine::Vec3(0, 0, 5));
+
+        GameEvents::InvokeLevelCompletedEvent();
+        LevelProbe::seen.clear();
+        world.LoadScene("level");
+        engine::RunFrame(world, kDt);  // this frame ends with the reload
+        EXPECT_EQ(GameEvents::OnLevelGenerated.size(), 1u) << "the old probe removed its handler";
+    }
+    EXPECT_TRUE(errors.empty()) << errors[0];
+}
+
+TEST_F(LevelFlowTest, TheSavedLevelOverrideChoosesTheFirstLevel) {
+    engine::RunnerHooks::SavedLevelOverride() = 5;
+    Load();
+    engine::RunFrame(world, kDt);
+    EXPECT_EQ(LevelProbe::seen, std::vector<std::string>{"LevelC/33"});
+}
+
+TEST_F(LevelFlowTest, AHandPlacedLevelIsAnnouncedWhenTheGeneratorMustNotCopyOne) {
+    Write(content / "scenes/level.json",
+          Scene(R"(, "doNotInstantiateLevel": true)",
+                R"(, {"name": "Placed", "components": [{"type": "LevelConfig", "numberOfBigEnemies": 2}]})"));
+    Load();
+    engine::RunFrame(world, kDt);
+    EXPECT_EQ(LevelProbe::seen, std::vector<std::string>{"Placed/100"});
+    EXPECT_EQ(Count("LevelA") + Count("LevelB") + Count("LevelC"), 0);
+    EXPECT_EQ(world.FindFirst<LevelConfig>()->numberOfBigEnemies, 2);
+}
+
+TEST_F(LevelFlowTest, ATemplateWithoutLevelConfigIsReportedAndNotAnnounced) {
+    Write(content / "levels/a.json", R"({"name": "Bare"})");
+    Load();
+    engine::RunFrame(world, kDt);
+    EXPECT_TRUE(LevelProbe::seen.empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("'Bare' has no LevelConfig"), std::string::npos) << errors[0];
+}
+
+TEST_F(LevelFlowTest, RepeatingTerrainKeysInTheDesignAreAContentError) {
+    std::string design = kDesign;
+    design.replace(design.find(R"({"key": "mud")"), 13, R"({"key": "ice")");
+    Write(content / "design.json", design);
+    EXPECT_FALSE(library.Asset("design"));
+    ASSERT_FALSE(library.errors().empty());
+    EXPECT_NE(library.errors()[0].find("GameDesignAsset.terrainsSpeedMultipliers[1]: Repeating Key"), std::string::npos)
+        << library.errors()[0];
+}
+
+TEST_F(LevelFlowTest, ConvertLevelsToPathSizesTheDesignsPathList) {
+    Write(content / "levels_asset.json",
+          R"({"name": "levels", "components": [{"type": "LevelsAsset", "gameDesignAsset": "design",
+              "levelsProgression": ["levels/c", "levels/a"]}]})");
+    LevelsAsset* levels = library.AssetComponent<LevelsAsset>("levels_asset");
+    ASSERT_TRUE(levels) << (library.errors().empty() ? "" : library.errors()[0]);
+    levels->ConvertLevelsToPath();
+    EXPECT_EQ(levels->gameDesignAsset->levelsPath, (std::vector<std::string>{"", ""}));
+}
+
+}  // namespace

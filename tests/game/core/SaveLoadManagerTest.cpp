@@ -1,0 +1,274 @@
+#include "game/core/GameEvents.h"
+#include "game/core/SaveFileCodec.h"
+#include "game/core/SaveLoadManager.h"
+
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Log.h"
+#include "engine/runtime/FrameLoop.h"
+#include "engine/runtime/RunnerHooks.h"
+#include "engine/scene/World.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using game::Environment;
+using game::PlayerData;
+using game::SaveFileCodec;
+using game::SaveLoadManager;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+PlayerData Record(int level, int money, std::optional<std::vector<Environment>> envs = std::nullopt) {
+    PlayerData p;
+    p.currentLevel = level;
+    p.currentMoney = money;
+    p.environmentsUnlocked = std::move(envs);
+    return p;
+}
+
+Bytes ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+void WriteBytes(const fs::path& p, const Bytes& b) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+std::optional<PlayerData> FileRecord(const fs::path& p) { return SaveFileCodec::Decode(ReadBytes(p)); }
+
+class SaveLoadManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::DataDirectory::Set(dir.path());
+        oldSink = engine::Log::SetSink([this](engine::LogLevel l, std::string_view t) {
+            if (l == engine::LogLevel::Error) errors.emplace_back(t);
+        });
+    }
+    void TearDown() override {
+        world.Clear();  // the live manager saves into the test's directory
+        engine::Log::SetSink(std::move(oldSink));
+        engine::DataDirectory::Set({});
+        engine::RunnerHooks::SavedLevelOverride().reset();
+        engine::Files::FailWritesAfterForTesting(std::nullopt);
+    }
+
+    // A manager whose authored record is `authored`, created as a scene load creates it.
+    SaveLoadManager& Create(const PlayerData& authored, const std::string& name = "Saves") {
+        world.BeginLoad();
+        engine::Object& o = world.CreateObject(name);
+        auto& m = o.AddComponent<SaveLoadManager>();
+        m.playerData = authored;
+        world.EndLoad();
+        return m;
+    }
+
+    fs::path SaveFile() const { return dir / "playerData.dat"; }
+
+    testsupport::TempDir dir;
+    engine::World world;
+    std::vector<std::string> errors;
+    engine::Log::Sink oldSink;
+};
+
+TEST_F(SaveLoadManagerTest, FirstRunCreatesTheFileFromTheAuthoredRecord) {
+    const PlayerData authored = Record(0, 25, std::vector<Environment>{});
+    SaveLoadManager& m = Create(authored);
+    EXPECT_EQ(SaveLoadManager::Instance(), &m);
+    EXPECT_EQ(SaveLoadManager::SavePath(), SaveFile());
+    ASSERT_TRUE(fs::exists(SaveFile())) << "the file exists right after the manager is created";
+    EXPECT_EQ(FileRecord(SaveFile()), authored);
+    EXPECT_EQ(m.GetPlayerData(), authored);
+    EXPECT_EQ(&m.GetPlayerData(), &m.GetPlayerData());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SaveLoadManagerTest, AnExistingFileReplacesTheAuthoredRecord) {
+    const PlayerData saved = Record(4, 300, std::vector{Environment::desertOfPower});
+    WriteBytes(SaveFile(), SaveFileCodec::Encode(saved));
+    SaveLoadManager& m = Create(Record(0, 0));
+    EXPECT_EQ(m.GetPlayerData(), saved);
+}
+
+TEST_F(SaveLoadManagerTest, PausingWritesTheFileAndResumingDoesNot) {
+    SaveLoadManager& m = Create(Record(0, 0));
+    m.GetPlayerData().currentMoney = 77;
+    world.NotifyApplicationPause(false);
+    EXPECT_EQ(FileRecord(SaveFile())->currentMoney, 0);
+    world.NotifyApplicationPause(true);
+    EXPECT_EQ(FileRecord(SaveFile())->currentMoney, 77);
+}
+
+TEST_F(SaveLoadManagerTest, DestroyingTheLiveManagerWritesTheFile) {
+    SaveLoadManager& m = Create(Record(0, 0));
+    m.GetPlayerData().currentLevel = 9;
+    world.DestroyNow(m.object());
+    EXPECT_EQ(FileRecord(SaveFile())->currentLevel, 9);
+}
+
+TEST_F(SaveLoadManagerTest, ADuplicateNeitherLoadsNorSavesAndRemovesItsObject) {
+    SaveLoadManager& live = Create(Record(1, 10));
+    live.GetPlayerData().currentMoney = 11;  // not saved yet
+    WriteBytes(SaveFile(), SaveFileCodec::Encode(Record(5, 50)));
+    const Bytes before = ReadBytes(SaveFile());
+
+    SaveLoadManager& dup = Create(Record(2, 20), "Saves (duplicate)");
+    engine::ObjectHandle dupObject = dup.object();
+    EXPECT_EQ(SaveLoadManager::Instance(), &live);
+    EXPECT_EQ(dup.GetPlayerData(), Record(2, 20)) << "the duplicate did not load";
+    EXPECT_EQ(live.GetPlayerData(), Record(1, 11)) << "the live record is untouched";
+    engine::RunFrame(world, 1.0f / 60.0f);
+    EXPECT_FALSE(dupObject) << "the duplicate's object is gone after the frame";
+    EXPECT_EQ(ReadBytes(SaveFile()), before) << "the duplicate's destruction wrote nothing";
+    EXPECT_EQ(SaveLoadManager::Instance(), &live);
+}
+
+TEST_F(SaveLoadManagerTest, TheSavedLevelOverrideSetsOnlyTheLevelOfTheFirstRecordRead) {
+    WriteBytes(SaveFile(), SaveFileCodec::Encode(Record(2, 10, std::vector{Environment::punchIslands})));
+    engine::RunnerHooks::SavedLevelOverride() = 7;
+    SaveLoadManager& m = Create(Record(0, 0));
+    EXPECT_EQ(m.GetPlayerData(), Record(7, 10, std::vector{Environment::punchIslands}));
+    EXPECT_EQ(FileRecord(SaveFile())->currentLevel, 2) << "the file follows at the next save point";
+}
+
+TEST_F(SaveLoadManagerTest, TheSavedLevelOverrideAppliesOnAFirstRunToo) {
+    engine::RunnerHooks::SavedLevelOverride() = 3;
+    SaveLoadManager& m = Create(Record(0, 5));
+    EXPECT_EQ(m.GetPlayerData(), Record(3, 5));
+}
+
+TEST_F(SaveLoadManagerTest, DeletingTheFileKeepsTheRecordForTheNextSave) {
+    SaveLoadManager& m = Create(Record(6, 60));
+    m.DeletePlayerdata();
+    EXPECT_FALSE(fs::exists(SaveFile()));
+    EXPECT_EQ(m.GetPlayerData(), Record(6, 60));
+    m.SaveGame();
+    EXPECT_EQ(FileRecord(SaveFile()), Record(6, 60));
+}
+
+TEST_F(SaveLoadManagerTest, AFailedWriteLeavesThePreviousFileAndTheNextSaveTriesAgain) {
+    SaveLoadManager& m = Create(Record(1, 1));
+    m.GetPlayerData().currentLevel = 2;
+    engine::Files::FailWritesAfterForTesting(3);
+    m.SaveGame();
+    engine::Files::FailWritesAfterForTesting(std::nullopt);
+    EXPECT_EQ(FileRecord(SaveFile()), Record(1, 1));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("cannot save progress"), std::string::npos) << errors[0];
+    m.SaveGame();
+    EXPECT_EQ(FileRecord(SaveFile()), Record(2, 1));
+}
+
+// ---- unreadable files ----
+
+struct Unreadable {
+    const char* name;
+    Bytes bytes;
+};
+
+std::vector<Unreadable> UnreadableFiles() {
+    const Bytes good = SaveFileCodec::Encode(Record(8, 80, std::vector{Environment::forsetOfMight}));
+    std::vector<Unreadable> out = {
+        {"empty", {}},
+        {"half", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2))},
+        {"one byte short", Bytes(good.begin(), good.end() - 1)},
+        {"wrong magic", [&] { Bytes b = good; b[0] = 'X'; return b; }()},
+        {"newer version", [&] { Bytes b = good; b[4] = 2; return b; }()},
+        {"flipped byte", [&] { Bytes b = good; b[good.size() - 2] ^= 0x10; return b; }()},
+        {"huge length", [&] { Bytes b = good; b[11] = 0x7F; return b; }()},
+        {"random bytes", {0x13, 0x37, 0xC0, 0xFF, 0xEE, 0x00, 0x42, 0x99, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}},
+        {"too large", Bytes(SaveFileCodec::kMaxFileBytes + 10, 'F')},
+    };
+    return out;
+}
+
+TEST_F(SaveLoadManagerTest, AnUnreadableFileIsMovedAsideIntactAndTheHeldRecordStays) {
+    const PlayerData authored = Record(0, 3, std::vector<Environment>{});
+    for (const Unreadable& u : UnreadableFiles()) {
+        SCOPED_TRACE(u.name);
+        world.Clear();
+        fs::remove_all(dir.path());
+        fs::create_directories(dir.path());
+        errors.clear();
+        WriteBytes(SaveFile(), u.bytes);
+
+        SaveLoadManager& m = Create(authored);
+        EXPECT_EQ(m.GetPlayerData(), authored);
+        const fs::path aside = dir / "playerData.dat.unreadable";
+        ASSERT_TRUE(fs::exists(aside));
+        EXPECT_EQ(ReadBytes(aside), u.bytes) << "moved aside without loss";
+        EXPECT_FALSE(fs::exists(SaveFile())) << "nothing has replaced it yet";
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(SaveFile().string()), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(aside.string()), std::string::npos) << errors[0];
+
+        m.GetPlayerData().currentMoney = 4;
+        world.NotifyApplicationPause(true);
+        EXPECT_EQ(FileRecord(SaveFile()), Record(0, 4, std::vector<Environment>{}));
+        EXPECT_EQ(ReadBytes(aside), u.bytes);
+        EXPECT_EQ(errors.size(), 1u);
+    }
+}
+
+TEST_F(SaveLoadManagerTest, EarlierUnreadableFilesAreNeverOverwritten) {
+    WriteBytes(dir / "playerData.dat.unreadable", {1});
+    WriteBytes(dir / "playerData.dat.unreadable.1", {2});
+    WriteBytes(SaveFile(), {3});
+    Create(Record(0, 0));
+    EXPECT_EQ(ReadBytes(dir / "playerData.dat.unreadable"), Bytes{1});
+    EXPECT_EQ(ReadBytes(dir / "playerData.dat.unreadable.1"), Bytes{2});
+    EXPECT_EQ(ReadBytes(dir / "playerData.dat.unreadable.2"), Bytes{3});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("playerData.dat.unreadable.2"), std::string::npos) << errors[0];
+}
+
+// ---- the level-lifecycle operations ----
+
+struct LifecycleListener {
+    std::vector<std::string> log;
+    void Started(int32_t level) { log.push_back("started " + std::to_string(level) + Saved()); }
+    void Completed(int32_t level, int32_t score) {
+        log.push_back("completed " + std::to_string(level) + "," + std::to_string(score) + Saved());
+    }
+    void Failed(int32_t level, int32_t score) {
+        log.push_back("failed " + std::to_string(level) + "," + std::to_string(score) + Saved());
+    }
+    static std::string Saved() {
+        return " (saved " + std::to_string(SaveLoadManager::Instance()->GetPlayerData().currentLevel) + ")";
+    }
+};
+
+TEST_F(SaveLoadManagerTest, LevelLifecycleOperationsRaiseWithTheSavedLevelAndCompletionAdvancesIt) {
+    using game::GameEvents;
+    SaveLoadManager& m = Create(Record(0, 0));
+    GameEvents::InvokeLevelCompletedEvent();  // nobody listens: the level advances all the same
+    EXPECT_EQ(m.GetPlayerData().currentLevel, 1);
+
+    LifecycleListener l;
+    GameEvents::OnLevelStarted.Add(&l, &LifecycleListener::Started);
+    GameEvents::OnLevelCompleted.Add(&l, &LifecycleListener::Completed);
+    GameEvents::OnLevelFailed.Add(&l, &LifecycleListener::Failed);
+    GameEvents::InvokeLevelStartedEvent();
+    GameEvents::InvokeLevelFailedEvent();
+    GameEvents::InvokeLevelFailedEvent();
+    GameEvents::InvokeLevelCompletedEvent();
+    GameEvents::InvokeLevelStartedEvent();
+    GameEvents::OnLevelStarted.Remove(&l, &LifecycleListener::Started);
+    GameEvents::OnLevelCompleted.Remove(&l, &LifecycleListener::Completed);
+    GameEvents::OnLevelFailed.Remove(&l, &LifecycleListener::Failed);
+
+    EXPECT_EQ(l.log, (std::vector<std::string>{"started 1 (saved 1)", "failed 1,0 (saved 1)", "failed 1,0 (saved 1)",
+                                               "completed 1,0 (saved 2)", "started 2 (saved 2)"}));
+    EXPECT_TRUE(GameEvents::OnLevelStarted.empty());
+}
+
+}  // namespace
