@@ -39,17 +39,20 @@ TEST(Random, SameSeedSameSequenceDifferentSeedDifferent) {
 TEST(Random, ValueStaysInZeroToOneAndReachesBothEnds) {
     Random::Seed(12345);
     bool sawZero = false, sawOne = false;
+    float lo = 1.0f, hi = 0.0f;
     double sum = 0;
     const long draws = 1L << 27;  // the ends each have a 1 in 2^24 chance per draw
     long n = 0;
     for (; n < draws && !(sawZero && sawOne); ++n) {
         const float v = Random::Value();
-        ASSERT_GE(v, 0.0f);
-        ASSERT_LE(v, 1.0f);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
         sawZero |= v == 0.0f;
         sawOne |= v == 1.0f;
         sum += v;
     }
+    EXPECT_GE(lo, 0.0f);
+    EXPECT_LE(hi, 1.0f);
     EXPECT_TRUE(sawZero);
     EXPECT_TRUE(sawOne);
     EXPECT_NEAR(sum / static_cast<double>(n), 0.5, 0.01);
