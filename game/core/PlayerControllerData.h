@@ -4,6 +4,7 @@
 // not depend on the player. Every value is authored; the code gives none a meaningful default.
 #pragma once
 
+#include "engine/anim/AnimationCurve.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/math/Math.h"
 
@@ -17,6 +18,8 @@ struct PlayerControllerData {
     engine::Vec2 minMaxSpeed{0.0f};
     // Run duration range in seconds, picked by the throw bar's value.
     engine::Vec2 minMaxThrowForce{0.0f};
+    // Speed factor over the elapsed fraction (0..1) of a run.
+    engine::AnimationCurve accelerationCurve;
     // A hit by a stronger enemy sets the player's level to 0 at once (and that enemy is not
     // knocked back).
     bool instantGameover = false;
@@ -41,6 +44,7 @@ struct PlayerControllerData {
     static void Describe(engine::TypeBuilder<PlayerControllerData>& t) {
         t.Field("minMaxSpeed", &PlayerControllerData::minMaxSpeed)
             .Field("minMaxThrowForce", &PlayerControllerData::minMaxThrowForce)
+            .Field("accelerationCurve", &PlayerControllerData::accelerationCurve)
             .Field("instantGameover", &PlayerControllerData::instantGameover)
             .Field("isLevelZeroGameover", &PlayerControllerData::isLevelZeroGameover)
             .Field("punchForce", &PlayerControllerData::punchForce)

@@ -52,6 +52,7 @@ const char* kDesign = R"({
     "type": "GameDesignAsset",
     "levels": ["levels/a", "levels/b", "levels/c"],
     "playerConfig": {"minMaxSpeed": [4, 12], "minMaxThrowForce": [0.5, 2], "throwTimerFillDuration": 0.8,
+                     "accelerationCurve": {"keys": [{"time": 0, "value": 1}, {"time": 1, "value": 0}]},
                      "instantGameover": false, "isLevelZeroGameover": true, "punchForce": [0, 2, 5],
                      "strongerEnemyDamage": 3},
     "pathSegmentHp": 3,
@@ -138,6 +139,7 @@ TEST_F(LevelFlowTest, TheDesignRegistryReadsTheAuthoredAsset) {
     EXPECT_FALSE(design->EnemyDynamicSkinColor());
     EXPECT_EQ(design->GetPlayerConfig().minMaxSpeed, engine::Vec2(4, 12));
     EXPECT_EQ(design->GetPlayerConfig().strongerEnemyDamage, 3);
+    EXPECT_FLOAT_EQ(design->GetPlayerConfig().accelerationCurve.Evaluate(1.0f), 0.0f);
     ASSERT_EQ(design->GetSkinColorsData().size(), 2u);
     EXPECT_EQ(design->GetSkinColorsData()[1].skinColor, SkinColor::red);
     EXPECT_EQ(design->GetSkinColorsData()[1].level, 50);
