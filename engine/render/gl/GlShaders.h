@@ -1,0 +1,286 @@
+// GLSL ES 3.00 sources of the GL backend's programs. Internal to engine/render/gl.
+//
+// Conventions shared by all of them: world space is left-handed (y up); `u_viewProj` maps it
+// to clip space; light travels along `u_lightDir`; fog blends linearly from `u_fog.x` to
+// `u_fog.y` world units when `u_fogOn` is 1. Instances of a mesh batch are read from the
+// RGBA32F texture `u_instances`: four texels per instance (three matrix rows, then colour),
+// 1024 texels per texture row.
+#pragma once
+
+namespace engine::glsl {
+
+inline constexpr const char* kMeshVertex = R"(#version 300 es
+precision highp float;
+precision highp int;
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in float a_instance;
+uniform highp sampler2D u_instances;
+uniform int u_baseInstance;
+uniform int u_merged;
+uniform mat4 u_viewProj;
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec4 v_color;
+vec4 fetch(int i) { return texelFetch(u_instances, ivec2(i % 1024, i / 1024), 0); }
+void main() {
+    int index = u_baseInstance + (u_merged != 0 ? int(a_instance + 0.5) : gl_InstanceID);
+    int t = index * 4;
+    vec4 r0 = fetch(t), r1 = fetch(t + 1), r2 = fetch(t + 2);
+    v_color = fetch(t + 3);
+    vec4 p = vec4(a_position, 1.0);
+    vec3 world = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+    vec3 c0 = vec3(r0.x, r1.x, r2.x), c1 = vec3(r0.y, r1.y, r2.y), c2 = vec3(r0.z, r1.z, r2.z);
+    // Normals go through the cofactor matrix: right under non-uniform scale, and cheap.
+    vec3 n = cross(c1, c2) * a_normal.x + cross(c2, c0) * a_normal.y + cross(c0, c1) * a_normal.z;
+    v_normal = n * sign(dot(c0, cross(c1, c2)));
+    v_worldPos = world;
+    gl_Position = u_viewProj * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kLighting = R"(
+uniform vec3 u_cameraPos;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientGround;
+uniform vec3 u_fogColor;
+uniform vec2 u_fog;
+uniform float u_fogOn;
+vec3 shade(vec3 albedo, vec3 n, vec3 worldPos, float smoothness) {
+    vec3 l = -u_lightDir;
+    float ndl = max(dot(n, l), 0.0);
+    vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
+    vec3 v = normalize(u_cameraPos - worldPos);
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 128.0, smoothness)) * smoothness * 0.6 * step(0.0, ndl);
+    return albedo * (ambient + u_lightColor * ndl) + u_lightColor * spec;
+}
+vec3 fog(vec3 color, vec3 worldPos) {
+    float d = distance(u_cameraPos, worldPos);
+    float f = u_fogOn * clamp((d - u_fog.x) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0);
+    return mix(color, u_fogColor, f);
+}
+)";
+
+inline constexpr const char* kMeshFragmentHead = R"(#version 300 es
+precision highp float;
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec4 v_color;
+uniform float u_smoothness;
+uniform float u_unlit;
+out vec4 o_color;
+)";
+
+inline constexpr const char* kMeshFragmentMain = R"(
+void main() {
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 c = u_unlit > 0.5 ? v_color.rgb : shade(v_color.rgb, n, v_worldPos, u_smoothness);
+    o_color = vec4(fog(c, v_worldPos), v_color.a);
+}
+)";
+
+inline constexpr const char* kWaterVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_model;
+uniform mat4 u_viewProj;
+uniform float u_time;
+uniform vec3 u_wave;  // height, waves per unit, speed
+out vec3 v_worldPos;
+out vec3 v_normal;
+void main() {
+    vec3 world = (u_model * vec4(a_position, 1.0)).xyz;
+    float k = u_wave.y * 6.2831853;
+    float t = u_time * u_wave.z;
+    float s1 = sin(world.x * k * 0.8 + world.z * k * 0.6 + t * 1.3);
+    float s2 = sin(world.x * k * -0.5 + world.z * k * 1.1 + t * 0.9);
+    world.y += u_wave.x * (s1 + 0.5 * s2);
+    v_worldPos = world;
+    v_normal = normalize(mat3(u_model) * a_normal);
+    gl_Position = u_viewProj * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kWaterFragmentHead = R"(#version 300 es
+precision highp float;
+in vec3 v_worldPos;
+in vec3 v_normal;
+uniform vec4 u_shallow;
+uniform vec4 u_deep;
+uniform vec4 u_horizon;
+uniform vec2 u_distances;  // deep, horizon
+uniform vec3 u_wave;
+uniform float u_time;
+out vec4 o_color;
+)";
+
+inline constexpr const char* kWaterFragmentMain = R"(
+void main() {
+    float d = distance(u_cameraPos, v_worldPos);
+    float toDeep = smoothstep(0.0, max(u_distances.x, 0.001), d);
+    float toHorizon = smoothstep(u_distances.x, max(u_distances.y, u_distances.x + 0.001), d);
+    vec4 c = mix(mix(u_shallow, u_deep, toDeep), u_horizon, toHorizon);
+    // Ripples: a moving normal perturbation that catches the sun.
+    float k = max(u_wave.y, 0.01) * 6.2831853 * 3.0;
+    float t = u_time * u_wave.z;
+    vec2 p = v_worldPos.xz;
+    float dx = cos(p.x * k + t * 2.1) * 0.6 + cos((p.x + p.y) * k * 0.7 - t * 1.7) * 0.4;
+    float dz = cos(p.y * k * 1.1 + t * 1.9) * 0.6 + cos((p.x - p.y) * k * 0.6 + t * 1.3) * 0.4;
+    vec3 n = normalize(normalize(v_normal) + vec3(dx, 0.0, dz) * 0.12 * (1.0 - toHorizon));
+    vec3 l = -u_lightDir;
+    vec3 v = normalize(u_cameraPos - v_worldPos);
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(n, h), 0.0), 90.0) * 0.8;
+    float lightAmount = 0.75 + 0.25 * max(dot(n, l), 0.0);
+    vec3 color = c.rgb * lightAmount + u_lightColor * spec * (1.0 - toHorizon * 0.7);
+    o_color = vec4(fog(color, v_worldPos), c.a);
+}
+)";
+
+inline constexpr const char* kSkyVertex = R"(#version 300 es
+precision highp float;
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    v_ndc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_ndc;
+uniform mat4 u_invViewProj;
+uniform vec3 u_cameraPos;
+uniform vec3 u_skyTop;
+uniform vec3 u_skyHorizon;
+uniform vec3 u_skyBottom;
+out vec4 o_color;
+void main() {
+    vec4 far = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - u_cameraPos);
+    float e = dir.y;
+    vec3 c = e >= 0.0 ? mix(u_skyHorizon, u_skyTop, pow(e, 0.55)) : mix(u_skyHorizon, u_skyBottom, pow(-e, 0.55));
+    o_color = vec4(c, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 a_positionSize;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_shape;
+uniform mat4 u_viewProj;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec2 v_corner;
+out vec4 v_color;
+out float v_roundness;
+out vec3 v_worldPos;
+void main() {
+    float c = cos(a_shape.x), s = sin(a_shape.x);
+    vec2 r = vec2(a_corner.x * c - a_corner.y * s, a_corner.x * s + a_corner.y * c) * a_positionSize.w;
+    vec3 world = a_positionSize.xyz + u_right * r.x + u_up * r.y;
+    v_corner = a_corner * 2.0;
+    v_color = a_color;
+    v_roundness = a_shape.y;
+    v_worldPos = world;
+    gl_Position = u_viewProj * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleFragmentHead = R"(#version 300 es
+precision highp float;
+in vec2 v_corner;
+in vec4 v_color;
+in float v_roundness;
+in vec3 v_worldPos;
+out vec4 o_color;
+)";
+
+inline constexpr const char* kParticleFragmentMain = R"(
+void main() {
+    float d = length(v_corner);
+    float disc = 1.0 - smoothstep(0.75, 1.0, d);
+    float a = v_color.a * mix(1.0, disc, v_roundness);
+    if (a <= 0.003) discard;
+    o_color = vec4(fog(v_color.rgb, v_worldPos), a);
+}
+)";
+
+inline constexpr const char* kTextVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_viewProj;
+out vec2 v_uv;
+out vec4 v_color;
+out vec3 v_worldPos;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_worldPos = a_position;
+    gl_Position = u_viewProj * vec4(a_position, 1.0);
+}
+)";
+
+inline constexpr const char* kTextFragmentHead = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+in vec3 v_worldPos;
+uniform sampler2D u_atlas;
+out vec4 o_color;
+)";
+
+inline constexpr const char* kTextFragmentMain = R"(
+void main() {
+    float d = texture(u_atlas, v_uv).r;
+    float w = max(fwidth(d) * 0.7, 0.0001);
+    float a = v_color.a * smoothstep(0.5 - w, 0.5 + w, d);
+    if (a <= 0.003) discard;
+    o_color = vec4(fog(v_color.rgb, v_worldPos), a);
+}
+)";
+
+inline constexpr const char* kOverlayVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kOverlayFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+uniform int u_sdf;
+out vec4 o_color;
+void main() {
+    if (u_sdf != 0) {
+        float d = texture(u_texture, v_uv).r;
+        float w = max(fwidth(d) * 0.7, 0.0001);
+        o_color = vec4(v_color.rgb, v_color.a * smoothstep(0.5 - w, 0.5 + w, d));
+    } else {
+        o_color = v_color * texture(u_texture, v_uv);
+    }
+}
+)";
+
+}  // namespace engine::glsl
