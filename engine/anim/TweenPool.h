@@ -67,7 +67,10 @@ struct TweenPool {
     TweenRecord* Find(uint32_t index, uint32_t generation) {
         if (index >= slots.size()) return nullptr;
         TweenRecord& r = slots[index];
-        return r.live && !r.stopped && r.generation == generation ? &r : nullptr;
+        if (!r.live || r.stopped || r.generation != generation) return nullptr;
+        // A tween whose target is gone counts as dropped already, before the next advance
+        // releases it.
+        return r.needsTarget && !r.target ? nullptr : &r;
     }
 };
 

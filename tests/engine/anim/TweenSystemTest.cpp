@@ -206,6 +206,12 @@ TEST_F(TweenTest, DestroyedTargetDropsTheTweenWithoutItsCallback) {
     EXPECT_EQ(sets, setsBefore);
 }
 
+TEST_F(TweenTest, HandleReadsAsNotRunningAsSoonAsTheTargetIsGone) {
+    TweenHandle h = tweens.Scale(box, Vec3(2.0f), 1.0f);
+    world.DestroyNow(box);
+    EXPECT_FALSE(h.running());
+}
+
 TEST_F(TweenTest, BlendableMovesAddUp) {
     box.transform().SetPosition({1, 1, 1});
     tweens.MoveBy(box, {2, 0, 0}, 0.5f).SetEase(Ease::Linear);
