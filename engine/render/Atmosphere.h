@@ -18,8 +18,8 @@ namespace engine {
 
 class Atmosphere : public Component {
 public:
-    Color ambientColor{0.55f, 0.6f, 0.7f, 1.0f};
-    Color groundAmbientColor{0.35f, 0.33f, 0.3f, 1.0f};
+    Color ambientColor{0.42f, 0.45f, 0.52f, 1.0f};
+    Color groundAmbientColor{0.24f, 0.23f, 0.22f, 1.0f};
     Color skyTopColor{0.32f, 0.58f, 0.92f, 1.0f};
     Color skyHorizonColor{0.78f, 0.89f, 0.98f, 1.0f};
     Color skyBottomColor{0.55f, 0.7f, 0.85f, 1.0f};

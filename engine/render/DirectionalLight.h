@@ -18,7 +18,7 @@ namespace engine {
 class DirectionalLight : public Component {
 public:
     Color color{1.0f, 0.96f, 0.9f, 1.0f};
-    float intensity = 1.0f;
+    float intensity = 0.85f;
 
     static void Describe(TypeBuilder<DirectionalLight>& t) {
         t.Field("color", &DirectionalLight::color).Field("intensity", &DirectionalLight::intensity);

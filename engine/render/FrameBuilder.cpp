@@ -26,7 +26,7 @@ void FillLighting(World& world, FrameLighting& l) {
         l.lightColor = Rgb(sun->color) * sun->intensity;
     } else {
         l.lightDirection = glm::normalize(Vec3(0.35f, -0.85f, 0.4f));
-        l.lightColor = Vec3(1.0f, 0.97f, 0.92f);
+        l.lightColor = Vec3(0.85f, 0.82f, 0.78f);
     }
     Atmosphere def;
     const Atmosphere* a = world.FindFirst<Atmosphere>();

@@ -1,0 +1,81 @@
+// flexfling shot: runs the level scene like `sim`, then renders its last frame offscreen
+// and writes it as a PNG.
+#include "app/Commands.h"
+#include "app/Registration.h"
+#include "engine/render/PngFile.h"
+#include "engine/render/Screen.h"
+#include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/SceneRenderer.h"
+#include "engine/runtime/HeadlessRunner.h"
+#include "engine/runtime/StepScript.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace app {
+
+int RunShot(const Options& options) {
+    if (options.out.empty()) {
+        std::fprintf(stderr, "flexfling shot: --out FILE.png is required\n");
+        return 2;
+    }
+    std::vector<engine::Step> steps;
+    std::string error;
+    if (!engine::StepScript::Parse(options.steps, steps, error, options.stepsSource)) {
+        std::fprintf(stderr, "flexfling shot: %s\n", error.c_str());
+        return 2;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.contentDir, ec)) {
+        std::fprintf(stderr, "flexfling shot: content directory '%s' not found\n", options.contentDir.c_str());
+        return 2;
+    }
+    std::filesystem::path outDir = std::filesystem::path(options.out).parent_path();
+    if (!outDir.empty() && !std::filesystem::is_directory(outDir, ec)) {
+        std::fprintf(stderr, "flexfling shot: cannot write '%s': folder '%s' does not exist\n", options.out.c_str(),
+                     outDir.string().c_str());
+        return 2;
+    }
+
+    engine::RunnerSettings settings;
+    settings.contentDir = options.contentDir;
+    settings.dataDir = options.dataDir;
+    settings.scene = "level";
+    settings.seed = options.seed;
+    settings.dt = options.dt;
+    settings.savedLevel = options.savedLevel;
+    settings.registerTypes = RegisterAllTypes;
+    engine::HeadlessRunner runner(std::move(settings));
+    // Layout and projections during the run use the size of the picture.
+    runner.world().Service<engine::Screen>().SetSize(options.width, options.height);
+    if (!runner.Load()) {
+        std::fprintf(stderr, "flexfling shot: the level scene did not load (%zu problem%s, listed above)\n",
+                     runner.errors().size(), runner.errors().size() == 1 ? "" : "s");
+        return 2;
+    }
+    const bool finished = runner.RunSteps(steps);
+    for (const std::string& note : runner.notes()) std::fprintf(stderr, "flexfling shot: %s\n", note.c_str());
+
+    std::unique_ptr<engine::OffscreenContext> context =
+        engine::OffscreenContext::Create(options.width, options.height, &error);
+    if (!context) {
+        std::fprintf(stderr, "flexfling shot: %s\n", error.c_str());
+        return 3;
+    }
+    engine::SceneRenderer::ConfigureAssets(options.contentDir);
+    engine::SceneRenderer renderer;
+    if (!renderer.Init(&error)) {
+        std::fprintf(stderr, "flexfling shot: %s\n", error.c_str());
+        return 3;
+    }
+    context->Bind();
+    renderer.Render(runner.world(), options.width, options.height);
+    std::vector<uint8_t> pixels = context->ReadPixels();
+    if (!engine::WritePng(options.out, options.width, options.height, pixels.data(), true, &error)) {
+        std::fprintf(stderr, "flexfling shot: %s\n", error.c_str());
+        return 2;
+    }
+    return finished ? 0 : 1;
+}
+
+}  // namespace app
