@@ -3,6 +3,8 @@
 #include "engine/content/TypeRegistry.h"
 #include "game/core/GameDesign.h"
 #include "game/core/GameDesignAsset.h"
+#include "game/core/Hitbox.h"
+#include "game/core/Hurtbox.h"
 #include "game/core/LevelConfig.h"
 #include "game/core/LevelGenerator.h"
 #include "game/core/LevelsAsset.h"
@@ -18,6 +20,8 @@ void RegisterCoreTypes(engine::TypeRegistry& registry) {
     registry.Register<LevelConfig>("LevelConfig");
     registry.Register<LevelGenerator>("LevelGenerator");
     registry.Register<SaveLoadManager>("SaveLoadManager");
+    registry.Register<Hitbox>("Hitbox");
+    registry.Register<Hurtbox>("Hurtbox");
     InstallRunnerState();
 }
 
