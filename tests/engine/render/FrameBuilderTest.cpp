@@ -1,0 +1,146 @@
+// The scene part of the draw list: what is drawn, how it is batched, what each instance carries.
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/FrameBuilder.h"
+#include "engine/render/MeshFactory.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/NullBackend.h"
+#include "engine/render/WaterSurface.h"
+#include "engine/scene/World.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+class FrameBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Object& cam = world.CreateObject("camera");
+        cam.transform().SetPosition(Vec3(0, 0, -10));
+        cam.AddComponent<Camera>();
+    }
+    MeshRenderer& Add(const MeshPtr& mesh, const Color& c = Color(1, 1, 1), const Vec3& at = Vec3(0.0f)) {
+        Object& o = world.CreateObject("thing");
+        o.transform().SetPosition(at);
+        MeshRenderer& r = o.AddComponent<MeshRenderer>();
+        r.SetMesh(mesh);
+        r.color = c;
+        return r;
+    }
+    const DrawList& Build() {
+        builder.Build(world, 540, 960, list);
+        backend.Render(list);
+        return list;
+    }
+
+    World world;
+    FrameBuilder builder;
+    DrawList list;
+    NullBackend backend;
+};
+
+TEST_F(FrameBuilderTest, RenderersSharingAMeshAreOneDrawWhateverTheirNumberAndColour) {
+    MeshPtr cube = MeshFactory::Builtin("cube");
+    for (int i = 0; i < 50; ++i) Add(cube, Color(float(i) / 50.0f, 0, 0), Vec3(float(i), 0, 0));
+    Build();
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_FALSE(list.batches[0].merged);
+    EXPECT_EQ(list.batches[0].instanceCount, 50u);
+    EXPECT_EQ(backend.lastFrame().drawCalls, 2);  // the sky and the cubes
+    // Each instance keeps its own colour and placement.
+    EXPECT_FLOAT_EQ(list.instances[10].color.x, 10.0f / 50.0f);
+    EXPECT_FLOAT_EQ(list.instances[10].position().x, 10.0f);
+}
+
+TEST_F(FrameBuilderTest, MeshesUsedOnceAreMergedIntoOneDraw) {
+    for (int i = 0; i < 300; ++i) Add(MeshFactory::Box(Vec3(0.2f + 0.001f * float(i))));  // 300 distinct fragments
+    MeshPtr cube = MeshFactory::Builtin("cube");
+    for (int i = 0; i < 40; ++i) Add(cube);
+    for (int i = 0; i < 20; ++i) Add(MeshFactory::Builtin("sphere"));
+    Build();
+    ASSERT_EQ(list.batches.size(), 3u);
+    int merged = 0;
+    for (const MeshBatch& b : list.batches)
+        if (b.merged) { ++merged; EXPECT_EQ(b.meshCount, 300u); EXPECT_EQ(b.instanceCount, 300u); }
+    EXPECT_EQ(merged, 1);
+    EXPECT_LE(backend.lastFrame().drawCalls, 30);
+}
+
+TEST_F(FrameBuilderTest, PropertyBlockColourTravelsPerInstanceWithoutSplittingTheBatch) {
+    MeshPtr cube = MeshFactory::Builtin("cube");
+    MeshRenderer& a = Add(cube, Color(1, 0, 0));
+    MeshRenderer& b = Add(cube, Color(1, 0, 0));
+    b.SetPropertyColor("_BaseColor", Color(0, 1, 0));
+    MeshRenderer& c = Add(cube, Color(1, 0, 0));
+    c.material().color = Color(0, 0, 1);  // its own instance
+    Build();
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_FALSE(a.hasOwnMaterial());
+    EXPECT_FALSE(b.hasOwnMaterial());
+    EXPECT_EQ(list.instances[0].color, Vec4(1, 0, 0, 1));
+    EXPECT_EQ(list.instances[1].color, Vec4(0, 1, 0, 1));
+    EXPECT_EQ(list.instances[2].color, Vec4(0, 0, 1, 1));
+}
+
+TEST_F(FrameBuilderTest, DrawStateSplitsBatchesAndTransparentOnesComeLastFarToNear) {
+    MeshPtr cube = MeshFactory::Builtin("cube");
+    Add(cube, Color(1, 1, 1));
+    Add(cube, Color(1, 1, 1)).shader = "unlit";
+    Add(cube, Color(1, 1, 1, 0.5f), Vec3(0, 0, 1));
+    Add(cube, Color(1, 1, 1, 0.5f), Vec3(0, 0, 20));
+    Add(cube, Color(1, 1, 1));
+    Add(cube, Color(1, 1, 1)).shader = "unlit";
+    Build();
+    ASSERT_EQ(list.batches.size(), 3u);
+    EXPECT_EQ(list.batches[0].shading, Shading::lit);
+    EXPECT_EQ(list.batches[1].shading, Shading::unlit);
+    const MeshBatch& t = list.batches[2];
+    ASSERT_TRUE(t.transparent);
+    EXPECT_GT(list.instances[t.firstInstance].position().z, list.instances[t.firstInstance + 1].position().z);
+}
+
+TEST_F(FrameBuilderTest, HiddenRenderersAddNothing) {
+    MeshPtr cube = MeshFactory::Builtin("cube");
+    Add(cube).SetEnabled(false);
+    Add(cube).visible = false;
+    Add(cube).object().SetActive(false);
+    Add(nullptr);
+    Build();
+    EXPECT_TRUE(list.batches.empty());
+    EXPECT_TRUE(list.instances.empty());
+}
+
+TEST_F(FrameBuilderTest, AuthoredMeshNameIsResolvedForCopies) {
+    MeshRenderer& r = Add(nullptr);
+    r.meshName = "cube";  // as a copy of a template carries it: the name, not the pointer
+    Build();
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_EQ(list.meshes[0], MeshFactory::Builtin("cube"));
+}
+
+TEST_F(FrameBuilderTest, WaterSurfaceColoursReachTheWaterDraw) {
+    MeshRenderer& r = Add(MeshFactory::Builtin("plane"));
+    WaterSurface& w = r.object().AddComponent<WaterSurface>();
+    w.shallowColor = Color(0, 1, 0);
+    w.deepColor = Color(0, 0, 1);
+    w.horizonColor = Color(1, 0, 0);
+    w.Apply();
+    Build();
+    EXPECT_TRUE(list.batches.empty());
+    ASSERT_EQ(list.water.size(), 1u);
+    EXPECT_EQ(list.water[0].shallow, Vec4(0, 1, 0, 1));
+    EXPECT_EQ(list.water[0].deep, Vec4(0, 0, 1, 1));
+    EXPECT_EQ(list.water[0].horizon, Vec4(1, 0, 0, 1));
+}
+
+TEST_F(FrameBuilderTest, WithoutACameraOnlyTheClearIsDrawn) {
+    world.FindFirst<Camera>()->SetEnabled(false);
+    Add(MeshFactory::Builtin("cube"));
+    Build();
+    EXPECT_FALSE(list.hasCamera);
+    EXPECT_EQ(backend.lastFrame().drawCalls, 0);
+}
+
+}  // namespace
+}  // namespace engine
