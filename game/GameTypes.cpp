@@ -2,11 +2,17 @@
 
 #include "engine/content/TypeRegistry.h"
 #include "game/core/CoreTypes.h"
+#include "game/player/CharacterRig.h"
+#include "game/player/PoseDriver.h"
+#include "game/ui/OverlayTypes.h"
 
 namespace game {
 
 void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterCoreTypes(registry);
+    registry.Register<CharacterRig>("CharacterRig");
+    registry.Register<PoseDriver>("PoseDriver");
+    RegisterOverlayTypes(registry);
 }
 
 }  // namespace game
