@@ -18,7 +18,8 @@ struct OffscreenContext::Egl {
         if (display != EGL_NO_DISPLAY) {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
-            eglTerminate(display);
+            // The display stays initialised: EGL hands the same one to every later context,
+            // and terminating it would unload the driver for the next.
         }
     }
 };
