@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <fstream>
+#include <memory>
+#include <set>
 
 namespace engine {
 
@@ -30,27 +32,55 @@ std::string LineColumn(std::string_view text, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
 }
 
-// The offset at which lists and objects first nest deeper than `maxDepth`, or npos. Checked
-// before parsing so that nothing downstream (parser, messages, loaders) recurses that deep.
-std::size_t TooDeepAt(std::string_view text, int maxDepth) {
-    int depth = 0;
+// What the parser does not check: nesting deeper than `maxDepth` (checked before parsing, so
+// that nothing downstream recurses that deep; the scan stops there) and a key given twice in
+// one object (the parser would silently keep the last).
+struct Structure {
+    std::size_t tooDeepAt = std::string_view::npos;
+    std::size_t duplicateAt = std::string_view::npos;  // the first repeated key
+    std::string_view duplicate;
+};
+
+Structure CheckStructure(std::string_view text, int maxDepth) {
+    Structure out;
+    // One entry per open list (null) or object (the keys seen so far in it).
+    std::vector<std::unique_ptr<std::set<std::string_view>>> open;
     bool inString = false, escape = false;
+    std::size_t stringStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (escape) escape = false;
-            else if (c == '\\') escape = true;
-            else if (c == '"') inString = false;
+            if (escape) {
+                escape = false;
+            } else if (c == '\\') {
+                escape = true;
+            } else if (c == '"') {
+                inString = false;
+                if (open.empty() || !open.back() || out.duplicateAt != std::string_view::npos) continue;
+                std::size_t next = text.find_first_not_of(" \t\r\n", i + 1);
+                if (next == std::string_view::npos || text[next] != ':') continue;
+                std::string_view key = text.substr(stringStart + 1, i - stringStart - 1);
+                if (!open.back()->insert(key).second) {
+                    out.duplicateAt = stringStart;
+                    out.duplicate = key;
+                }
+            }
             continue;
         }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) return i;
-        } else if (c == ']' || c == '}') {
-            --depth;
+        if (c == '"') {
+            inString = true;
+            stringStart = i;
+        } else if (c == '[' || c == '{') {
+            if (static_cast<int>(open.size()) >= maxDepth) {
+                out.tooDeepAt = i;
+                return out;
+            }
+            open.push_back(c == '{' ? std::make_unique<std::set<std::string_view>>() : nullptr);
+        } else if ((c == ']' || c == '}') && !open.empty()) {
+            open.pop_back();
         }
     }
-    return std::string_view::npos;
+    return out;
 }
 
 // Why `name` cannot be an object name, or empty if it can.
@@ -174,14 +204,17 @@ Object* ContentLoader::LoadFile(const std::filesystem::path& path) {
 }
 
 bool ContentLoader::Parse(std::string_view text, Json& out) {
-    if (std::size_t at = TooDeepAt(text, ContentLimits::kMaxJsonDepth); at != std::string_view::npos) {
-        FileError(LineColumn(text, at) + ": lists and objects nested deeper than " +
+    Structure st = CheckStructure(text, ContentLimits::kMaxJsonDepth);
+    if (st.tooDeepAt != std::string_view::npos) {
+        FileError(LineColumn(text, st.tooDeepAt) + ": lists and objects nested deeper than " +
                   std::to_string(ContentLimits::kMaxJsonDepth) + " levels");
         return false;
     }
     try {
         out = Json::parse(text.begin(), text.end());
-        return true;
+        if (st.duplicateAt == std::string_view::npos) return true;
+        FileError(LineColumn(text, st.duplicateAt) + ": key " + Quoted(st.duplicate) + " appears twice in one object");
+        return false;
     } catch (const Json::parse_error& e) {
         // nlohmann's text: "[json.exception.parse_error.101] parse error at line 3, column 7: what".
         std::string what = e.what();

@@ -32,8 +32,8 @@ namespace engine {
 struct ContentLimits {
     static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;  // 16 MiB
     static constexpr int kMaxJsonDepth = 128;                    // nested lists / objects
-    static constexpr std::size_t kMaxObjects = 100000;           // per file, template copies included
-    static constexpr std::size_t kMaxComponents = 400000;        // per file, template copies included
+    static constexpr std::size_t kMaxObjects = 50000;            // per file, template copies included
+    static constexpr std::size_t kMaxComponents = 100000;        // per file, template copies included
     static constexpr std::size_t kMaxMessage = 300;              // characters of one message
 };
 

@@ -23,6 +23,7 @@ struct BadCase {
 const BadCase kBadCases[] = {
     {"syntax", "syntax.json: line 4, column 34: syntax error while parsing object key - unexpected '}'; "
                "expected string literal"},
+    {"duplicate_key", "duplicate_key.json: line 4, column 3: key \"position\" appears twice in one object"},
     {"wrong_type", "wrong_type.json: Level/Segment 2/Deck: Probe.points[3]: expected [x, y, z], got \"a\""},
     {"unknown_type", "unknown_type.json: Root: components[1]: unknown component type \"Nope\""},
     {"unknown_field", "unknown_field.json: Root/A: Probe.sped: unknown field"},
