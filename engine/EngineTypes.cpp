@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimTypes.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/spline/SplineTypes.h"
 #include "engine/ui/UiTypes.h"
@@ -14,6 +15,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     RegisterUiTypes(registry);
     RegisterAnimTypes(registry);
     RegisterSplineTypes(registry);
+    RegisterPhysicsTypes(registry);
 }
 
 }  // namespace engine

@@ -1,0 +1,18 @@
+#include "engine/physics/PhysicsTypes.h"
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace engine {
+
+void RegisterPhysicsTypes(TypeRegistry& registry) {
+    registry.Register<BoxCollider>("BoxCollider");
+    registry.Register<SphereCollider>("SphereCollider");
+    registry.Register<CapsuleCollider>("CapsuleCollider");
+    registry.Register<RigidBody>("RigidBody");
+}
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+// Registration of the physics module's authored component types (box, sphere and capsule
+// colliders, rigid bodies).
+#pragma once
+
+namespace engine {
+
+class TypeRegistry;
+
+void RegisterPhysicsTypes(TypeRegistry& registry);
+
+}  // namespace engine

@@ -1,0 +1,199 @@
+#include "PhysicsTestSupport.h"
+
+#include "engine/render/MeshFactory.h"
+#include "engine/render/MeshRenderer.h"
+
+using namespace physicstest;
+
+namespace {
+
+// Where a body dropped from rest is after k steps of semi-implicit Euler (velocity first,
+// then position with the new velocity).
+double EulerDrop(double g, double dt, int k) { return -g * dt * dt * k * (k + 1) / 2.0; }
+
+}  // namespace
+
+TEST_F(PhysicsTest, DroppedBoxFallsAsSemiImplicitEuler) {
+    Object& box = Make("box", Vec3(1, 10, 2));
+    Box(box, Vec3(1));
+    RigidBody& rb = Body(box, false);
+    const double g = -physics().gravity().y, dt = physics().fixedStep();
+    for (int k = 1; k <= 90; ++k) {
+        Frames(1);
+        ASSERT_NEAR(box.transform().position().y, 10.0 + EulerDrop(g, dt, k), 1e-4) << "step " << k;
+        ASSERT_NEAR(rb.velocity().y, -g * dt * k, 1e-4) << "step " << k;
+    }
+    EXPECT_NEAR(box.transform().position().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(box.transform().position().z, 2.0f, 1e-6f);
+}
+
+TEST_F(PhysicsTest, ImpulseChangesVelocityByImpulseOverMass) {
+    struct Case { float mass; Vec3 impulse; };
+    const Case cases[] = {{1.0f, {3, 0, 0}}, {2.5f, {0, 5, -1}}, {0.2f, {0.1f, 0.2f, 0.3f}}, {40.0f, {-8, 4, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mass);
+        Object& o = Make("free", Vec3(0));
+        Box(o, Vec3(1));
+        RigidBody& rb = Body(o, false, false);
+        rb.mass = c.mass;
+        Frames(1);
+        rb.AddImpulse(c.impulse);
+        Vec3 expected = c.impulse / c.mass;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(rb.velocity()[k], expected[k], 1e-6f);
+        Frames(1);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(rb.velocity()[k], expected[k], 1e-4f);
+            EXPECT_NEAR(o.transform().position()[k], expected[k] * kDt, 1e-4f);
+        }
+        world.DestroyNow(o);
+    }
+}
+
+TEST_F(PhysicsTest, KinematicBodiesIgnoreImpulsesUntilTurnedDynamic) {
+    Object& o = Make("ragdoll bone", Vec3(0, 1, 0));
+    Box(o, Vec3(0.2f));
+    RigidBody& rb = Body(o, true);
+    Frames(1);
+    rb.AddImpulse(Vec3(0, 10, 0));
+    Frames(5);
+    EXPECT_EQ(rb.velocity(), Vec3(0));
+    EXPECT_EQ(o.transform().position(), Vec3(0, 1, 0));
+    // Made dynamic and pushed in the same frame, as a knock-back does.
+    rb.isKinematic = false;
+    rb.useGravity = false;
+    rb.AddImpulse(Vec3(2, 0, 0));
+    Frames(1);
+    EXPECT_NEAR(rb.velocity().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(o.transform().position().x, 2.0f * kDt, 1e-4f);
+    // And back: it stops where it is.
+    rb.isKinematic = true;
+    Frames(1);
+    Vec3 at = o.transform().position();
+    Frames(5);
+    EXPECT_EQ(o.transform().position(), at);
+    EXPECT_EQ(rb.velocity(), Vec3(0));
+}
+
+TEST_F(PhysicsTest, KinematicFragmentTurnedDynamicFallsAndIsRemovedWhenDestroyed) {
+    Object& fragment = Make("fragment", Vec3(0, 2, 0));
+    fragment.AddComponent<MeshRenderer>().SetMesh(MeshFactory::Box(Vec3(0.5f, 0.3f, 0.5f)));
+    BoxCollider& box = fragment.AddComponent<BoxCollider>();
+    RigidBody& rb = Body(fragment, true);
+    EXPECT_EQ(box.size, Vec3(0.5f, 0.3f, 0.5f));
+    Frames(30);
+    EXPECT_EQ(fragment.transform().position(), Vec3(0, 2, 0));
+    ASSERT_EQ(physics().bodyCount(), 1u);
+
+    ObjectHandle handle(fragment);
+    rb.isKinematic = false;
+    world.Destroy(fragment, 2.0f);
+    Frames(1);
+    EXPECT_LT(fragment.transform().position().y, 2.0f);
+    Frames(60);
+    EXPECT_NEAR(fragment.transform().position().y, 2.0 + EulerDrop(9.81, kDt, 61), 1e-3);
+    Frames(58);
+    ASSERT_TRUE(handle);  // 1.98 s after the call
+    Frames(1);
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(physics().bodyCount(), 0u);
+    EXPECT_EQ(physics().colliderCount(), 0u);
+}
+
+TEST_F(PhysicsTest, BoxColliderFromCodeFitsTheMesh) {
+    auto line = [](float d, Vec3& p, Quat& q) { p = Vec3(0, 0, d); q = Quat(1, 0, 0, 0); };
+    Object& deck = Make("deck", Vec3(0));
+    deck.AddComponent<MeshRenderer>().SetMesh(MeshFactory::DeckStrip(line, 4.0f, 2.0f, 0.5f, 1.0f));
+    BoxCollider& fitted = deck.AddComponent<BoxCollider>();
+    EXPECT_EQ(fitted.center, Vec3(0, -0.25f, 2));
+    EXPECT_EQ(fitted.size, Vec3(2, 0.5f, 4));
+
+    // A renderer that names a built-in mesh it has not resolved yet.
+    Object& pill = Make("pill", Vec3(0));
+    pill.AddComponent<MeshRenderer>().meshName = "capsule";
+    BoxCollider& pillBox = pill.AddComponent<BoxCollider>();
+    EXPECT_NEAR(pillBox.size.y, 2.0f, 1e-5f);
+
+    Object& bare = Make("bare", Vec3(0));
+    EXPECT_EQ(bare.AddComponent<BoxCollider>().size, Vec3(1));
+
+    // A size given before the collider is created is kept.
+    Object& authored = Make("authored", Vec3(0));
+    authored.SetActive(false);
+    authored.AddComponent<MeshRenderer>().SetMesh(MeshFactory::Box(Vec3(5)));
+    BoxCollider& kept = authored.AddComponent<BoxCollider>();
+    kept.size = Vec3(1, 2, 3);
+    authored.SetActive(true);
+    EXPECT_EQ(kept.size, Vec3(1, 2, 3));
+}
+
+TEST_F(PhysicsTest, DynamicBoxComesToRestOnStaticGround) {
+    Object& ground = Make("ground", Vec3(0));
+    Box(ground, Vec3(10, 1, 10));
+    Object& box = Make("box", Vec3(0, 3, 0));
+    Box(box, Vec3(1));
+    RigidBody& rb = Body(box, false);
+    Frames(180);
+    EXPECT_NEAR(box.transform().position().y, 1.0f, 0.03f);
+    EXPECT_NEAR(rb.velocity().y, 0.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, DynamicChildWritesItsWorldPoseUnderAMovedParent) {
+    Object& parent = Make("parent", Vec3(5, 0, 0));
+    parent.transform().SetLocalRotation(math::AngleAxis(90.0f, math::kUp));
+    parent.transform().SetLocalScale(Vec3(2));
+    Object& child = Make("child", Vec3(1, 0, 0), &parent);
+    Box(child, Vec3(0.5f));
+    Body(child, false);
+    Vec3 start = child.transform().position();
+    Frames(20);
+    Vec3 now = child.transform().position();
+    EXPECT_NEAR(now.x, start.x, 1e-4f);
+    EXPECT_NEAR(now.z, start.z, 1e-4f);
+    EXPECT_NEAR(now.y, EulerDrop(9.81, kDt, 20), 1e-4f);
+    EXPECT_EQ(child.parent(), &parent);
+}
+
+TEST_F(PhysicsTest, MovingADynamicBodyTeleportsItAndKeepsItsVelocity) {
+    Object& o = Make("o", Vec3(0));
+    Box(o, Vec3(1));
+    RigidBody& rb = Body(o, false, false);
+    rb.SetVelocity(Vec3(1, 0, 0));
+    Frames(10);
+    EXPECT_NEAR(o.transform().position().x, 10 * kDt, 1e-4f);
+    o.transform().SetLocalPosition(Vec3(0, 5, 0));
+    Frames(1);
+    EXPECT_NEAR(o.transform().position().x, kDt, 1e-4f);
+    EXPECT_NEAR(o.transform().position().y, 5.0f, 1e-5f);
+    EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, CollidersRidingAFallingBodyReportOnTheStepTheyArrive) {
+    Object& water = Make("water", Vec3(0, -7, 0));
+    Box(water, Vec3(20, 10, 20), true);  // top at y = -2
+    Object& body = Make("body", Vec3(0));
+    Box(body, Vec3(1));
+    Body(body, false);
+    ContactLog& bodyLog = Log(body);
+    Object& sensor = Make("sensor", Vec3(0, 1, 0), &body);
+    Box(sensor, Vec3(0.2f), true);
+    ContactLog& sensorLog = Log(sensor);
+    // The body's box reaches y = -2 when its centre is at -1.5; the sensor, 0.9 above that
+    // box's bottom, when the centre is at -2.9. Both steps follow from the Euler drop.
+    auto stepReaching = [](double y) {
+        int k = 1;
+        while (EulerDrop(9.81, kDt, k) > y) ++k;
+        return k;
+    };
+    int bodyStep = stepReaching(-1.5), sensorStep = stepReaching(-2.9);
+    int bodyBegan = 0, sensorBegan = 0;
+    for (int k = 1; k <= 60; ++k) {
+        Frames(1);
+        if (!bodyBegan && !bodyLog.events.empty()) bodyBegan = k;
+        if (!sensorBegan && !sensorLog.events.empty()) sensorBegan = k;
+    }
+    EXPECT_EQ(bodyBegan, bodyStep);
+    EXPECT_EQ(sensorBegan, sensorStep);
+    EXPECT_EQ(sensorLog.events, (std::vector<std::string>{"+water"}));
+    // The body's object hears its own box and the sensor riding on it.
+    EXPECT_EQ(bodyLog.events, (std::vector<std::string>{"+water", "+water"}));
+}
