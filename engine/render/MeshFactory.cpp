@@ -54,6 +54,14 @@ private:
     std::shared_ptr<Mesh> mesh_ = std::make_shared<Mesh>();
 };
 
+// Unit direction of column j of `segments` around y. The last column repeats the first
+// exactly (sin(2 pi) is not 0 in floats), so the seam has no gap: the fracture step relies on
+// generated solids being closed to the bit.
+Vec3 RingDirection(int j, int segments) {
+    float a = 2.0f * math::kPi * float(j % segments) / float(segments);
+    return {std::sin(a), 0.0f, std::cos(a)};
+}
+
 // A latitude/longitude surface of revolution around y. `ringY(i)`/`ringR(i)` give the height
 // and radius of ring i (0 = top); normals come from `ringN(i, dir)`.
 template <class Y, class R, class N>
@@ -62,8 +70,7 @@ void Revolve(MeshBuilder& b, int rings, int segments, Y ringY, R ringR, N ringN)
     idx.reserve(static_cast<std::size_t>((rings + 1) * (segments + 1)));
     for (int i = 0; i <= rings; ++i) {
         for (int j = 0; j <= segments; ++j) {
-            float a = 2.0f * math::kPi * float(j) / float(segments);
-            Vec3 dir(std::sin(a), 0.0f, std::cos(a));
+            Vec3 dir = RingDirection(j, segments);
             Vec3 p = dir * ringR(i) + Vec3(0, ringY(i), 0);
             idx.push_back(b.Vertex(p, ringN(i, dir), Vec2(float(j) / float(segments), 1.0f - float(i) / float(rings))));
         }
@@ -107,8 +114,7 @@ MeshPtr MeshFactory::Cylinder(float radius, float height, int segments) {
         uint32_t centre = b.Vertex(Vec3(0, y, 0), n, Vec2(0.5f, 0.5f));
         std::vector<uint32_t> rim;
         for (int j = 0; j <= segments; ++j) {
-            float a = 2.0f * math::kPi * float(j) / float(segments);
-            Vec3 dir(std::sin(a), 0.0f, std::cos(a));
+            Vec3 dir = RingDirection(j, segments);
             rim.push_back(b.Vertex(dir * radius + Vec3(0, y, 0), n, Vec2(dir.x * 0.5f + 0.5f, dir.z * 0.5f + 0.5f)));
         }
         for (int j = 0; j < segments; ++j) b.Triangle(centre, rim[j], rim[j + 1], n);
@@ -121,8 +127,9 @@ MeshPtr MeshFactory::Sphere(float radius, int rings, int segments) {
     segments = std::max(segments, 3);
     MeshBuilder b("sphere");
     auto polar = [&](int i) { return math::kPi * float(i) / float(rings); };
+    // The poles are points: exactly radius 0 (sin(pi) is not 0 in floats).
     Revolve(b, rings, segments, [&](int i) { return radius * std::cos(polar(i)); },
-            [&](int i) { return radius * std::sin(polar(i)); },
+            [&](int i) { return i == 0 || i == rings ? 0.0f : radius * std::sin(polar(i)); },
             [&](int i, const Vec3& dir) { return dir * std::sin(polar(i)) + Vec3(0, std::cos(polar(i)), 0); });
     return b.Finish();
 }
@@ -140,7 +147,7 @@ MeshPtr MeshFactory::Capsule(float radius, float height, int rings, int segments
     };
     auto centreY = [&](int i) { return i <= rings ? half : -half; };
     Revolve(b, 2 * rings + 1, segments, [&](int i) { return centreY(i) + radius * std::cos(polar(i)); },
-            [&](int i) { return radius * std::sin(polar(i)); },
+            [&](int i) { return i == 0 || i == 2 * rings + 1 ? 0.0f : radius * std::sin(polar(i)); },
             [&](int i, const Vec3& dir) { return dir * std::sin(polar(i)) + Vec3(0, std::cos(polar(i)), 0); });
     return b.Finish();
 }

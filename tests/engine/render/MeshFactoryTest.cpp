@@ -30,11 +30,10 @@ double Area(const Mesh& m) {
     return area;
 }
 
-// Vertices are duplicated per face, so edges are compared by (rounded) position.
-using Key = std::tuple<long, long, long>;
-Key KeyOf(const Vec3& p) {
-    return {std::lround(p.x * 1e4), std::lround(p.y * 1e4), std::lround(p.z * 1e4)};
-}
+// Vertices are duplicated per face, so edges are compared by position, exactly: a seam that
+// is off by one bit is an open edge for anything that cuts the mesh.
+using Key = std::tuple<float, float, float>;
+Key KeyOf(const Vec3& p) { return {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f}; }  // + 0 folds -0 into 0
 
 // A closed, consistently wound surface uses every directed edge exactly as often as its
 // reverse. Returns a description of the first edge that breaks this, or "".
