@@ -83,7 +83,9 @@ Object& World::NewObject(std::string name, Object* parent) {
     } else {
         roots_.push_back(&o);
     }
-    if (loadDepth_ > 0 || inert_) {
+    if (inert_) {
+        o.dormant_ = true;  // never awakened, so never listed
+    } else if (loadDepth_ > 0) {
         o.dormant_ = true;
         dormantRoots_.push_back(&o);
     }
@@ -171,10 +173,17 @@ void World::BeginLoad() { ++loadDepth_; }
 
 void World::EndLoad() {
     assert(loadDepth_ > 0);
-    if (--loadDepth_ > 0 || inert_) return;
+    if (--loadDepth_ > 0) return;
+    if (inert_) {
+        // No hook ever runs in an inert world, so nothing can still be using what a failed
+        // load destroyed: free it now rather than at a frame end that never comes.
+        FreeGraveyard();
+        return;
+    }
     std::vector<ObjectHandle> batch;
     batch.reserve(dormantRoots_.size());
     for (Object* o : dormantRoots_) {
+        if (o->destroyed_) continue;
         o->dormant_ = false;
         batch.emplace_back(o);
     }
@@ -275,10 +284,9 @@ void World::DestroyComponentNow(Component& c) {
     slot.component = nullptr;
     if (++slot.generation == 0) slot.generation = 1;
     freeComponentSlots_.push_back(c.slot_);
-    auto it = std::find(ordered_.begin(), ordered_.end(), &c);
-    if (it != ordered_.end()) { *it = nullptr; ++nullsInOrdered_; }
-    auto sq = std::find(startQueue_.begin(), startQueue_.end(), &c);
-    if (sq != startQueue_.end()) *sq = nullptr;
+    // ordered_ and startQueue_ keep the pointer (walks skip destroyed components) until the
+    // next FreeGraveyard compacts them; searching them here would make teardown quadratic.
+    ++destroyedSinceCompaction_;
     --liveComponents_;
 }
 
@@ -292,8 +300,6 @@ void World::DestroyTree(Object& o) {
     if (++slot.generation == 0) slot.generation = 1;
     freeObjectSlots_.push_back(o.slot_);
     objectGraveyard_.push_back(std::move(slot.object));
-    auto d = std::find(dormantRoots_.begin(), dormantRoots_.end(), &o);
-    if (d != dormantRoots_.end()) dormantRoots_.erase(d);
     --liveObjects_;
 }
 
@@ -315,6 +321,19 @@ void World::DestroyNow(Object& object) {
 
 
 void World::FreeGraveyard() {
+    // Only at safe points: nothing walks ordered_ and no hook of a destroyed component is on
+    // the stack. Lists that may still point at destroyed objects are compacted first.
+    assert(walking_ == 0);
+    if (destroyedSinceCompaction_ > 0) {
+        auto dead = [](Component* c) { return c->destroyed_; };
+        ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), dead), ordered_.end());
+        startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dead), startQueue_.end());
+        destroyedSinceCompaction_ = 0;
+    }
+    if (!objectGraveyard_.empty() && !dormantRoots_.empty())
+        dormantRoots_.erase(std::remove_if(dormantRoots_.begin(), dormantRoots_.end(),
+                                           [](Object* o) { return o->destroyed_; }),
+                            dormantRoots_.end());
     // Freeing an object frees its components; component slots were already released.
     auto objects = std::move(objectGraveyard_);
     objectGraveyard_.clear();
@@ -353,10 +372,6 @@ void World::FlushDestroys() {
         }
     }
     FreeGraveyard();
-    if (walking_ == 0 && nullsInOrdered_ > 64 && nullsInOrdered_ * 4 > ordered_.size()) {
-        ordered_.erase(std::remove(ordered_.begin(), ordered_.end(), nullptr), ordered_.end());
-        nullsInOrdered_ = 0;
-    }
 }
 
 // ---- scene loading ----
@@ -396,7 +411,7 @@ void World::RunStarts() {
     auto queue = std::move(startQueue_);
     startQueue_.clear();
     for (Component* c : queue) {
-        if (!c || c->destroyed_) continue;
+        if (c->destroyed_) continue;
         c->wantsStart_ = false;
         if (c->started_) continue;
         if (!c->isActiveAndEnabled()) continue;  // queued again when it is next enabled
@@ -410,7 +425,7 @@ void World::RunUpdates() {
     std::size_t n = ordered_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = ordered_[i];
-        if (c && c->started_ && c->enabled_ && c->enabledHook_) c->OnUpdate();
+        if (!c->destroyed_ && c->started_ && c->enabled_ && c->enabledHook_) c->OnUpdate();
     }
     --walking_;
 }
@@ -420,7 +435,7 @@ void World::RunLateUpdates() {
     std::size_t n = ordered_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = ordered_[i];
-        if (c && c->started_ && c->enabled_ && c->enabledHook_) c->OnLateUpdate();
+        if (!c->destroyed_ && c->started_ && c->enabled_ && c->enabledHook_) c->OnLateUpdate();
     }
     --walking_;
 }
@@ -428,7 +443,7 @@ void World::RunLateUpdates() {
 void World::NotifyApplicationPause(bool paused) {
     for (std::size_t i = 0; i < ordered_.size(); ++i) {
         Component* c = ordered_[i];
-        if (c && c->created_ && c->object().activeInHierarchy()) c->OnApplicationPause(paused);
+        if (!c->destroyed_ && c->created_ && c->object().activeInHierarchy()) c->OnApplicationPause(paused);
     }
     for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnApplicationPause(paused);
 }

@@ -72,14 +72,14 @@ public:
     // The first component of type T in creation order; inactive ones only if asked.
     template <class T> T* FindFirst(bool includeInactive = false) const {
         for (Component* c : ordered_)
-            if (c && !c->destroyed_ && (includeInactive || c->object().activeInHierarchy()))
+            if (!c->destroyed_ && (includeInactive || c->object().activeInHierarchy()))
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : ordered_)
-            if (c && !c->destroyed_ && (includeInactive || c->object().activeInHierarchy()))
+            if (!c->destroyed_ && (includeInactive || c->object().activeInHierarchy()))
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }
@@ -163,7 +163,7 @@ private:
     std::vector<ComponentSlot> componentSlots_;
     std::vector<uint32_t> freeComponentSlots_;
     std::vector<Object*> roots_;
-    std::vector<Component*> ordered_;  // creation order; nulls left by destruction are compacted
+    std::vector<Component*> ordered_;  // creation order; destroyed entries go at FreeGraveyard
     std::vector<Component*> startQueue_;
     std::vector<ObjectHandle> pendingDestroy_;
     std::vector<Handle<Component>> pendingComponentDestroy_;
@@ -178,7 +178,7 @@ private:
     uint64_t nextCreationOrder_ = 1;
     std::size_t liveObjects_ = 0;
     std::size_t liveComponents_ = 0;
-    std::size_t nullsInOrdered_ = 0;
+    std::size_t destroyedSinceCompaction_ = 0;
 
     std::string activeScene_;
     std::string pendingScene_;
