@@ -288,9 +288,13 @@ TEST_F(ButtonTest, OnlyTheTopmostButtonUnderThePointerIsClicked) {
 TEST_F(ButtonTest, ContainsFollowsTheButtonsTransform) {
     UiButton& b = MakeButton(Vec2(100, 100), Vec2(100, 20));
     EXPECT_TRUE(b.Contains(Vec2(190, 110)));
-    b.transform().SetRotation(math::Euler(0, 0, 90));  // turned a quarter about its pivot
+    b.transform().SetRotation(math::Euler(0, 0, 90));  // x turns onto y about the pivot (100, 100)
     EXPECT_FALSE(b.Contains(Vec2(190, 110)));
-    EXPECT_TRUE(b.Contains(Vec2(90, 190)) || b.Contains(Vec2(110, 190)));
+    EXPECT_TRUE(b.Contains(Vec2(90, 190)));
+    EXPECT_FALSE(b.Contains(Vec2(110, 190)));
+    b.transform().SetRotation(Quat(1, 0, 0, 0));
+    b.transform().SetLocalScale(Vec3(2, 1, 1));  // scaled: the rectangle grows with it
+    EXPECT_TRUE(b.Contains(Vec2(290, 110)));
 }
 
 // ---- bindings in content ----
