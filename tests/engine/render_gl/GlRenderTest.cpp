@@ -1,5 +1,7 @@
 // Offscreen rendering on a real GL ES 3.0 context (Mesa llvmpipe through EGL surfaceless).
 // Checks coarse facts of the image, not exact pixels. Skipped when no context can be made.
+#include "engine/EngineTypes.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/render/Atmosphere.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
@@ -12,6 +14,7 @@
 #include "engine/render/WaterSurface.h"
 #include "engine/render/gl/GlBackend.h"
 #include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/SceneRenderer.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
@@ -205,6 +208,46 @@ TEST_F(GlRender, WritesAReadablePng) {
     ASSERT_TRUE(WritePng(out.string(), kW, kH, pixels_.data(), true, &error)) << error;
     EXPECT_GT(std::filesystem::file_size(out), 100u);
     std::filesystem::remove(out);
+}
+
+// The demo scene of this folder, loaded from content as the game loads its own: the water fills
+// the lower part of the frame, the path runs up the middle, the HUD bar sits at the top.
+TEST(GlScene, DemoSceneFromContentShowsWaterPathAndHud) {
+    constexpr int w = 270, h = 480;
+    std::string error;
+    auto ctx = OffscreenContext::Create(w, h, &error);
+    if (!ctx) GTEST_SKIP() << error;
+    RegisterEngineTypes(TypeRegistry::Global());
+    ContentLibrary content(std::string(FF_SOURCE_DIR) + "/tests/engine/render_gl/fixtures/content");
+    World world;
+    world.Service<Screen>().SetSize(w, h);
+    ASSERT_TRUE(content.LoadScene(world, "scenes/level")) << (content.errors().empty() ? "" : content.errors()[0]);
+    SceneRenderer renderer;
+    ASSERT_TRUE(renderer.Init(&error)) << error;
+    RunFrame(world, 1.0f / 60.0f);
+    ctx->Bind();
+    renderer.Render(world, w, h);
+    std::vector<uint8_t> px = ctx->ReadPixels();
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &px[(std::size_t(y) * w + std::size_t(x)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    for (int x : {10, w - 10}) {  // both lower corners: water, blue over red
+        Rgb water = at(x, 20);
+        EXPECT_GT(water.b, water.r + 40) << x;
+    }
+    Rgb path = at(w / 2, h * 2 / 5);  // the deck just in front of the player: light and warm
+    EXPECT_GT(path.r, 150);
+    EXPECT_GE(path.r, path.b);
+    // The bar: 360 x 34 reference pixels, 60 below the top, 60 % filled from the left.
+    float s = float(w) / 540.0f;
+    int barY = h - int((60 + 17) * s);
+    Rgb filled = at(w / 2 - int(100 * s), barY), empty = at(w / 2 + int(120 * s), barY);
+    EXPECT_GT(filled.r, 200);
+    EXPECT_GT(filled.g, 160);
+    EXPECT_LT(filled.b, 120);
+    EXPECT_LT(empty.g, filled.g - 60);
+    EXPECT_LE(renderer.lastFrame().drawCalls, 12);
 }
 
 }  // namespace
