@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimTypes.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/fracture/FractureTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/spline/SplineTypes.h"
@@ -16,6 +17,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     RegisterAnimTypes(registry);
     RegisterSplineTypes(registry);
     RegisterPhysicsTypes(registry);
+    RegisterFractureTypes(registry);
 }
 
 }  // namespace engine

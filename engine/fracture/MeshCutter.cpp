@@ -1,0 +1,425 @@
+#include "engine/fracture/MeshCutter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+using Vertex = MeshCutter::Vertex;
+using Piece = MeshCutter::Piece;
+using D2 = glm::dvec2;
+using D3 = glm::dvec3;
+
+// A small generator of our own (splitmix64), so the cuts do not depend on the standard
+// library's distributions or disturb the game's random sequence.
+class Rng {
+public:
+    explicit Rng(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    uint64_t Next() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // Uniform in [-1, 1].
+    double Signed() { return double(Next() >> 11) / double(1ull << 53) * 2.0 - 1.0; }
+
+private:
+    uint64_t state_;
+};
+
+// Exact identity of a position, for matching the ends of cut segments.
+struct PointKey {
+    uint32_t x, y, z;
+    bool operator==(const PointKey&) const = default;
+};
+struct PointKeyHash {
+    std::size_t operator()(const PointKey& k) const {
+        uint64_t h = (uint64_t(k.x) * 0x9E3779B1u) ^ (uint64_t(k.y) * 0x85EBCA77u << 1) ^ (uint64_t(k.z) * 0xC2B2AE3Du << 2);
+        return std::size_t(h ^ (h >> 29));
+    }
+};
+uint32_t Bits(float f) {
+    f += 0.0f;  // -0 and 0 are the same point
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+PointKey KeyOf(const Vec3& p) { return {Bits(p.x), Bits(p.y), Bits(p.z)}; }
+
+bool Less(const Vec3& a, const Vec3& b) {
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.z < b.z;
+}
+
+void Measure(Piece& p) {
+    p.volume = 0.0;
+    p.centroid = Vec3(0.0f);
+    if (p.corners.empty()) { p.bounds = {}; return; }
+    p.bounds.min = p.bounds.max = p.corners[0].position;
+    for (const Vertex& v : p.corners) p.bounds.Encapsulate(v.position);
+    // Tetrahedra from a reference point inside the bounds keep the sums well conditioned.
+    D3 ref(p.bounds.center()), moment(0.0);
+    double vol = 0.0;
+    for (std::size_t i = 0; i + 2 < p.corners.size(); i += 3) {
+        D3 a = D3(p.corners[i].position) - ref, b = D3(p.corners[i + 1].position) - ref, c = D3(p.corners[i + 2].position) - ref;
+        double v = glm::dot(a, glm::cross(b, c)) / 6.0;
+        vol += v;
+        moment += v * (a + b + c) / 4.0;
+    }
+    p.volume = vol;
+    p.centroid = Vec3(std::fabs(vol) > 0.0 ? ref + moment / vol : ref);
+}
+
+// ---- polygon triangulation on the cutting plane ----
+
+double Cross(const D2& o, const D2& a, const D2& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+double SignedArea(const std::vector<D2>& pts, const std::vector<int>& poly) {
+    double a = 0.0;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const D2 &p = pts[poly[i]], &q = pts[poly[(i + 1) % poly.size()]];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return a * 0.5;
+}
+
+bool InsidePolygon(const std::vector<D2>& pts, const std::vector<int>& poly, const D2& q) {
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const D2 &a = pts[poly[i]], &b = pts[poly[j]];
+        if ((a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
+
+bool SegmentsCross(const D2& a, const D2& b, const D2& c, const D2& d) {
+    double d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
+    return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)) && d1 != 0 && d2 != 0 && d3 != 0 && d4 != 0;
+}
+
+// Joins a hole (clockwise) into the polygon around it (counter-clockwise) along a bridge
+// from the hole's rightmost vertex to the nearest polygon vertex it can see.
+void Bridge(const std::vector<D2>& pts, std::vector<int>& outer, const std::vector<int>& hole,
+            const std::vector<std::vector<int>>& others) {
+    std::size_t m = 0;
+    for (std::size_t i = 1; i < hole.size(); ++i)
+        if (pts[hole[i]].x > pts[hole[m]].x) m = i;
+    const D2& M = pts[hole[m]];
+    std::vector<std::size_t> order(outer.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return glm::length(pts[outer[a]] - M) < glm::length(pts[outer[b]] - M);
+    });
+    auto blocked = [&](const D2& V, const std::vector<int>& poly) {
+        for (std::size_t i = 0; i < poly.size(); ++i)
+            if (SegmentsCross(M, V, pts[poly[i]], pts[poly[(i + 1) % poly.size()]])) return true;
+        return false;
+    };
+    std::size_t v = order.front();
+    for (std::size_t cand : order) {
+        const D2& V = pts[outer[cand]];
+        bool ok = !blocked(V, outer) && !blocked(V, hole);
+        for (const auto& o : others) ok = ok && !blocked(V, o);
+        if (ok) { v = cand; break; }
+    }
+    std::vector<int> merged(outer.begin(), outer.begin() + static_cast<long>(v) + 1);
+    for (std::size_t k = 0; k <= hole.size(); ++k) merged.push_back(hole[(m + k) % hole.size()]);
+    merged.insert(merged.end(), outer.begin() + static_cast<long>(v), outer.end());
+    outer = std::move(merged);
+}
+
+// Ear clipping of a counter-clockwise polygon (bridged holes allowed). Collinear vertices,
+// common where a cut crosses a face split into triangles, become zero-area ears: keeping
+// them keeps the cap's edges matched with the sides' edges.
+void EarClip(const std::vector<D2>& pts, std::vector<int> poly, std::vector<int>& out) {
+    auto contains = [&](int ia, int ib, int ic, int iq) {
+        const D2 &a = pts[ia], &b = pts[ib], &c = pts[ic], &q = pts[iq];
+        if (q == a || q == b || q == c) return false;
+        return Cross(a, b, q) > 0 && Cross(b, c, q) > 0 && Cross(c, a, q) > 0;
+    };
+    while (poly.size() > 3) {
+        std::size_t n = poly.size(), pick = n;
+        for (int pass = 0; pass < 2 && pick == n; ++pass) {
+            for (std::size_t i = 0; i < n; ++i) {
+                int a = poly[(i + n - 1) % n], b = poly[i], c = poly[(i + 1) % n];
+                double cr = Cross(pts[a], pts[b], pts[c]);
+                if (pass == 0 ? cr <= 0.0 : cr < 0.0) continue;  // first look for real ears
+                bool clear = true;
+                for (std::size_t k = 0; k < n && clear; ++k)
+                    if (poly[k] != a && poly[k] != b && poly[k] != c) clear = !contains(a, b, c, poly[k]);
+                if (clear) { pick = i; break; }
+            }
+        }
+        if (pick == n) {
+            // Numerically stuck (self-touching input): take the most convex corner.
+            double best = -1e300;
+            for (std::size_t i = 0; i < n; ++i) {
+                double cr = Cross(pts[poly[(i + n - 1) % n]], pts[poly[i]], pts[poly[(i + 1) % n]]);
+                if (cr > best) { best = cr; pick = i; }
+            }
+        }
+        out.insert(out.end(), {poly[(pick + n - 1) % n], poly[pick], poly[(pick + 1) % n]});
+        poly.erase(poly.begin() + static_cast<long>(pick));
+    }
+    if (poly.size() == 3) out.insert(out.end(), {poly[0], poly[1], poly[2]});
+}
+
+// ---- splitting a piece by a plane ----
+
+struct Plane {
+    D3 n;
+    double d;
+    double Side(const Vec3& p) const { return glm::dot(n, D3(p)) - d; }
+};
+
+Vertex Intersect(const Vertex& p, const Vertex& q, const Plane& plane) {
+    // The same edge is met from both triangles that share it; ordering its ends makes both
+    // compute the very same point, so the cut segments join up exactly.
+    const Vertex& a = Less(p.position, q.position) ? p : q;
+    const Vertex& b = &a == &p ? q : p;
+    double sa = plane.Side(a.position), sb = plane.Side(b.position);
+    double t = sa / (sa - sb);
+    Vertex v;
+    v.position = Vec3(D3(a.position) + (D3(b.position) - D3(a.position)) * t);
+    v.normal = math::SafeNormalize(glm::mix(a.normal, b.normal, float(t)));
+    v.uv = glm::mix(a.uv, b.uv, float(t));
+    return v;
+}
+
+// Caps the cut: chains the segments into loops, triangulates them on the plane and adds the
+// cap to `below` (facing +n) and, mirrored, to `above` (facing -n).
+void Cap(const std::vector<std::pair<Vec3, Vec3>>& segments, const Plane& plane, Piece& below, Piece& above) {
+    if (segments.empty()) return;
+    std::unordered_multimap<PointKey, std::size_t, PointKeyHash> starts;
+    for (std::size_t i = 0; i < segments.size(); ++i) starts.emplace(KeyOf(segments[i].first), i);
+    std::vector<char> used(segments.size(), 0);
+    std::vector<std::vector<Vec3>> loops;
+    for (std::size_t s = 0; s < segments.size(); ++s) {
+        if (used[s]) continue;
+        std::vector<Vec3> loop;
+        std::size_t cur = s;
+        bool closed = false;
+        while (true) {
+            used[cur] = 1;
+            loop.push_back(segments[cur].first);
+            PointKey end = KeyOf(segments[cur].second);
+            if (end == KeyOf(segments[s].first)) { closed = true; break; }
+            std::size_t next = segments.size();
+            auto range = starts.equal_range(end);
+            for (auto it = range.first; it != range.second; ++it)
+                if (!used[it->second]) { next = it->second; break; }
+            if (next == segments.size()) break;  // open mesh: this chain does not close
+            cur = next;
+        }
+        if (closed && loop.size() >= 3) loops.push_back(std::move(loop));
+    }
+    if (loops.empty()) return;
+
+    // A basis of the plane with u x v = n, so counter-clockwise in (u, v) faces +n.
+    D3 n = plane.n;
+    D3 u = std::fabs(n.x) < 0.9 ? glm::normalize(glm::cross(D3(1, 0, 0), n)) : glm::normalize(glm::cross(D3(0, 1, 0), n));
+    u = glm::normalize(glm::cross(n, glm::cross(u, n)));
+    D3 v = glm::cross(n, u);
+    std::vector<D2> pts;
+    std::vector<Vec3> world;
+    std::vector<std::vector<int>> outers, holes;
+    for (const auto& loop : loops) {
+        std::vector<int> poly;
+        for (const Vec3& p : loop) {
+            poly.push_back(static_cast<int>(pts.size()));
+            pts.emplace_back(glm::dot(D3(p), u), glm::dot(D3(p), v));
+            world.push_back(p);
+        }
+        double area = SignedArea(pts, poly);
+        if (area > 0.0) outers.push_back(std::move(poly));
+        else if (area < 0.0) holes.push_back(std::move(poly));
+    }
+    for (const auto& hole : holes) {
+        int best = -1;
+        double bestArea = 0.0;
+        for (std::size_t i = 0; i < outers.size(); ++i) {
+            double a = SignedArea(pts, outers[i]);
+            if (InsidePolygon(pts, outers[i], pts[hole[0]]) && (best < 0 || a < bestArea)) { best = int(i); bestArea = a; }
+        }
+        if (best < 0) continue;
+        std::vector<std::vector<int>> others;
+        for (const auto& h : holes)
+            if (&h != &hole) others.push_back(h);
+        Bridge(pts, outers[best], hole, others);
+    }
+    std::vector<int> tris;
+    for (const auto& poly : outers) EarClip(pts, poly, tris);
+
+    Vec3 nf(n);
+    auto capVertex = [&](int i, const Vec3& normal) {
+        Vertex vx;
+        vx.position = world[i];
+        vx.normal = normal;
+        vx.uv = Vec2(pts[i]);
+        return vx;
+    };
+    for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
+        below.corners.push_back(capVertex(tris[t], nf));
+        below.corners.push_back(capVertex(tris[t + 1], nf));
+        below.corners.push_back(capVertex(tris[t + 2], nf));
+        above.corners.push_back(capVertex(tris[t], -nf));
+        above.corners.push_back(capVertex(tris[t + 2], -nf));
+        above.corners.push_back(capVertex(tris[t + 1], -nf));
+    }
+}
+
+// No corner may lie on the plane (the caller moves the plane off them).
+void Split(const Piece& in, const Plane& plane, Piece& below, Piece& above) {
+    below.corners.clear();
+    above.corners.clear();
+    std::vector<std::pair<Vec3, Vec3>> segments;  // cap edges of `below`, in its winding
+    for (std::size_t t = 0; t + 2 < in.corners.size(); t += 3) {
+        const Vertex* c[3] = {&in.corners[t], &in.corners[t + 1], &in.corners[t + 2]};
+        bool neg[3];
+        int negatives = 0;
+        for (int k = 0; k < 3; ++k) negatives += (neg[k] = plane.Side(c[k]->position) < 0.0);
+        if (negatives == 3 || negatives == 0) {
+            Piece& to = negatives == 3 ? below : above;
+            for (int k = 0; k < 3; ++k) to.corners.push_back(*c[k]);
+            continue;
+        }
+        // Rotate so that the corner alone on its side comes first, keeping the winding.
+        int lone = 0;
+        for (int k = 0; k < 3; ++k)
+            if (neg[k] != neg[(k + 1) % 3] && neg[k] != neg[(k + 2) % 3]) lone = k;
+        const Vertex &L = *c[lone], &X = *c[(lone + 1) % 3], &Y = *c[(lone + 2) % 3];
+        Vertex i1 = Intersect(L, X, plane), i2 = Intersect(L, Y, plane);
+        Piece& loneSide = neg[lone] ? below : above;
+        Piece& pairSide = neg[lone] ? above : below;
+        loneSide.corners.insert(loneSide.corners.end(), {L, i1, i2});
+        pairSide.corners.insert(pairSide.corners.end(), {i1, X, Y, i1, Y, i2});
+        // The lone side's triangle runs i1 -> i2 along the plane; the cap runs against it.
+        if (neg[lone]) segments.emplace_back(i2.position, i1.position);
+        else segments.emplace_back(i1.position, i2.position);
+    }
+    Cap(segments, plane, below, above);
+    Measure(below);
+    Measure(above);
+}
+
+// A plane through the piece, across its longest extent with some tilt and offset. Moved so
+// that no corner lies on it.
+Plane ChoosePlane(const Piece& p, Rng& rng, double tilt, double shift) {
+    Vec3 ext = p.bounds.size();
+    int axis = ext.x >= ext.y && ext.x >= ext.z ? 0 : (ext.y >= ext.z ? 1 : 2);
+    D3 n(0.0);
+    n[axis] = 1.0;
+    n += D3(rng.Signed(), rng.Signed(), rng.Signed()) * tilt;
+    n = glm::normalize(n);
+    double lo = 1e300, hi = -1e300;
+    for (const Vertex& v : p.corners) {
+        double s = glm::dot(n, D3(v.position));
+        lo = std::min(lo, s);
+        hi = std::max(hi, s);
+    }
+    double range = hi - lo;
+    Plane plane{n, glm::dot(n, D3(p.centroid)) + rng.Signed() * shift * range};
+    double eps = range * 1e-5 + 1e-9;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        double nearest = 1e300;
+        for (const Vertex& v : p.corners) nearest = std::min(nearest, std::fabs(plane.Side(v.position)));
+        if (nearest > eps) break;
+        plane.d += 3.0 * eps;
+    }
+    return plane;
+}
+
+}  // namespace
+
+std::vector<Piece> MeshCutter::Cut(const Mesh& mesh, const Vec3& scale, int count, uint32_t seed) {
+    count = std::clamp(count, 1, 256);
+    std::vector<Piece> pieces;
+    if (mesh.indices.size() < 3 || scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f) return pieces;
+
+    // Scale into the space the cuts are laid out in; normals take the inverse scale, and a
+    // mirroring scale flips the winding.
+    bool mirrored = scale.x * scale.y * scale.z < 0.0f;
+    Piece whole;
+    whole.corners.reserve(mesh.indices.size());
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        uint32_t idx[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
+        if (mirrored) std::swap(idx[1], idx[2]);
+        Vec3 face = glm::cross(mesh.positions[idx[1]] - mesh.positions[idx[0]], mesh.positions[idx[2]] - mesh.positions[idx[0]]);
+        for (uint32_t i : idx) {
+            Vertex v;
+            v.position = mesh.positions[i] * scale;
+            v.normal = math::SafeNormalize((i < mesh.normals.size() ? mesh.normals[i] : face) / scale);
+            if (i < mesh.uvs.size()) v.uv = mesh.uvs[i];
+            whole.corners.push_back(v);
+        }
+    }
+    Measure(whole);
+    pieces.push_back(std::move(whole));
+
+    Rng rng(seed);
+    std::vector<char> done(1, 0);  // pieces that would not split
+    Piece below, above;
+    while (static_cast<int>(pieces.size()) < count) {
+        int pick = -1;
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (!done[i] && (pick < 0 || pieces[i].volume > pieces[pick].volume)) pick = int(i);
+        if (pick < 0) break;
+        Piece& p = pieces[pick];
+        bool split = false;
+        // Tilted and shifted first; straighter and centred if that leaves a side empty.
+        for (int attempt = 0; attempt < 6 && !split; ++attempt) {
+            double tilt = attempt < 3 ? 0.35 : 0.1, shift = attempt < 3 ? 0.15 : 0.0;
+            Plane plane = ChoosePlane(p, rng, tilt, shift);
+            Split(p, plane, below, above);
+            double minimum = std::fabs(p.volume) * 1e-6;
+            split = below.volume > minimum && above.volume > minimum;
+        }
+        if (!split) { done[pick] = 1; continue; }
+        p = std::move(below);
+        pieces.push_back(std::move(above));
+        done.push_back(0);
+        below = Piece();
+        above = Piece();
+    }
+    return pieces;
+}
+
+MeshPtr MeshCutter::ToMesh(const Piece& piece, const Vec3& origin, std::string name) {
+    auto m = std::make_shared<Mesh>();
+    m->name = std::move(name);
+    struct Key {
+        uint32_t b[8];
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            uint64_t h = 0xcbf29ce484222325ull;
+            for (uint32_t x : k.b) h = (h ^ x) * 0x100000001b3ull;
+            return std::size_t(h);
+        }
+    };
+    std::unordered_map<Key, uint32_t, KeyHash> seen;
+    m->indices.reserve(piece.corners.size());
+    for (const Vertex& v : piece.corners) {
+        Vec3 p = v.position - origin;
+        Key k{{Bits(p.x), Bits(p.y), Bits(p.z), Bits(v.normal.x), Bits(v.normal.y), Bits(v.normal.z), Bits(v.uv.x), Bits(v.uv.y)}};
+        auto [it, added] = seen.emplace(k, static_cast<uint32_t>(m->positions.size()));
+        if (added) {
+            m->positions.push_back(p);
+            m->normals.push_back(v.normal);
+            m->uvs.push_back(v.uv);
+        }
+        m->indices.push_back(it->second);
+    }
+    m->RecomputeBounds();
+    return m;
+}
+
+}  // namespace engine
