@@ -78,6 +78,7 @@ bool Font::Load(const std::string& path, std::string* error) {
     descent_ = float(desc) * impl_->emScale;
     lineGap_ = float(gap) * impl_->emScale;
     glyphs_.clear();
+    kerning_.clear();
     return true;
 }
 
@@ -122,7 +123,12 @@ const Glyph& Font::GetGlyph(uint32_t codepoint) {
 
 float Font::Kerning(uint32_t left, uint32_t right) const {
     if (!loaded()) return 0.0f;
-    return float(stbtt_GetCodepointKernAdvance(&impl_->info, int(left), int(right))) * impl_->emScale;
+    uint64_t key = (uint64_t(left) << 32) | right;
+    auto it = kerning_.find(key);
+    if (it != kerning_.end()) return it->second;
+    float k = float(stbtt_GetCodepointKernAdvance(&impl_->info, int(left), int(right))) * impl_->emScale;
+    kerning_.emplace(key, k);
+    return k;
 }
 
 }  // namespace engine

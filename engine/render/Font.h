@@ -17,7 +17,7 @@
 #include "engine/math/Math.h"
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +67,8 @@ private:
     SdfAtlas& atlas_;
     std::unique_ptr<Impl> impl_;
     std::vector<unsigned char> data_;
-    std::map<uint32_t, Glyph> glyphs_;
+    std::unordered_map<uint32_t, Glyph> glyphs_;  // node-based: references stay valid
+    mutable std::unordered_map<uint64_t, float> kerning_;
     float ascent_ = 0.8f, descent_ = -0.2f, lineGap_ = 0.0f;
 };
 

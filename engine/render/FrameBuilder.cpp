@@ -12,16 +12,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <tuple>
+#include <unordered_map>
 
 namespace engine {
 namespace {
 
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
-void FillLighting(World& world, FrameLighting& l) {
-    if (DirectionalLight* sun = world.FindFirst<DirectionalLight>(); sun && sun->enabled()) {
+void FillLighting(DirectionalLight* sun, const Atmosphere* a, FrameLighting& l) {
+    if (sun) {
         l.lightDirection = math::SafeNormalize(sun->transform().forward());
         l.lightColor = Rgb(sun->color) * sun->intensity;
     } else {
@@ -29,8 +28,7 @@ void FillLighting(World& world, FrameLighting& l) {
         l.lightColor = Vec3(0.85f, 0.82f, 0.78f);
     }
     Atmosphere def;
-    const Atmosphere* a = world.FindFirst<Atmosphere>();
-    if (!a || !a->enabled()) a = &def;
+    if (!a) a = &def;
     l.ambientSky = Rgb(a->ambientColor);
     l.ambientGround = Rgb(a->groundAmbientColor);
     l.skyTop = Rgb(a->skyTopColor);
@@ -44,14 +42,58 @@ void FillLighting(World& world, FrameLighting& l) {
 
 }  // namespace
 
+FrameBuilder::Kind FrameBuilder::KindOf(Component& c) {
+    auto [it, added] = kinds_.try_emplace(typeid(c), Kind::other);
+    if (added) {
+        if (dynamic_cast<MeshRenderer*>(&c)) it->second = Kind::renderer;
+        else if (dynamic_cast<ParticleEffect*>(&c)) it->second = Kind::effect;
+        else if (dynamic_cast<TextLabel*>(&c)) it->second = Kind::label;
+        else if (dynamic_cast<Camera*>(&c)) it->second = Kind::camera;
+        else if (dynamic_cast<DirectionalLight*>(&c)) it->second = Kind::sun;
+        else if (dynamic_cast<Atmosphere*>(&c)) it->second = Kind::atmosphere;
+    }
+    return it->second;
+}
+
+void FrameBuilder::Collect(World& world) {
+    parts_.mainCamera = nullptr;
+    parts_.sun = nullptr;
+    parts_.atmosphere = nullptr;
+    parts_.renderers.clear();
+    parts_.effects.clear();
+    parts_.labels.clear();
+    Camera* firstCamera = nullptr;
+    // The same rules as Camera::Main and FindFirst, in creation order, active objects only.
+    for (Component* c : world.FindAll<Component>()) {
+        Kind k = KindOf(*c);
+        if (k == Kind::other || !c->enabled()) continue;
+        switch (k) {
+            case Kind::renderer: parts_.renderers.push_back(static_cast<MeshRenderer*>(c)); break;
+            case Kind::effect: parts_.effects.push_back(static_cast<ParticleEffect*>(c)); break;
+            case Kind::label: parts_.labels.push_back(static_cast<TextLabel*>(c)); break;
+            case Kind::camera: {
+                auto* cam = static_cast<Camera*>(c);
+                if (cam->main && !parts_.mainCamera) parts_.mainCamera = cam;
+                if (!firstCamera) firstCamera = cam;
+                break;
+            }
+            case Kind::sun: if (!parts_.sun) parts_.sun = static_cast<DirectionalLight*>(c); break;
+            case Kind::atmosphere: if (!parts_.atmosphere) parts_.atmosphere = static_cast<Atmosphere*>(c); break;
+            default: break;
+        }
+    }
+    if (!parts_.mainCamera) parts_.mainCamera = firstCamera;
+}
+
 void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
     out.Clear();
     out.width = std::max(1, width);
     out.height = std::max(1, height);
     out.time = static_cast<float>(world.time().time);
-    FillLighting(world, out.lighting);
+    Collect(world);
+    FillLighting(parts_.sun, parts_.atmosphere, out.lighting);
 
-    Camera* cam = Camera::Main(world);
+    Camera* cam = parts_.mainCamera;
     if (!cam) {
         out.clearColor = Color(0, 0, 0, 1);
         return;
@@ -69,8 +111,8 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
 
     // ---- mesh renderers ----
     entries_.clear();
-    for (MeshRenderer* r : world.FindAll<MeshRenderer>()) {
-        if (!r->enabled() || !r->visible) continue;
+    for (MeshRenderer* r : parts_.renderers) {
+        if (!r->visible) continue;
         const MeshPtr& mesh = r->DrawMesh();
         if (!mesh || mesh->indices.empty()) continue;
         const Material& m = *r->sharedMaterial();
@@ -102,21 +144,34 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
     }
 
     // How many renderers of the same draw state share each mesh.
-    using StateKey = std::tuple<int, bool, float>;
-    auto stateOf = [](const Entry& e) { return StateKey(int(e.shading), e.transparent, e.smoothness); };
-    std::map<std::pair<const Mesh*, StateKey>, int> uses;
-    for (const Entry& e : entries_) ++uses[{e.mesh.get(), stateOf(e)}];
+    struct Key {
+        const Mesh* mesh;
+        Shading shading;
+        bool transparent;
+        float smoothness;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::size_t h = std::hash<const void*>()(k.mesh);
+            h ^= std::hash<float>()(k.smoothness) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+            return h ^ (std::size_t(k.shading) << 1) ^ std::size_t(k.transparent);
+        }
+    };
+    auto keyOf = [](const Entry& e, const Mesh* mesh) { return Key{mesh, e.shading, e.transparent, e.smoothness}; };
+    std::unordered_map<Key, int, KeyHash> uses;
+    uses.reserve(entries_.size());
+    for (const Entry& e : entries_) ++uses[keyOf(e, e.mesh.get())];
 
     // Groups in order of first appearance: shared meshes instanced, single uses merged per state.
-    struct Group { StateKey state; const Mesh* mesh; bool transparent; std::vector<uint32_t> members; };
+    struct Group { const Mesh* mesh; bool transparent; std::vector<uint32_t> members; };
     std::vector<Group> groups;
-    std::map<std::pair<const Mesh*, StateKey>, std::size_t> groupOf;
+    std::unordered_map<Key, std::size_t, KeyHash> groupOf;
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
-        StateKey s = stateOf(e);
-        const Mesh* key = uses[{e.mesh.get(), s}] >= 2 ? e.mesh.get() : nullptr;
-        auto [it, added] = groupOf.try_emplace({key, s}, groups.size());
-        if (added) groups.push_back(Group{s, key, e.transparent, {}});
+        const Mesh* mesh = uses[keyOf(e, e.mesh.get())] >= 2 ? e.mesh.get() : nullptr;
+        auto [it, added] = groupOf.try_emplace(keyOf(e, mesh), groups.size());
+        if (added) groups.push_back(Group{mesh, e.transparent, {}});
         groups[it->second].members.push_back(i);
     }
     std::stable_partition(groups.begin(), groups.end(), [](const Group& g) { return !g.transparent; });
@@ -145,8 +200,7 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
     }
 
     // ---- particles ----
-    for (ParticleEffect* fx : world.FindAll<ParticleEffect>()) {
-        if (!fx->enabled()) continue;
+    for (ParticleEffect* fx : parts_.effects) {
         for (const Particle& p : fx->particles()) {
             float a = p.alpha();
             float s = p.size();
@@ -163,8 +217,8 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
     // ---- text in the scene ----
     struct Label { TextLabel* label; float depth; };
     std::vector<Label> labels;
-    for (TextLabel* t : world.FindAll<TextLabel>()) {
-        if (!t->enabled() || t->text.empty()) continue;
+    for (TextLabel* t : parts_.labels) {
+        if (t->text.empty()) continue;
         labels.push_back({t, glm::dot(t->transform().position() - out.cameraPosition, camForward)});
     }
     std::sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.depth > b.depth; });

@@ -1,9 +1,10 @@
 // Builds the scene part of a frame's DrawList.
 //
 // Model: every frame the builder reads the scene as it stands after the frame's updates:
-// the main camera (Camera::Main), the first DirectionalLight and Atmosphere, every active
-// and enabled MeshRenderer (and SkinnedBody) with a mesh and `visible` set, every
-// ParticleEffect's live particles and every TextLabel. Renderers are grouped by what a draw
+// the main camera (as Camera::Main picks it), the first enabled DirectionalLight and
+// Atmosphere, every active and enabled MeshRenderer (and SkinnedBody) with a mesh and
+// `visible` set, every ParticleEffect's live particles and every TextLabel, all found in one
+// walk over the scene's components. Renderers are grouped by what a draw
 // call cannot vary: the mesh, the shading model, the smoothness and whether the colour is
 // transparent (alpha below 1). A mesh used by two or more renderers in a group is drawn
 // instanced; the meshes used once (fragments, unique decks) of the same shading are merged
@@ -20,11 +21,19 @@
 #include "engine/render/DrawList.h"
 
 #include <cstdint>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 namespace engine {
 
+class Atmosphere;
+class Camera;
+class Component;
+class DirectionalLight;
+class MeshRenderer;
+class ParticleEffect;
+class TextLabel;
 class World;
 
 class FrameBuilder {
@@ -33,6 +42,21 @@ public:
     void Build(World& world, int width, int height, DrawList& out);
 
 private:
+    // What the scene holds this frame, found in one walk over its components.
+    struct SceneParts {
+        Camera* mainCamera = nullptr;
+        DirectionalLight* sun = nullptr;
+        Atmosphere* atmosphere = nullptr;
+        std::vector<MeshRenderer*> renderers;
+        std::vector<ParticleEffect*> effects;
+        std::vector<TextLabel*> labels;
+    };
+    enum class Kind : uint8_t { other, camera, sun, atmosphere, renderer, effect, label };
+    void Collect(World& world);
+    Kind KindOf(Component& c);
+
+    SceneParts parts_;
+    std::unordered_map<std::type_index, Kind> kinds_;  // by dynamic type, learnt once per type
     struct Entry {
         MeshPtr mesh;
         DrawInstance instance;
