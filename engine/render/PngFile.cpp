@@ -37,6 +37,9 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
             std::memcpy(&flipped[std::size_t(y) * stride], rgba + std::size_t(height - 1 - y) * stride, stride);
         rows = flipped.data();
     }
+    // Light compression: a screenshot is written once and read by tools; level 8 (stb's
+    // default) costs several times longer for files only a little smaller.
+    stbi_write_png_compression_level = 2;
     int ok = stbi_write_png(tmp.c_str(), width, height, 4, rows, int(stride));
     if (!ok) {
         if (error) *error = "cannot write '" + path + "': " + std::strerror(errno);
