@@ -39,8 +39,8 @@ ff_engine_lib(engine_render render)
 ff_link(engine_render engine_core engine_anim)
 # stb (font rasterising, PNG reading and writing) is header-only; the font is DejaVu Sans,
 # copied into the build tree at build time so programs and tests find it beside them.
-find_path(STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb REQUIRED)
-find_file(FF_FONT_SOURCE DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu REQUIRED)
+find_path(STB_INCLUDE_DIR stb_truetype.h PATHS /usr/include PATH_SUFFIXES stb REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+find_file(FF_FONT_SOURCE DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(FF_FONT_FILE ${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf)
 add_custom_command(OUTPUT ${FF_FONT_FILE}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${FF_FONT_SOURCE} ${FF_FONT_FILE}
