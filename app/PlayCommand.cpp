@@ -71,6 +71,12 @@ int RunPlay(const Options& options) {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) paused = true;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) paused = false;
         if (paused) pause.SetPaused(*paused);
+        // Every change of the pointer is seen, even a press and release within one frame.
+        switch (e.type) {
+            case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_FINGERDOWN: case SDL_FINGERUP:
+            case SDL_KEYDOWN: case SDL_KEYUP: input.Poll(); break;
+            default: break;
+        }
     };
 
     const double ticks = double(SDL_GetPerformanceFrequency());
