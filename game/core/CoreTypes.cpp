@@ -5,6 +5,7 @@
 #include "game/core/GameDesignAsset.h"
 #include "game/core/Hitbox.h"
 #include "game/core/Hurtbox.h"
+#include "game/core/HurtboxAnimationEvent.h"
 #include "game/core/LevelConfig.h"
 #include "game/core/LevelGenerator.h"
 #include "game/core/LevelsAsset.h"
@@ -22,6 +23,7 @@ void RegisterCoreTypes(engine::TypeRegistry& registry) {
     registry.Register<SaveLoadManager>("SaveLoadManager");
     registry.Register<Hitbox>("Hitbox");
     registry.Register<Hurtbox>("Hurtbox");
+    registry.Register<HurtboxAnimationEvent>("HurtboxAnimationEvent");
     InstallRunnerState();
 }
 

@@ -21,6 +21,10 @@ public:
 
     HitboxType hitboxType = HitboxType::small;  // the type this hit box presents; authored
 
+    // The physics' trigger reports; each passes the touched collider's object on below.
+    void OnTriggerBegin(engine::Collider& other) override;
+    void OnTriggerEnd(engine::Collider& other) override;
+
     // A contact with `other` began / ended (what the trigger reports come down to).
     void ContactBegan(engine::Object& other);
     void ContactEnded(engine::Object& other);

@@ -140,3 +140,81 @@ TEST_F(HitboxTest, ADestroyedResponderIsNoLongerCalled) {
 }
 
 }  // namespace
+
+// ---- through the physics ----
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/runtime/FrameLoop.h"
+#include "game/core/HurtboxAnimationEvent.h"
+
+namespace {
+
+class HitboxPhysicsTest : public HitboxTest {
+protected:
+    // The player: a kinematic body with a trigger hit box on a child, as the player template has.
+    Hitbox& MakePlayer(const engine::Vec3& at) {
+        engine::Object& player = world.CreateObject("Player");
+        player.transform().SetPosition(at);
+        auto& body = player.AddComponent<engine::RigidBody>();
+        body.isKinematic = true;
+        engine::Object& box = world.CreateObject("HitBox", &player);
+        auto& c = box.AddComponent<engine::BoxCollider>();
+        c.size = engine::Vec3(1.0f);
+        c.isTrigger = true;
+        return box.AddComponent<Hitbox>();
+    }
+    engine::Object& MakeTarget(const char* name, const engine::Vec3& at, Responder*& responder) {
+        engine::Object& o = world.CreateObject(name);
+        o.transform().SetPosition(at);
+        responder = &o.AddComponent<Responder>();
+        auto& c = o.AddComponent<engine::BoxCollider>();
+        c.size = engine::Vec3(1.0f);
+        c.isTrigger = true;
+        MakeHurtbox(o, Type::small);
+        return o;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine::RunFrame(world, 1.0f / 60.0f);
+    }
+};
+
+TEST_F(HitboxPhysicsTest, TriggerContactsReachTheResponder) {
+    Hitbox& hitbox = MakePlayer({-5, 0, 0});
+    Responder* r = nullptr;
+    MakeTarget("Gate", {0, 0, 0}, r);
+    Frames(2);
+    EXPECT_TRUE(r->log.empty());
+    hitbox.object().parent()->transform().SetPosition({0, 0, 0});
+    Frames(2);
+    EXPECT_EQ(r->log, std::vector<std::string>{"hit Gate by HitBox"});
+    hitbox.object().parent()->transform().SetPosition({5, 0, 0});
+    Frames(2);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"hit Gate by HitBox", "exit Gate by HitBox"}));
+}
+
+TEST_F(HitboxPhysicsTest, AnimationEventsSwitchTheHurtboxColliderOffAndOn) {
+    Hitbox& hitbox = MakePlayer({0, 0, 0});
+    Responder* r = nullptr;
+    engine::Object& hazard = MakeTarget("Hazard", {5, 0, 0}, r);
+    auto& events = hazard.AddComponent<game::HurtboxAnimationEvent>();
+    ASSERT_EQ(events.hurtboxCollider.Get(), hazard.GetComponent<engine::BoxCollider>());
+
+    events.DisableHurtbox();
+    hazard.transform().SetPosition({0, 0, 0});
+    Frames(2);
+    EXPECT_TRUE(r->log.empty()) << "a disabled collider reports nothing";
+    events.EnableHurtbox();
+    Frames(2);
+    EXPECT_EQ(r->log, std::vector<std::string>{"hit Hazard by HitBox"});
+
+    // With the hit box's object inactive, level objects are passed without any reaction.
+    hitbox.object().SetActive(false);
+    Frames(2);
+    hitbox.object().parent()->transform().SetPosition({10, 0, 0});
+    hitbox.object().SetActive(true);
+    Frames(2);
+    EXPECT_EQ(r->log.size(), 1u);
+}
+
+}  // namespace
