@@ -1,9 +1,9 @@
 #include "engine/fracture/MeshCutter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 
 namespace engine {
@@ -37,12 +37,6 @@ private:
 struct PointKey {
     uint32_t x, y, z;
     bool operator==(const PointKey&) const = default;
-};
-struct PointKeyHash {
-    std::size_t operator()(const PointKey& k) const {
-        uint64_t h = (uint64_t(k.x) * 0x9E3779B1u) ^ (uint64_t(k.y) * 0x85EBCA77u << 1) ^ (uint64_t(k.z) * 0xC2B2AE3Du << 2);
-        return std::size_t(h ^ (h >> 29));
-    }
 };
 uint32_t Bits(float f) {
     f += 0.0f;  // -0 and 0 are the same point
@@ -197,8 +191,18 @@ Vertex Intersect(const Vertex& p, const Vertex& q, const Plane& plane) {
 // cap to `below` (facing +n) and, mirrored, to `above` (facing -n).
 void Cap(const std::vector<std::pair<Vec3, Vec3>>& segments, const Plane& plane, Piece& below, Piece& above) {
     if (segments.empty()) return;
-    std::unordered_multimap<PointKey, std::size_t, PointKeyHash> starts;
-    for (std::size_t i = 0; i < segments.size(); ++i) starts.emplace(KeyOf(segments[i].first), i);
+    // Segment starts, sorted by their exact position, to find each segment's successor.
+    struct Start {
+        PointKey key;
+        std::size_t index;
+    };
+    auto before = [](const PointKey& a, const PointKey& b) {
+        return a.x != b.x ? a.x < b.x : (a.y != b.y ? a.y < b.y : a.z < b.z);
+    };
+    std::vector<Start> starts;
+    starts.reserve(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) starts.push_back({KeyOf(segments[i].first), i});
+    std::sort(starts.begin(), starts.end(), [&](const Start& a, const Start& b) { return before(a.key, b.key); });
     std::vector<char> used(segments.size(), 0);
     std::vector<std::vector<Vec3>> loops;
     for (std::size_t s = 0; s < segments.size(); ++s) {
@@ -212,9 +216,10 @@ void Cap(const std::vector<std::pair<Vec3, Vec3>>& segments, const Plane& plane,
             PointKey end = KeyOf(segments[cur].second);
             if (end == KeyOf(segments[s].first)) { closed = true; break; }
             std::size_t next = segments.size();
-            auto range = starts.equal_range(end);
-            for (auto it = range.first; it != range.second; ++it)
-                if (!used[it->second]) { next = it->second; break; }
+            auto it = std::lower_bound(starts.begin(), starts.end(), end,
+                                       [&](const Start& a, const PointKey& k) { return before(a.key, k); });
+            for (; it != starts.end() && it->key == end; ++it)
+                if (!used[it->index]) { next = it->index; break; }
             if (next == segments.size()) break;  // open mesh: this chain does not close
             cur = next;
         }
@@ -279,6 +284,8 @@ void Cap(const std::vector<std::pair<Vec3, Vec3>>& segments, const Plane& plane,
 void Split(const Piece& in, const Plane& plane, Piece& below, Piece& above) {
     below.corners.clear();
     above.corners.clear();
+    below.corners.reserve(in.corners.size() + 64);
+    above.corners.reserve(in.corners.size() + 64);
     std::vector<std::pair<Vec3, Vec3>> segments;  // cap edges of `below`, in its winding
     for (std::size_t t = 0; t + 2 < in.corners.size(); t += 3) {
         const Vertex* c[3] = {&in.corners[t], &in.corners[t + 1], &in.corners[t + 2]};
@@ -394,29 +401,33 @@ std::vector<Piece> MeshCutter::Cut(const Mesh& mesh, const Vec3& scale, int coun
 MeshPtr MeshCutter::ToMesh(const Piece& piece, const Vec3& origin, std::string name) {
     auto m = std::make_shared<Mesh>();
     m->name = std::move(name);
-    struct Key {
-        uint32_t b[8];
-        bool operator==(const Key&) const = default;
+    // Corners that agree in every attribute become one vertex: an open-addressing table of
+    // vertex indices keyed by the attributes' bits.
+    using Key = std::array<uint32_t, 8>;
+    auto keyOf = [](const Vec3& p, const Vertex& v) {
+        return Key{Bits(p.x), Bits(p.y), Bits(p.z), Bits(v.normal.x), Bits(v.normal.y), Bits(v.normal.z), Bits(v.uv.x), Bits(v.uv.y)};
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            uint64_t h = 0xcbf29ce484222325ull;
-            for (uint32_t x : k.b) h = (h ^ x) * 0x100000001b3ull;
-            return std::size_t(h);
-        }
-    };
-    std::unordered_map<Key, uint32_t, KeyHash> seen;
+    std::size_t capacity = 16;
+    while (capacity < piece.corners.size() * 2) capacity *= 2;
+    std::vector<uint32_t> table(capacity, UINT32_MAX);
+    std::vector<Key> keys;
+    keys.reserve(piece.corners.size());
     m->indices.reserve(piece.corners.size());
     for (const Vertex& v : piece.corners) {
         Vec3 p = v.position - origin;
-        Key k{{Bits(p.x), Bits(p.y), Bits(p.z), Bits(v.normal.x), Bits(v.normal.y), Bits(v.normal.z), Bits(v.uv.x), Bits(v.uv.y)}};
-        auto [it, added] = seen.emplace(k, static_cast<uint32_t>(m->positions.size()));
-        if (added) {
+        Key k = keyOf(p, v);
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (uint32_t x : k) h = (h ^ x) * 0x100000001b3ull;
+        std::size_t slot = std::size_t(h ^ (h >> 32)) & (capacity - 1);
+        while (table[slot] != UINT32_MAX && keys[table[slot]] != k) slot = (slot + 1) & (capacity - 1);
+        if (table[slot] == UINT32_MAX) {
+            table[slot] = static_cast<uint32_t>(keys.size());
+            keys.push_back(k);
             m->positions.push_back(p);
             m->normals.push_back(v.normal);
             m->uvs.push_back(v.uv);
         }
-        m->indices.push_back(it->second);
+        m->indices.push_back(table[slot]);
     }
     m->RecomputeBounds();
     return m;

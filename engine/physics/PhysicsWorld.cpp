@@ -17,9 +17,11 @@ namespace engine {
 
 namespace {
 
-// Broadphase groups. Pairs are only formed where they can matter: solid contacts need a
-// dynamic side; trigger contacts need a trigger and a side with a body. Bullet's default
-// groups would keep static triggers away from kinematic bodies, which the game relies on.
+// Broadphase groups. Pairs are formed wherever a side has a body: trigger contacts need one,
+// solid contacts need a dynamic one, and a kinematic body may turn dynamic at any step (then
+// its pairs are already there, and the switch costs no re-insertion). Pairs without any body
+// never matter. Bullet's default groups would keep static triggers away from kinematic
+// bodies, which the game relies on.
 enum Group : int {
     kDynamic = 1,        // dynamic body
     kKinematic = 2,      // kinematic body, or a solid collider following an ancestor's body
@@ -32,10 +34,10 @@ constexpr int kTriggers = kTriggerBody | kTriggerStatic;
 
 int MaskFor(int group) {
     switch (group) {
-        case kDynamic: return kAll;
-        case kKinematic: return kDynamic | kTriggers;
-        case kStatic: return kDynamic | kTriggerBody;
+        case kDynamic:
+        case kKinematic:
         case kTriggerBody: return kAll;
+        case kStatic:
         case kTriggerStatic: return kDynamic | kKinematic | kTriggerBody;
     }
     return 0;
@@ -168,10 +170,13 @@ struct ColliderRecord : Record {
     int group = 0;
     std::unique_ptr<btCollisionShape> shape;   // when standalone
     std::unique_ptr<btCollisionObject> object;  // when standalone
-    // Cached world shape for the exact tests.
+    // Cached world shape for the exact tests, and the contact passes that last looked at it
+    // and last saw it change (a pair of colliders neither of which changed since the last
+    // pass keeps its result).
     WorldShape world;
     uint64_t worldPose = 0;
     bool worldValid = false;
+    uint64_t seenPass = 0, changedPass = 0;
 };
 
 struct BodyRecord : Record {
@@ -182,6 +187,11 @@ struct BodyRecord : Record {
     std::unique_ptr<btCollisionShape> shape;  // compound of the members, or empty
     std::vector<std::unique_ptr<btCollisionShape>> children;
     std::vector<ColliderRecord*> members, followers;
+    // With one member the body's shape is that member's own shape, and the body's frame sits
+    // at the member's centre: `offset` from the object's origin (scaled, in its rotated frame).
+    // With several, a compound at the object's origin.
+    Vec3 offset{0.0f};
+    Pose pose;  // of the object, as last read or written
     bool inWorld = false;
     bool rebuild = true;  // shape must be rebuilt from the members
     bool kinematic = true;
@@ -220,11 +230,13 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-// Triggers never reach Bullet's narrowphase: their contacts are decided by exact tests.
+// Triggers never reach Bullet's narrowphase: their contacts are decided by exact tests. Nor
+// do pairs without a dynamic side, which the broadphase keeps for later (see the groups).
 struct Dispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+        if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
         return btCollisionDispatcher::needsCollision(a, b);
     }
 };
@@ -487,28 +499,45 @@ private:
         }
     }
 
+    btTransform BodyTransform(const BodyRecord& b) const {
+        return ToBt(b.pose.position + b.pose.rotation * b.offset, b.pose.rotation);
+    }
+
     void RebuildShape(BodyRecord& b) {
         b.rebuild = false;
         std::unique_ptr<btCollisionShape> shape;
         std::vector<std::unique_ptr<btCollisionShape>> children;
+        b.offset = Vec3(0.0f);
         if (b.members.empty()) {
             shape = std::make_unique<btEmptyShape>();
+        } else if (b.members.size() == 1) {
+            ScaledShape s = Scale(b.members[0]->desc, b.scale);
+            shape.reset(MakeBtShape(s));
+            b.offset = s.offset;
         } else {
             auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.members.size()));
             for (ColliderRecord* m : b.members) {
                 ScaledShape s = Scale(m->desc, b.scale);
                 children.emplace_back(MakeBtShape(s));
                 compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(s.offset)), children.back().get());
-                m->worldValid = false;
             }
             shape = std::move(compound);
         }
-        bool wasIn = b.inWorld;
-        if (wasIn) RemoveBody(b);
+        for (ColliderRecord* m : b.members) m->worldValid = false;
+        bool emptinessChanged = b.inWorld && (b.shape->getShapeType() == EMPTY_SHAPE_PROXYTYPE) != b.members.empty();
+        if (emptinessChanged) RemoveBody(b);  // its filter mask changes: re-insert
         b.body->setCollisionShape(shape.get());
         b.shape = std::move(shape);
         b.children = std::move(children);
-        if (wasIn) AddBody(b);
+        btTransform t = BodyTransform(b);
+        b.body->setWorldTransform(t);
+        b.body->setInterpolationWorldTransform(t);
+        if (b.inWorld) {
+            // Cached narrowphase algorithms may hold on to the old shape.
+            broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(), &dispatcher_);
+            ApplyKind(b);
+            dynamics_.updateSingleAabb(b.body.get());
+        }
     }
 
     void RemoveBody(BodyRecord& b) {
@@ -516,29 +545,39 @@ private:
         b.inWorld = false;
     }
 
-    // Adds the body with mass, flags and filter groups for its current kind.
-    void AddBody(BodyRecord& b) {
+    // Mass, flags, gravity and filter group for the body's current kind, in place. Kinematic
+    // bodies carry no static flag, so Bullet keeps them among its moving bodies and a switch
+    // to dynamic needs no re-insertion.
+    void ApplyKind(BodyRecord& b) {
         btRigidBody& body = *b.body;
         int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
         if (b.kinematic) {
-            body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
             body.setMassProps(0.0f, btVector3(0, 0, 0));
+            body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
             body.forceActivationState(DISABLE_DEACTIVATION);
         } else {
-            body.setCollisionFlags(flags);
             btVector3 inertia(0, 0, 0);
             if (b.members.empty()) inertia = btVector3(1, 1, 1) * (0.1f * b.mass);
             else b.shape->calculateLocalInertia(b.mass, inertia);
             body.setMassProps(b.mass, inertia);
+            body.setCollisionFlags(flags);
             body.forceActivationState(ACTIVE_TAG);
             body.setDeactivationTime(0.0f);
         }
         body.updateInertiaTensor();
         bool gravity = b.useGravity && !b.kinematic;
         body.setFlags(gravity ? (body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (body.getFlags() | BT_DISABLE_WORLD_GRAVITY));
-        if (!gravity) body.setGravity(btVector3(0, 0, 0));
+        body.setGravity(gravity ? dynamics_.getGravity() : btVector3(0, 0, 0));
+        if (btBroadphaseProxy* proxy = body.getBroadphaseHandle())
+            proxy->m_collisionFilterGroup = b.kinematic ? kKinematic : kDynamic;
+    }
+
+    void AddBody(BodyRecord& b) {
+        ApplyKind(b);
         int group = b.kinematic ? kKinematic : kDynamic;
-        dynamics_.addRigidBody(&body, group, b.members.empty() ? 0 : MaskFor(group));
+        dynamics_.addRigidBody(b.body.get(), group, b.members.empty() ? 0 : MaskFor(group));
         b.inWorld = true;
     }
 
@@ -560,12 +599,11 @@ private:
             Signature sig = SignatureOf(c.transform());
             bool moved = !b.posed || sig.pose != b.sig.pose;
             if (sig.chain != b.sig.chain) orderDirty_ = true;
-            Pose p;
             if (moved) {
-                p = ReadPose(c.transform());
+                b.pose = ReadPose(c.transform());
                 b.sig = sig;
-                if (p.scale != b.scale || !b.posed) {
-                    b.scale = p.scale;
+                if (b.pose.scale != b.scale || !b.posed) {
+                    b.scale = b.pose.scale;
                     b.rebuild = true;
                 }
                 for (ColliderRecord* m : b.members) m->worldValid = false;
@@ -578,23 +616,21 @@ private:
                 c.velocity_ = c.angularVelocity_ = Vec3(0.0f);
                 c.velocityWritten_ = false;
             }
+            if (kindChanged) orderDirty_ = true;
             b.kinematic = c.isKinematic;
             b.mass = mass;
             b.useGravity = c.useGravity;
-            if (kindChanged) orderDirty_ = true;
-            if (moved) {
-                btTransform t = ToBt(p.position, p.rotation);
-                b.body->setWorldTransform(t);
-                // Kinematic bodies get their velocity from the last step's pose; a new or
-                // dynamic body starts (or teleports) without a jump.
-                if (!b.posed || !b.kinematic) b.body->setInterpolationWorldTransform(t);
-                b.posed = true;
-            }
-            if (kindChanged && b.kinematic) b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
             if (b.rebuild) RebuildShape(b);
-            if (!b.inWorld || configChanged) {
-                if (b.inWorld) RemoveBody(b);
-                AddBody(b);
+            if (!b.inWorld) AddBody(b);
+            else if (configChanged) ApplyKind(b);
+            if (moved || kindChanged) {
+                btTransform t = BodyTransform(b);
+                b.body->setWorldTransform(t);
+                // Kinematic bodies get their velocity from the last step's pose; a new, dynamic
+                // or just switched body starts (or teleports) without a jump.
+                if (!b.posed || !b.kinematic || kindChanged) b.body->setInterpolationWorldTransform(t);
+                b.posed = true;
+                if (!b.kinematic) dynamics_.updateSingleAabb(b.body.get());
             }
             if (!b.kinematic && (c.velocityWritten_ || kindChanged || created)) {
                 b.body->setLinearVelocity(ToBt(c.velocity_));
@@ -626,7 +662,9 @@ private:
         for (BodyRecord* b : dynamicOrder_) {
             const btTransform& t = b->body->getWorldTransform();
             RigidBody& c = *b->component;
-            c.transform().SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+            b->pose.rotation = FromBt(t.getRotation());
+            b->pose.position = FromBt(t.getOrigin()) - b->pose.rotation * b->offset;
+            c.transform().SetPositionAndRotation(b->pose.position, b->pose.rotation);
             c.velocity_ = FromBt(b->body->getLinearVelocity());
             c.angularVelocity_ = FromBt(b->body->getAngularVelocity());
             dynamics_.updateSingleAabb(b->body.get());
@@ -638,7 +676,10 @@ private:
             for (ColliderRecord* f : b->followers) FollowTransform(*f, SignatureOf(f->component->transform()));
     }
 
-    const WorldShape& WorldOf(ColliderRecord& r) {
+    // Brings the collider's world shape up to date, once per contact pass.
+    void Refresh(ColliderRecord& r) {
+        if (r.seenPass == pass_) return;
+        r.seenPass = pass_;
         const Transform& t = r.component->transform();
         uint64_t pose = SignatureOf(t).pose;
         if (!r.worldValid || pose != r.worldPose) {
@@ -646,8 +687,8 @@ private:
             r.world = MakeWorldShape(Scale(r.desc, p.scale), p);
             r.worldPose = pose;
             r.worldValid = true;
+            r.changedPass = pass_;
         }
-        return r.world;
     }
 
     template <class F> static void ForEachCollider(const Record* rec, F&& f) {
@@ -659,6 +700,7 @@ private:
     }
 
     void CollectContacts() {
+        ++pass_;
         next_.clear();
         btBroadphasePairArray& pairs = broadphase_.getOverlappingPairCache()->getOverlappingPairArray();
         for (int i = 0; i < pairs.size(); ++i) {
@@ -671,7 +713,15 @@ private:
                     if (!a.desc.isTrigger && !b.desc.isTrigger) return;
                     if (!a.body && !b.body) return;
                     if (a.body == b.body) return;
-                    if (Overlaps(WorldOf(a), WorldOf(b))) next_.push_back(PairKey(a.id, b.id));
+                    Refresh(a);
+                    Refresh(b);
+                    uint64_t key = PairKey(a.id, b.id);
+                    // A pair the broadphase already had, neither side of which changed, was
+                    // decided in the last pass: a new pair only comes with a change.
+                    bool overlap = a.changedPass != pass_ && b.changedPass != pass_
+                                       ? std::binary_search(contacts_.begin(), contacts_.end(), key)
+                                       : Overlaps(a.world, b.world);
+                    if (overlap) next_.push_back(key);
                 });
             });
         }
@@ -736,6 +786,7 @@ private:
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     std::unordered_map<uint32_t, ColliderRecord*> byId_;
     uint32_t nextId_ = 1;
+    uint64_t pass_ = 0;
     bool associationsDirty_ = false;
     bool orderDirty_ = true;
     std::vector<BodyRecord*> dynamicOrder_;
