@@ -12,6 +12,8 @@ foreach(f ${_test_files})
 endforeach()
 list(REMOVE_DUPLICATES _groups)
 file(GLOB _test_support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+# `all_tests` builds every test program and nothing else (the sanitizer pass uses it).
+add_custom_target(all_tests)
 foreach(g ${_groups})
   # Tests that need the GL backend exist only where it is built.
   if(NOT TARGET engine_gl AND g MATCHES "^(engine_render_gl|screenshot)")
@@ -35,6 +37,7 @@ foreach(g ${_groups})
   target_include_directories(test_${g} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(test_${g} PRIVATE
     FF_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FF_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(all_tests test_${g})
   add_test(NAME ${g} COMMAND test_${g})
   set_tests_properties(${g} PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endforeach()
