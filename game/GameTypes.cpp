@@ -2,8 +2,11 @@
 
 #include "engine/content/TypeRegistry.h"
 #include "game/core/CoreTypes.h"
+#include "game/level/LevelTypes.h"
 #include "game/player/CharacterRig.h"
+#include "game/player/PlayerTypes.h"
 #include "game/player/PoseDriver.h"
+#include "game/track/TrackTypes.h"
 #include "game/ui/OverlayTypes.h"
 
 namespace game {
@@ -13,6 +16,9 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<CharacterRig>("CharacterRig");
     registry.Register<PoseDriver>("PoseDriver");
     RegisterOverlayTypes(registry);
+    RegisterTrackTypes(registry);
+    RegisterPlayerTypes(registry);
+    RegisterLevelTypes(registry);
 }
 
 }  // namespace game

@@ -182,8 +182,9 @@ StepResult HeadlessRunner::Throw(float fraction, double limitSeconds) {
         Frame();
         if (barThisFrame_) {
             const float v = *barThisFrame_;
-            // Reached, or resting (the tutorial stops the bar short of full).
-            if (v >= fraction || (previous && v <= *previous)) {
+            // Reached, or resting (the tutorial stops the bar short of full). A bar that reads
+            // 0 twice at the start of a press is turning upward, not resting.
+            if (v >= fraction || (previous && v <= *previous && v > 0.0f)) {
                 result = StepResult::Done;
                 break;
             }

@@ -1,0 +1,13 @@
+// Registration of the level objects' component types (see game/GameTypes.h).
+#pragma once
+
+namespace engine {
+class TypeRegistry;
+}
+
+namespace game {
+
+// Registers TerrainModifier and WaterController.
+void RegisterLevelTypes(engine::TypeRegistry& registry);
+
+}  // namespace game

@@ -1,0 +1,35 @@
+#include "game/level/WaterController.h"
+
+#include "engine/render/WaterSurface.h"
+#include "game/core/GameEvents.h"
+#include "game/core/SaveLoadManager.h"
+
+namespace game {
+
+Environment WaterController::EnvironmentForLevel(int currentLevel) {
+    // The saved level is never negative; a negative one still lands on a valid world.
+    int index = (currentLevel / kLevelsPerEnvironment) % kEnvironmentCount;
+    if (index < 0) index += kEnvironmentCount;
+    return static_cast<Environment>(index);
+}
+
+void WaterController::SetupWaterColor() {
+    SaveLoadManager* saves = SaveLoadManager::Instance();
+    int level = saves ? saves->GetPlayerData().currentLevel : 0;
+    const std::optional<WaterColorConfig>* entry = waterColors.Find(EnvironmentForLevel(level));
+    if (!entry || !entry->has_value()) return;
+    engine::WaterSurface* surface = GetComponent<engine::WaterSurface>();
+    if (!surface) return;
+    surface->shallowColor = (*entry)->shallowColor;
+    surface->deepColor = (*entry)->deepColor;
+    surface->horizonColor = (*entry)->horizonColor;
+    surface->Apply();
+}
+
+void WaterController::GetHitBy(Hitbox&, Hurtbox&) {
+    if (!GameEvents::OnPlayerHitWater.empty()) GameEvents::OnPlayerHitWater.Raise(transform().position().y);
+}
+
+void WaterController::TriggerExitBy(Hitbox&, Hurtbox&) {}
+
+}  // namespace game

@@ -1,0 +1,356 @@
+#include "game/player/PlayerController.h"
+
+#include "engine/anim/TweenSystem.h"
+#include "engine/input/Input.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/World.h"
+#include "game/core/GameDesign.h"
+#include "game/core/GameEvents.h"
+#include "game/core/LevelConfig.h"
+#include "game/core/SaveLoadManager.h"
+#include "game/core/StaticMath.h"
+#include "game/player/Fsm.h"
+#include "game/track/SplinesManager.h"
+
+#include <algorithm>
+#include <string>
+
+namespace game {
+
+namespace {
+
+// a / b for the run's ratios; a run of no duration counts as complete rather than dividing
+// by zero (authored durations are positive).
+float Ratio(float a, float b) { return b > 0.0f ? a / b : 1.0f; }
+
+int32_t SavedCurrentLevel() {
+    SaveLoadManager* saves = SaveLoadManager::Instance();
+    return saves ? saves->GetPlayerData().currentLevel : 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- lifecycle
+
+void PlayerController::OnCreate() {
+    CharacterController::OnCreate();
+    world().Service<engine::Input>().multiTouchEnabled = false;
+    hitbox = GetComponentInChildren<Hitbox>();
+    if (GameDesign* design = GameDesign::Instance()) playerConfig = design->GetPlayerConfig();
+    if (engine::ParticleEffect* mud = mudSplatParticle.Get()) mud->object().SetActive(true);
+
+    GameEvents::OnTerrainChanged.Add(this, &PlayerController::HandleTerrainChanged);
+    GameEvents::OnLevelGenerated.Add(this, &PlayerController::SetupPlayer);
+    GameEvents::OnPlayerHitWater.Add(this, &PlayerController::HandlePlayerHitWater);
+    GameEvents::OnPathSegmentCollapse.Add(this, &PlayerController::HandlePathSegmentCollapse);
+}
+
+void PlayerController::OnDestroy() {
+    GameEvents::OnTerrainChanged.Remove(this, &PlayerController::HandleTerrainChanged);
+    GameEvents::OnLevelGenerated.Remove(this, &PlayerController::SetupPlayer);
+    GameEvents::OnPlayerHitWater.Remove(this, &PlayerController::HandlePlayerHitWater);
+    GameEvents::OnPathSegmentCollapse.Remove(this, &PlayerController::HandlePathSegmentCollapse);
+}
+
+void PlayerController::OnStart() {
+    CharacterController::OnStart();
+    GameEvents::OnThrowBarUpdate.Raise(0.0f);
+    if (SavedCurrentLevel() == 0) {
+        isTutorial = true;
+        GameEvents::OnTutorialStageChanged.Raise(TutorialStage::hold);
+    }
+}
+
+void PlayerController::OnUpdate() {
+    if (isKnockback) return;
+    if (!isMinigame) ThrowPlayerInput();
+    MovePlayer();
+}
+
+void PlayerController::UpdateLevelText(int32_t value) {
+    if (engine::TextLabel* label = levelText.Get())
+        label->SetText("<size=1.5>" + std::to_string(value) + "</size> level");
+}
+
+// ---------------------------------------------------------------- set-up
+
+void PlayerController::SetupPlayer(LevelConfig* /*levelConfig*/) {
+    splineManager = SplinesManager::Instance();
+    currentSpline = splineManager ? splineManager->GetSplineByIndex(0) : nullptr;
+    percentage = 0.0;
+    PositionPlayerOnPath(false);
+}
+
+void PlayerController::PositionPlayerOnPath(bool smoothed) {
+    engine::Spline* spline = currentSpline.Get();
+    if (!spline) return;
+    engine::SplineSample sample = spline->EvaluateExact(percentage);
+    if (!smoothed) {
+        transform().SetPositionAndRotation(sample.position, sample.rotation);
+        return;
+    }
+    if (Fsm* driver = fsm.Get()) driver->PlayJumpAnimation();
+    auto& tweens = world().Service<engine::TweenSystem>();
+    tweens.Jump(object(), sample.position, kJumpHeight, 1, kJumpDuration).SetEase(engine::Ease::InSine).SetDelay(kJumpDelay);
+    tweens.Rotate(object(), sample.rotation, kJumpTurnDuration).SetEase(engine::Ease::InOutQuad).SetDelay(kJumpDelay);
+}
+
+// ---------------------------------------------------------------- throw input
+
+void PlayerController::ThrowPlayerInput() {
+    if (!throwInputEnabled) return;
+    const engine::Input& input = world().Service<engine::Input>();
+    const float dt = world().time().deltaTime;
+
+    if (input.wentDown()) {
+        if (isFirstTap) {
+            isFirstTap = false;
+            GameEvents::InvokeLevelStartedEvent();
+        }
+        if (isTutorial) GameEvents::OnTutorialStageChanged.Raise(TutorialStage::keepHolding);
+    }
+
+    if (input.held()) {
+        if (fillDirectionUP) {
+            pressedTimer += dt;
+            if (isTutorial && pressedTimer >= playerConfig.tutorialThrowDuration) {
+                pressedTimer = playerConfig.tutorialThrowDuration;
+                GameEvents::OnTutorialStageChanged.Raise(TutorialStage::release);
+            }
+        } else {
+            pressedTimer -= dt;
+        }
+        normalizedThrowForce = engine::math::Clamp01(Ratio(pressedTimer, playerConfig.throwTimerFillDuration));
+        GameEvents::OnThrowBarUpdate.Raise(normalizedThrowForce);
+        if (normalizedThrowForce <= 0.0f) fillDirectionUP = true;
+        else if (normalizedThrowForce >= 1.0f) fillDirectionUP = false;
+    } else if (input.released()) {
+        ThrowPlayer(normalizedThrowForce);
+        pressedTimer = 0.0f;
+        if (isTutorial) {
+            isTutorial = false;
+            GameEvents::OnTutorialStageChanged.Raise(TutorialStage::end);
+        }
+    }
+}
+
+void PlayerController::ThrowPlayer(float normalizedForce) {
+    throwInputEnabled = false;
+    moveTimer = engine::math::Lerp(playerConfig.minMaxThrowForce.x, playerConfig.minMaxThrowForce.y, normalizedForce);
+    moveTimerElapsed = 0.0f;
+    isPlayerMoving = true;
+}
+
+// ---------------------------------------------------------------- the run
+
+void PlayerController::MovePlayer() {
+    if (!isPlayerMoving) return;
+    const float dt = world().time().deltaTime;
+    moveTimerElapsed += dt;
+
+    float speed;
+    if (isMinigame) {
+        speed = playerConfig.minigameWalkSpeed;
+    } else {
+        float base = engine::math::Lerp(playerConfig.minMaxSpeed.x, playerConfig.minMaxSpeed.y,
+                                        Ratio(moveTimer, playerConfig.throwTimerFillDuration));
+        float shape = playerConfig.accelerationCurve.Evaluate(Ratio(moveTimerElapsed, moveTimer));
+        speed = base * shape * climbSpeedMultiplier * terrainTypeMultiplier;
+    }
+    currentSpeed = std::max(speed, 0.0f);
+    if (Fsm* driver = fsm.Get()) driver->SetSpeed(Ratio(currentSpeed, playerConfig.minMaxSpeed.x));
+
+    if (currentSpeed == 0.0f && throwResult != ThrowResult::inWater) {
+        isPlayerMoving = false;
+        CheckCorrectThrow();
+    }
+
+    // Past the end of the spline (or with no spline left: beyond the last base) he goes
+    // straight on along his facing; only a player falling into the water sinks.
+    if (percentage >= 1.0 || !currentSpline) {
+        engine::Vec3 step = transform().forward() * (currentSpeed * dt);
+        if (throwResult == ThrowResult::inWater) step.y -= kSinkSpeed * dt;
+        transform().Translate(step);
+    } else {
+        MovePlayerOnPath();
+    }
+    UpdateCurrentTerrainTypeParticle();
+}
+
+void PlayerController::MovePlayerOnPath() {
+    const double distance = static_cast<double>(currentSpeed) * world().time().deltaTime;
+    percentage = std::clamp(currentSpline->Travel(percentage, distance), 0.0, 1.0);
+    PositionPlayerOnPath(false);
+    UpdateClimbSpeedMultiplier();
+}
+
+void PlayerController::UpdateClimbSpeedMultiplier() {
+    const engine::Transform& t = transform();
+    // Positive when pitched nose-up (climbing), negative nose-down.
+    float angle = engine::math::SignedAngle(t.up(), engine::math::kUp, t.right());
+    GameDesign* design = GameDesign::Instance();
+    float c = design ? design->ClimbSpeedMultiplier() : 0.5f;
+    climbSpeedMultiplier = StaticMath::RemapClamped(angle, 10.0f, -10.0f, c, c + 1.0f);
+}
+
+void PlayerController::UpdateCurrentTerrainTypeParticle() {
+    if (currentTerrainType != TerrainType::mud) return;
+    engine::ParticleEffect* mud = mudSplatParticle.Get();
+    if (!mud) return;
+    if (currentSpeed > 0.0f) {
+        if (!mud->isPlaying()) mud->Play();
+    } else {
+        mud->Stop();
+    }
+}
+
+void PlayerController::HandleTerrainChanged(TerrainType terrainType, bool enable) {
+    Fsm* driver = fsm.Get();
+    if (enable) {
+        if (driver && terrainType == TerrainType::ice) driver->SetSlideAnimation(true);
+        if (driver && terrainType == TerrainType::mud) driver->SetMudWalkAnimation(true);
+        GameDesign* design = GameDesign::Instance();
+        terrainTypeMultiplier = design ? design->GetTerrainSpeedMultiplier(terrainType) : 1.0f;
+        currentTerrainType = terrainType;
+    } else {
+        if (driver && terrainType == TerrainType::ice) driver->SetSlideAnimation(false);
+        if (driver && terrainType == TerrainType::mud) driver->SetMudWalkAnimation(false);
+        terrainTypeMultiplier = 1.0f;
+        currentTerrainType = TerrainType::normal;
+    }
+}
+
+// ---------------------------------------------------------------- the outcome
+
+void PlayerController::HandleCylinderEnter(engine::Object& cylinder) {
+    if (startCylinderTriggered) targetCylinderTriggered = cylinder.handle();
+    else startCylinderTriggered = cylinder.handle();
+}
+
+void PlayerController::HandleCylinderExit() {
+    if (isMinigame || !targetCylinderTriggered) return;
+    if (isKnockback) {
+        targetCylinderTriggered.Reset();
+        return;
+    }
+    // He ran through the base and out on the far side.
+    throwResult = ThrowResult::inWater;
+    if (Fsm* driver = fsm.Get()) driver->SetFallingAnimation(true);
+    HideLevelText();
+    targetCylinderTriggered.Reset();
+    // The run's clock jumps to one second before its end: the speed follows the last second
+    // of the acceleration curve while he sinks.
+    moveTimerElapsed = moveTimer - 1.0f;
+}
+
+void PlayerController::CheckCorrectThrow() {
+    if (isMinigame) return;
+    if (targetCylinderTriggered) {
+        throwResult = ThrowResult::onBase;
+        startCylinderTriggered = targetCylinderTriggered;
+        targetCylinderTriggered.Reset();
+    } else if (throwResult != ThrowResult::inWater) {
+        throwResult = ThrowResult::onPath;
+    }
+    // Reaching a base costs the segment just completed a hit point too. A collapse reaches
+    // HandlePathSegmentCollapse before this call returns.
+    if (throwResult != ThrowResult::inWater)
+        if (SplinesManager* splines = splineManager.Get()) splines->ScaleShatterByIndex(currentSplineIndex);
+    StartSequence(ResetPlayerPos());
+}
+
+engine::Sequence PlayerController::ResetPlayerPos() {
+    if (isKnockback) co_await engine::WaitUntil([this] { return !isKnockback; });
+    co_await engine::Wait(kResetDelay);
+
+    GameEvents::OnThrowBarUpdate.Raise(0.0f);
+    if (Fsm* driver = fsm.Get()) driver->SetFallingAnimation(false);
+    SplinesManager* splines = splineManager.Get();
+
+    switch (throwResult) {
+        case ThrowResult::inWater:
+            startCylinderTriggered.Reset();
+            if (splines) splines->ResetShatterByIndex(currentSplineIndex);
+            ResetPlayer(lastPlayerLevel);
+            percentage = 0.0;
+            PositionPlayerOnPath(false);
+            if (!splines || !splines->IsPathCollapsedByIndex(currentSplineIndex)) {
+                throwResult = ThrowResult::ND;
+                throwInputEnabled = true;
+            }
+            GameEvents::OnPlayerPositionResetted.Raise();
+            break;
+
+        case ThrowResult::onBase:
+            lastPlayerLevel = Level();
+            currentSplineIndex += 1;
+            currentSpline = splines ? splines->GetSplineByIndex(currentSplineIndex) : nullptr;
+            percentage = 0.0;
+            PositionPlayerOnPath(true);
+            co_await engine::Wait(kJumpSettleTime);
+            throwResult = ThrowResult::ND;
+            throwInputEnabled = true;
+            GameEvents::OnPlayerPositionResetted.Raise();
+            break;
+
+        case ThrowResult::onPath:
+            // A collapsed segment: he is falling and the water will fail the level.
+            if (splines && splines->IsPathCollapsedByIndex(currentSplineIndex)) co_return;
+            throwResult = ThrowResult::ND;
+            throwInputEnabled = true;
+            GameEvents::OnPlayerPositionResetted.Raise();
+            break;
+
+        case ThrowResult::ND:
+            // A second reset after one that already finished.
+            throwInputEnabled = true;
+            GameEvents::OnPlayerPositionResetted.Raise();
+            break;
+    }
+}
+
+void PlayerController::ResetPlayer(int32_t lastLevel) {
+    SetLevel(lastLevel);
+    UpdateVisbileLevel(level, true);
+    SetupLevelTextVisibleState();
+    GameEvents::OnPlayerUpdateLevel.Raise(level);
+}
+
+void PlayerController::HandlePlayerHitWater(float waterYPos) { StartSequence(PlayerHitWaterCo(waterYPos)); }
+
+engine::Sequence PlayerController::PlayerHitWaterCo(float waterYPos) {
+    if (const engine::Object* splash = waterSplashParticle.get()) {
+        engine::Vec3 p = transform().position();
+        engine::Vec3 f = transform().forward();
+        engine::Vec3 at{p.x + kSplashAhead * f.x, waterYPos - kSplashDepth, p.z + kSplashAhead * f.z};
+        world().Instantiate(*splash, at, splash->transform().rotation());
+    }
+    if (throwResult == ThrowResult::onPath) {
+        // Falling from a collapsed segment.
+        StopRun();
+        GameEvents::InvokeLevelFailedEvent();
+        co_return;
+    }
+    co_await engine::Wait(kWaterResolveDelay);
+    StopRun();
+    CheckCorrectThrow();
+}
+
+void PlayerController::StopRun() {
+    currentSpeed = 0.0f;
+    if (Fsm* driver = fsm.Get()) driver->SetSpeed(0.0f);
+    isPlayerMoving = false;
+}
+
+void PlayerController::HandlePathSegmentCollapse() {
+    if (throwResult == ThrowResult::inWater) {
+        GameEvents::InvokeLevelFailedEvent();
+    } else if (throwResult == ThrowResult::onPath) {
+        // Gravity takes him down through the broken path.
+        if (engine::RigidBody* body = GetComponent<engine::RigidBody>()) body->isKinematic = false;
+        if (Fsm* driver = fsm.Get()) driver->SetFallingAnimation(true);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,149 @@
+// PlayerController: the player — throw input, the run along the current path segment, and
+// the outcome of every throw (base, path or water) with the timed position reset.
+//
+// The throw: while the pointer is held the bar (normalizedThrowForce) rises from 0 to 1 in
+// throwTimerFillDuration seconds, falls back in the same time and so on; OnThrowBarUpdate
+// reports it every held frame. Releasing throws: the run lasts
+// lerp(minMaxThrowForce.x, .y, bar) seconds at the speed
+//     lerp(minMaxSpeed.x, .y, moveTimer / throwTimerFillDuration)        (clamped)
+//   × accelerationCurve(moveTimerElapsed / moveTimer)                     (not clamped)
+//   × climbSpeedMultiplier (the slope, c .. c + 1) × terrainTypeMultiplier,
+// travelling along currentSpline by arc length; past the spline's end he goes straight on
+// along his facing. The run stops on the first frame the speed is 0 or below (unless he is
+// already falling into the water) and CheckCorrectThrow resolves it:
+//   onBase  — he stopped inside the next base: the segment loses a hit point, 0.2 s later he
+//             jumps to the start of the next segment, input returns 1.1 s after the jump;
+//   onPath  — he stopped short: the segment loses a hit point, input returns 0.2 s later
+//             where he stands (unless the segment collapsed: he falls and the level fails
+//             when he reaches the water);
+//   inWater — he ran out of the base on the far side: he sinks at 2 units/s, the water
+//             reports him (OnPlayerHitWater), 0.5 s later the run is resolved and 0.2 s after
+//             that he stands at the segment's start with the level of the last base and the
+//             segment whole.
+// Every reset ends by enabling input and raising OnPlayerPositionResetted.
+//
+// Lifecycle: OnCreate takes a copy of the design's tuning record (the design never changes
+// at run time), finds the hit box and subscribes the handlers; OnDestroy unsubscribes them.
+// OnStart raises OnThrowBarUpdate(0) and, on saved level 0, starts the tutorial. The set-up
+// on OnLevelGenerated places him at the start of segment 0.
+// Collaborators found once: the SplinesManager instance (at set-up), the Hitbox on his object
+// or below (creation), the Fsm (first frame, CharacterController), the RigidBody on his root
+// (only ever turned non-kinematic, when the path under him collapses).
+#pragma once
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/runtime/Sequence.h"
+#include "engine/scene/Handle.h"
+#include "engine/spline/Spline.h"
+#include "game/core/GameEnums.h"
+#include "game/core/Hitbox.h"
+#include "game/core/PlayerControllerData.h"
+#include "game/player/CharacterController.h"
+
+#include <cstdint>
+
+namespace game {
+
+class LevelConfig;
+class SplinesManager;
+
+class PlayerController : public CharacterController {
+public:
+    using Data = PlayerControllerData;
+
+    enum class ThrowResult : int32_t { ND = 0, onPath = 1, onBase = 2, inWater = 3 };
+
+    // ---- fields (defaults as the game starts each level) ----
+    bool isFirstTap = true;
+    bool isKnockback = false;
+    engine::Handle<SplinesManager> splineManager;
+    int32_t currentSplineIndex = 0;
+    Data playerConfig;
+    engine::Handle<engine::Spline> currentSpline;
+    double percentage = 0.0;  // 0..1 along currentSpline
+    float currentSpeed = 0.0f;  // world units per scaled second
+    ThrowResult throwResult = ThrowResult::ND;
+    engine::Handle<Hitbox> hitbox;
+    engine::Handle<engine::ParticleEffect> mudSplatParticle;  // authored
+    engine::TemplateRef waterSplashParticle;                  // authored
+    TerrainType currentTerrainType = TerrainType::normal;
+    bool throwInputEnabled = true;
+    float pressedTimer = 0.0f;  // scaled seconds; not clamped
+    float normalizedThrowForce = 0.0f;
+    bool fillDirectionUP = false;
+    bool isTutorial = false;
+    float moveTimerElapsed = 0.0f;
+    float moveTimer = 0.0f;
+    int32_t lastPlayerLevel = 1;
+    float terrainTypeMultiplier = 1.0f;
+    float climbSpeedMultiplier = 1.0f;
+    bool isPlayerMoving = false;
+    // Base nodes (each base's first child): the one this throw starts from, and the next one
+    // while he is inside it during a run.
+    engine::ObjectHandle startCylinderTriggered;
+    engine::ObjectHandle targetCylinderTriggered;
+    bool isMinigame = false;
+
+    // ---- lifecycle ----
+    void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+
+    // ---- set-up and the run ----
+    void SetupPlayer(LevelConfig* levelConfig);
+    // Places him on currentSpline at percentage: at once, or (smoothed) with the jump
+    // animation, a 0.5 s jump after 0.1 s and a 0.3 s turn. Nothing without a spline.
+    void PositionPlayerOnPath(bool smoothed);
+    void ThrowPlayerInput();
+    void ThrowPlayer(float normalizedForce);
+    void MovePlayer();
+    void MovePlayerOnPath();
+    void UpdateClimbSpeedMultiplier();
+    void UpdateCurrentTerrainTypeParticle();
+    void HandleTerrainChanged(TerrainType terrainType, bool enable);
+
+    // ---- the outcome ----
+    // Called by the bases (PathCylinderController) with the base's first child node.
+    void HandleCylinderEnter(engine::Object& cylinder);
+    void HandleCylinderExit();
+    void CheckCorrectThrow();
+    void ResetPlayer(int32_t lastLevel);
+    void HandlePlayerHitWater(float waterYPos);
+    void HandlePathSegmentCollapse();
+
+    static void Describe(engine::TypeBuilder<PlayerController>& t) {
+        DescribeBase(t);
+        t.Field("mudSplatParticle", &PlayerController::mudSplatParticle)
+            .Field("waterSplashParticle", &PlayerController::waterSplashParticle);
+    }
+
+    // Tuning of the outcome, in scaled seconds and world units.
+    static constexpr float kResetDelay = 0.2f;            // resolution → reset outcome
+    static constexpr float kJumpSettleTime = 1.1f;        // jump → input back after a base
+    static constexpr float kWaterResolveDelay = 0.5f;     // water contact → resolution
+    static constexpr float kSinkSpeed = 2.0f;             // falling into the water
+    static constexpr float kSplashDepth = 0.1f;           // splash below the surface
+    static constexpr float kSplashAhead = 0.3f;           // splash ahead of him
+    static constexpr float kJumpHeight = 0.1f;
+    static constexpr float kJumpDuration = 0.5f;
+    static constexpr float kJumpTurnDuration = 0.3f;
+    static constexpr float kJumpDelay = 0.1f;
+
+protected:
+    void UpdateLevelText(int32_t level) override;
+
+private:
+    // Speed 0, the animator told so, the run over.
+    void StopRun();
+    engine::Sequence ResetPlayerPos();
+    engine::Sequence PlayerHitWaterCo(float waterYPos);
+};
+
+}  // namespace game
+
+FF_ENUM_NAMES(game::PlayerController::ThrowResult, {game::PlayerController::ThrowResult::ND, "ND"},
+              {game::PlayerController::ThrowResult::onPath, "onPath"},
+              {game::PlayerController::ThrowResult::onBase, "onBase"},
+              {game::PlayerController::ThrowResult::inWater, "inWater"});

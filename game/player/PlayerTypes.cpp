@@ -1,0 +1,41 @@
+#include "game/player/PlayerTypes.h"
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/scene/World.h"
+#include "game/core/GameEvent.h"
+#include "game/core/RunnerState.h"
+#include "game/player/Fsm.h"
+#include "game/player/PathCylinderController.h"
+#include "game/player/PlayerController.h"
+
+#include <string>
+
+namespace game {
+
+namespace {
+
+// {"level":1,"currentSplineIndex":0,"throwResult":"ND","isMinigame":false,
+//  "isPlayerMoving":false,"throwInputEnabled":true,"position":[0,0,0]}; null without a player.
+nlohmann::json PlayerSection(engine::World& world) {
+    const PlayerController* player = world.FindFirst<PlayerController>();
+    if (!player) return nullptr;
+    engine::Vec3 p = player->transform().position();
+    return {{"level", player->Level()},
+            {"currentSplineIndex", player->currentSplineIndex},
+            {"throwResult", std::string(engine::EnumName(player->throwResult))},
+            {"isMinigame", player->isMinigame},
+            {"isPlayerMoving", player->isPlayerMoving},
+            {"throwInputEnabled", player->throwInputEnabled},
+            {"position", nlohmann::json::array({trace::Float(p.x), trace::Float(p.y), trace::Float(p.z)})}};
+}
+
+}  // namespace
+
+void RegisterPlayerTypes(engine::TypeRegistry& registry) {
+    registry.Register<Fsm>("Fsm");
+    registry.Register<PlayerController>("PlayerController");
+    registry.Register<PathCylinderController>("PathCylinderController");
+    RunnerState::SetSection("player", PlayerSection);
+}
+
+}  // namespace game

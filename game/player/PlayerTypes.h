@@ -1,0 +1,14 @@
+// Registration of the player's component types (see game/GameTypes.h).
+#pragma once
+
+namespace engine {
+class TypeRegistry;
+}
+
+namespace game {
+
+// Registers Fsm, PlayerController and PathCylinderController, and adds the "player" section
+// of the runner's state.
+void RegisterPlayerTypes(engine::TypeRegistry& registry);
+
+}  // namespace game

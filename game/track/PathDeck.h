@@ -1,0 +1,38 @@
+// PathDeck: builds one piece of a segment's deck along the segment's spline.
+//
+// When it is created it extrudes a deck strip (MeshFactory::DeckStrip) along the spline on its
+// object or nearest ancestor, from `from` to `to` (fractions of the spline's arc length), and
+// hands the mesh to the MeshRenderer on its own object. The strip is `width` wide and
+// `thickness` deep below the centre line, so the player's feet, placed on the spline, stand
+// on its top face. The mesh is built in this object's local space; the object is expected to
+// stay where it is relative to the spline afterwards (the deck is fractured on the
+// segment's first frame).
+// Splitting a deck into several pieces keeps each piece nearly straight, which is what a
+// fracture into convex fragments cuts well.
+#pragma once
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/scene/Component.h"
+
+namespace game {
+
+class PathDeck : public engine::Component {
+public:
+    float from = 0.0f;  // authored, 0..1
+    float to = 1.0f;    // authored, 0..1
+    float width = 2.0f;
+    float thickness = 0.4f;
+    float samplesPerUnit = 2.0f;
+
+    void OnCreate() override;
+
+    static void Describe(engine::TypeBuilder<PathDeck>& t) {
+        t.Field("from", &PathDeck::from)
+            .Field("to", &PathDeck::to)
+            .Field("width", &PathDeck::width)
+            .Field("thickness", &PathDeck::thickness)
+            .Field("samplesPerUnit", &PathDeck::samplesPerUnit);
+    }
+};
+
+}  // namespace game

@@ -1,0 +1,100 @@
+#include "game/track/PathSegment.h"
+
+#include "engine/anim/TweenSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/platform/Random.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/World.h"
+#include "game/core/GameDesign.h"
+#include "game/core/GameEvents.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace game {
+
+namespace {
+int32_t DesignHp() {
+    GameDesign* design = GameDesign::Instance();
+    return design ? design->PathSegmentHp() : 0;
+}
+}  // namespace
+
+void PathSegment::OnCreate() {
+    hp = DesignHp();
+    shatters.clear();
+    for (engine::MeshFracture* f : GetComponentsInChildren<engine::MeshFracture>()) shatters.emplace_back(f);
+    spline = GetComponent<engine::Spline>();
+}
+
+void PathSegment::ShatterSegment() {
+    fragments.clear();
+    for (auto& handle : shatters) {
+        engine::MeshFracture* fracture = handle.Get();
+        if (!fracture) continue;
+        for (const engine::ObjectHandle& piece : fracture->Fracture()) fragments.push_back(piece);
+        if (auto* renderer = fracture->GetComponent<engine::MeshRenderer>()) renderer->SetEnabled(false);
+    }
+
+    // The shuffle decides which fragments form which batch: one draw per fragment, then a
+    // stable sort by the drawn values (equal values keep their order).
+    std::vector<std::pair<float, engine::ObjectHandle>> keyed;
+    keyed.reserve(fragments.size());
+    for (const engine::ObjectHandle& f : fragments) keyed.emplace_back(engine::Random::Value(), f);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) fragments[i] = keyed[i].second;
+
+    for (const engine::ObjectHandle& f : fragments) {
+        engine::Object* fragment = f.Get();
+        if (!fragment) continue;
+        fragment->AddComponent<engine::BoxCollider>();  // fits itself to the fragment's mesh
+        fragment->AddComponent<engine::RigidBody>().isKinematic = true;
+    }
+
+    amountToShatter = hp != 0 ? static_cast<int32_t>(fragments.size()) / hp : 0;
+}
+
+void PathSegment::ScaleShatter() {
+    if (hp <= 0) return;
+    --hp;
+    ++shatterCounter;
+    if (hp == 0) pathCollapsed = true;
+    StartSequence(ScaleShatterCo());
+}
+
+engine::Sequence PathSegment::ScaleShatterCo() {
+    auto& tweens = world().Service<engine::TweenSystem>();
+    const std::size_t count = fragments.size();
+    const std::size_t begin = std::min(count, static_cast<std::size_t>(amountToShatter) * (shatterCounter - 1));
+    const std::size_t end = std::min(count, static_cast<std::size_t>(amountToShatter) * shatterCounter);
+    for (std::size_t i = begin; i < end; ++i) {
+        engine::Object* fragment = fragments[i].Get();
+        if (!fragment) continue;
+        engine::Vec3 s = fragment->transform().localScale();
+        tweens.Scale(*fragment, {s.x - kCrackShrink, s.y, s.z - kCrackShrink}, kCrackDuration)
+            .SetEase(engine::Ease::InOutSine);
+    }
+
+    if (pathCollapsed) {
+        for (const engine::ObjectHandle& f : fragments) {
+            engine::Object* fragment = f.Get();
+            if (!fragment) continue;
+            if (auto* body = fragment->GetComponent<engine::RigidBody>()) body->isKinematic = false;
+            world().Destroy(*fragment, kFragmentLifetime);
+        }
+        if (!GameEvents::OnPathSegmentCollapse.empty()) GameEvents::OnPathSegmentCollapse.Raise();
+    }
+    co_await engine::NextFrame();
+}
+
+void PathSegment::ResetShatter() {
+    pathCollapsed = false;
+    hp = DesignHp();
+    shatterCounter = 0;
+    for (const engine::ObjectHandle& f : fragments)
+        if (engine::Object* fragment = f.Get()) fragment->transform().SetLocalScale(engine::Vec3(1.0f));
+}
+
+}  // namespace game

@@ -1,0 +1,66 @@
+// PathSegment: one stretch of the path — a spline with a deck that cracks a little with every
+// throw the player ends on it and collapses when its hit points are gone.
+//
+// Creation (before any first frame of its load): hp = the design's pathSegmentHp; collects
+// `shatters` (every fracture component on its object and active descendants, hierarchy
+// order) and `spline` (on its own object).
+// First frame (ShatterSegment): each fracture component cuts its deck piece into fragments
+// now and the intact piece stops drawing; the fragments of all pieces are put in one list,
+// shuffled with the engine's global random generator (one Random::Value per fragment, a
+// stable sort by value), and each gets a box collider fitted to its mesh and a kinematic
+// rigid body. Batches: with N fragments and H = pathSegmentHp > 0, amountToShatter = N / H
+// and batch k (1..H) is list positions [amountToShatter × (k − 1), amountToShatter × k); the
+// last N − H × amountToShatter fragments never crack and only fall at the collapse.
+// Invariant: hp + shatterCounter = pathSegmentHp.
+// ScaleShatter: one hit point less and batch `shatterCounter` shrinks (local x and z by 0.2
+// over 0.1 s, in-out sine), opening cracks; the last hit point also turns every fragment
+// dynamic (they fall into the water and are destroyed 2 s later) and raises
+// OnPathSegmentCollapse before the call returns. A hit on a collapsed segment (or with a
+// non-positive design value) does nothing.
+// ResetShatter: full hit points, every fragment back to scale 1 at once; the order, the
+// colliders and the bodies stay, so later hits crack the same batches again. Only ever
+// applied to a segment that has not collapsed.
+#pragma once
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/fracture/MeshFracture.h"
+#include "engine/runtime/Sequence.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+#include "engine/spline/Spline.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace game {
+
+class PathSegment : public engine::Component {
+public:
+    std::vector<engine::Handle<engine::MeshFracture>> shatters;
+    engine::Handle<engine::Spline> spline;
+    int32_t hp = 0;
+    int32_t amountToShatter = 0;
+    int32_t shatterCounter = 0;
+    bool pathCollapsed = false;
+    std::vector<engine::ObjectHandle> fragments;
+
+    // Tuning of the visible part of a hit.
+    static constexpr float kCrackShrink = 0.2f;        // local x and z scale lost per crack
+    static constexpr float kCrackDuration = 0.1f;      // seconds
+    static constexpr float kFragmentLifetime = 2.0f;   // seconds from the collapse to removal
+
+    engine::Spline* GetSpline() const { return spline.Get(); }
+    void ScaleShatter();
+    void ResetShatter();
+
+    void OnCreate() override;
+    void OnStart() override { ShatterSegment(); }
+
+    static void Describe(engine::TypeBuilder<PathSegment>&) {}
+
+private:
+    void ShatterSegment();
+    engine::Sequence ScaleShatterCo();
+};
+
+}  // namespace game
