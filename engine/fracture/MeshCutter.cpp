@@ -165,6 +165,167 @@ void EarClip(const std::vector<D2>& pts, std::vector<int> poly, std::vector<int>
     if (poly.size() == 3) out.insert(out.end(), {poly[0], poly[1], poly[2]});
 }
 
+// ---- pieces as convex polygon faces ----
+//
+// While cutting, a piece is a set of convex polygons (flat regions of the source merged into
+// one face each), so a cut across a flat face adds one edge, not one per triangle of it.
+// Polygons keep every vertex on their boundary, collinear ones included, so neighbouring
+// faces always share their edges exactly; that is what lets cut segments join into loops.
+
+struct Poly {
+    std::vector<Vertex> v;
+    std::vector<uint32_t> start{0};  // face f is v[start[f] .. start[f + 1])
+    double volume = 0.0;
+    Vec3 centroid{0.0f};
+    Bounds bounds;
+
+    std::size_t faces() const { return start.size() - 1; }
+    void EndFace() { start.push_back(static_cast<uint32_t>(v.size())); }
+    void Clear() { v.clear(); start.assign(1, 0); }
+};
+
+template <class F> void ForEachTriangle(const Poly& p, F&& f) {
+    for (std::size_t k = 0; k < p.faces(); ++k)
+        for (uint32_t i = p.start[k] + 1; i + 1 < p.start[k + 1]; ++i) f(p.v[p.start[k]], p.v[i], p.v[i + 1]);
+}
+
+void Measure(Poly& p) {
+    p.volume = 0.0;
+    p.centroid = Vec3(0.0f);
+    if (p.v.empty()) { p.bounds = {}; return; }
+    p.bounds.min = p.bounds.max = p.v[0].position;
+    for (const Vertex& v : p.v) p.bounds.Encapsulate(v.position);
+    D3 ref(p.bounds.center()), moment(0.0);
+    double vol = 0.0;
+    ForEachTriangle(p, [&](const Vertex& x, const Vertex& y, const Vertex& z) {
+        D3 a = D3(x.position) - ref, b = D3(y.position) - ref, c = D3(z.position) - ref;
+        double t = glm::dot(a, glm::cross(b, c)) / 6.0;
+        vol += t;
+        moment += t * (a + b + c) / 4.0;
+    });
+    p.volume = vol;
+    p.centroid = Vec3(std::fabs(vol) > 0.0 ? ref + moment / vol : ref);
+}
+
+// The source's triangles, with coplanar neighbours that agree on their shared corners
+// (same normal and UV, so flat shading is kept) merged into convex polygons.
+Poly BuildFaces(const std::vector<Vertex>& corners) {
+    const std::size_t n = corners.size() / 3;
+    std::vector<D3> normal(n);
+    std::vector<double> offset(n);
+    for (std::size_t t = 0; t < n; ++t) {
+        D3 a(corners[3 * t].position), b(corners[3 * t + 1].position), c(corners[3 * t + 2].position);
+        D3 nn = glm::cross(b - a, c - a);
+        double len = glm::length(nn);
+        normal[t] = len > 0.0 ? nn / len : D3(0.0);
+        offset[t] = glm::dot(normal[t], a);
+    }
+    auto same = [](const Vertex& x, const Vertex& y) {
+        return KeyOf(x.position) == KeyOf(y.position) && x.normal == y.normal && x.uv == y.uv;
+    };
+    // Union-find over triangles joined across an edge.
+    std::vector<std::size_t> parent(n);
+    for (std::size_t t = 0; t < n; ++t) parent[t] = t;
+    auto find = [&](std::size_t x) {
+        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    struct Edge {
+        PointKey a, b;
+        std::size_t tri;
+        int corner;  // the edge runs from corner to corner + 1
+    };
+    auto keyLess = [](const PointKey& x, const PointKey& y) {
+        return x.x != y.x ? x.x < y.x : (x.y != y.y ? x.y < y.y : x.z < y.z);
+    };
+    auto edgeLess = [&](const Edge& x, const Edge& y) {
+        if (!(x.a == y.a)) return keyLess(x.a, y.a);
+        if (!(x.b == y.b)) return keyLess(x.b, y.b);
+        return x.tri < y.tri;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(corners.size());
+    for (std::size_t t = 0; t < n; ++t)
+        for (int e = 0; e < 3; ++e)
+            edges.push_back({KeyOf(corners[3 * t + e].position), KeyOf(corners[3 * t + (e + 1) % 3].position), t, e});
+    std::sort(edges.begin(), edges.end(), edgeLess);
+    auto findEdge = [&](const PointKey& a, const PointKey& b) {
+        Edge probe{a, b, 0, 0};
+        auto it = std::lower_bound(edges.begin(), edges.end(), probe, edgeLess);
+        return it != edges.end() && it->a == a && it->b == b ? &*it : nullptr;
+    };
+    for (const Edge& e : edges) {
+        const Edge* r = findEdge(e.b, e.a);
+        if (!r || r->tri == e.tri) continue;
+        std::size_t t = e.tri, u = r->tri;
+        if (glm::dot(normal[t], normal[u]) < 1.0 - 1e-9 || std::fabs(offset[t] - offset[u]) > 1e-6) continue;
+        const Vertex &ta = corners[3 * t + e.corner], &tb = corners[3 * t + (e.corner + 1) % 3];
+        const Vertex &ua = corners[3 * u + (r->corner + 1) % 3], &ub = corners[3 * u + r->corner];
+        if (!same(ta, ua) || !same(tb, ub)) continue;
+        parent[find(t)] = find(u);
+    }
+    std::vector<std::vector<std::size_t>> groups(n);
+    for (std::size_t t = 0; t < n; ++t) groups[find(t)].push_back(t);
+
+    Poly out;
+    out.v.reserve(corners.size());
+    auto addTriangle = [&](std::size_t t) {
+        for (int k = 0; k < 3; ++k) out.v.push_back(corners[3 * t + k]);
+        out.EndFace();
+    };
+    for (std::size_t g = 0; g < n; ++g) {
+        const auto& tris = groups[g];
+        if (tris.empty()) continue;
+        if (tris.size() == 1) { addTriangle(tris[0]); continue; }
+        // Boundary edges: those whose reverse is not in the group. Chain them into one loop.
+        std::vector<const Edge*> boundary;
+        for (std::size_t t : tris)
+            for (int e = 0; e < 3; ++e) {
+                PointKey a = KeyOf(corners[3 * t + e].position), b = KeyOf(corners[3 * t + (e + 1) % 3].position);
+                const Edge* r = findEdge(b, a);
+                if (!r || find(r->tri) != g) boundary.push_back(findEdge(a, b));
+            }
+        std::vector<Vertex> loop;
+        bool ok = !boundary.empty();
+        if (ok) {
+            std::vector<char> used(boundary.size(), 0);
+            std::size_t cur = 0;
+            for (std::size_t step = 0; step < boundary.size() && ok; ++step) {
+                used[cur] = 1;
+                const Edge& e = *boundary[cur];
+                loop.push_back(corners[3 * e.tri + e.corner]);
+                std::size_t next = boundary.size();
+                for (std::size_t k = 0; k < boundary.size(); ++k)
+                    if (!used[k] && boundary[k]->a == e.b) {
+                        if (next != boundary.size()) ok = false;  // a pinched outline
+                        next = k;
+                    }
+                if (step + 1 < boundary.size()) {
+                    if (next == boundary.size()) ok = false;
+                    else cur = next;
+                } else {
+                    ok = ok && e.b == boundary[0]->a;  // one loop that closes
+                }
+            }
+        }
+        // Convex (collinear corners allowed) about the group's normal.
+        if (ok) {
+            for (std::size_t i = 0; i < loop.size() && ok; ++i) {
+                D3 a(loop[i].position), b(loop[(i + 1) % loop.size()].position), c(loop[(i + 2) % loop.size()].position);
+                double turn = glm::dot(glm::cross(b - a, c - b), normal[tris[0]]);
+                ok = turn >= -1e-9 * glm::length(b - a) * glm::length(c - b);
+            }
+        }
+        if (!ok) {
+            for (std::size_t t : tris) addTriangle(t);
+            continue;
+        }
+        out.v.insert(out.v.end(), loop.begin(), loop.end());
+        out.EndFace();
+    }
+    return out;
+}
+
 // ---- splitting a piece by a plane ----
 
 struct Plane {
@@ -174,7 +335,7 @@ struct Plane {
 };
 
 Vertex Intersect(const Vertex& p, const Vertex& q, const Plane& plane) {
-    // The same edge is met from both triangles that share it; ordering its ends makes both
+    // The same edge is met from both faces that share it; ordering its ends makes both
     // compute the very same point, so the cut segments join up exactly.
     const Vertex& a = Less(p.position, q.position) ? p : q;
     const Vertex& b = &a == &p ? q : p;
@@ -187,9 +348,9 @@ Vertex Intersect(const Vertex& p, const Vertex& q, const Plane& plane) {
     return v;
 }
 
-// Caps the cut: chains the segments into loops, triangulates them on the plane and adds the
-// cap to `below` (facing +n) and, mirrored, to `above` (facing -n).
-void Cap(const std::vector<std::pair<Vec3, Vec3>>& segments, const Plane& plane, Piece& below, Piece& above) {
+// Caps the cut: chains the segments into loops and adds them to `below` (facing +n) and,
+// mirrored, to `above` (facing -n): one convex face per loop where it can, else triangles.
+void Cap(const std::vector<std::pair<Vec3, Vec3>>& segments, const Plane& plane, Poly& below, Poly& above) {
     if (segments.empty()) return;
     // Segment starts, sorted by their exact position, to find each segment's successor.
     struct Start {
@@ -230,7 +391,6 @@ void Cap(const std::vector<std::pair<Vec3, Vec3>>& segments, const Plane& plane,
     // A basis of the plane with u x v = n, so counter-clockwise in (u, v) faces +n.
     D3 n = plane.n;
     D3 u = std::fabs(n.x) < 0.9 ? glm::normalize(glm::cross(D3(1, 0, 0), n)) : glm::normalize(glm::cross(D3(0, 1, 0), n));
-    u = glm::normalize(glm::cross(n, glm::cross(u, n)));
     D3 v = glm::cross(n, u);
     std::vector<D2> pts;
     std::vector<Vec3> world;
@@ -245,6 +405,37 @@ void Cap(const std::vector<std::pair<Vec3, Vec3>>& segments, const Plane& plane,
         double area = SignedArea(pts, poly);
         if (area > 0.0) outers.push_back(std::move(poly));
         else if (area < 0.0) holes.push_back(std::move(poly));
+    }
+    Vec3 nf(n);
+    auto capVertex = [&](int i, const Vec3& normal) {
+        Vertex vx;
+        vx.position = world[i];
+        vx.normal = normal;
+        vx.uv = Vec2(pts[i]);
+        return vx;
+    };
+    auto addFace = [&](const int* idx, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) below.v.push_back(capVertex(idx[k], nf));
+        below.EndFace();
+        above.v.push_back(capVertex(idx[0], -nf));
+        for (std::size_t k = count - 1; k >= 1; --k) above.v.push_back(capVertex(idx[k], -nf));
+        above.EndFace();
+    };
+    auto convex = [&](const std::vector<int>& poly) {
+        for (std::size_t i = 0; i < poly.size(); ++i)
+            if (Cross(pts[poly[i]], pts[poly[(i + 1) % poly.size()]], pts[poly[(i + 2) % poly.size()]]) < 0.0) return false;
+        return true;
+    };
+    if (holes.empty()) {
+        // The usual case: each loop outlines one face of its own.
+        std::vector<int> tris;
+        for (const auto& poly : outers) {
+            if (convex(poly)) { addFace(poly.data(), poly.size()); continue; }
+            tris.clear();
+            EarClip(pts, poly, tris);
+            for (std::size_t t = 0; t + 2 < tris.size(); t += 3) addFace(&tris[t], 3);
+        }
+        return;
     }
     for (const auto& hole : holes) {
         int best = -1;
@@ -261,55 +452,45 @@ void Cap(const std::vector<std::pair<Vec3, Vec3>>& segments, const Plane& plane,
     }
     std::vector<int> tris;
     for (const auto& poly : outers) EarClip(pts, poly, tris);
-
-    Vec3 nf(n);
-    auto capVertex = [&](int i, const Vec3& normal) {
-        Vertex vx;
-        vx.position = world[i];
-        vx.normal = normal;
-        vx.uv = Vec2(pts[i]);
-        return vx;
-    };
-    for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
-        below.corners.push_back(capVertex(tris[t], nf));
-        below.corners.push_back(capVertex(tris[t + 1], nf));
-        below.corners.push_back(capVertex(tris[t + 2], nf));
-        above.corners.push_back(capVertex(tris[t], -nf));
-        above.corners.push_back(capVertex(tris[t + 2], -nf));
-        above.corners.push_back(capVertex(tris[t + 1], -nf));
-    }
+    for (std::size_t t = 0; t + 2 < tris.size(); t += 3) addFace(&tris[t], 3);
 }
 
-// No corner may lie on the plane (the caller moves the plane off them).
-void Split(const Piece& in, const Plane& plane, Piece& below, Piece& above) {
-    below.corners.clear();
-    above.corners.clear();
-    below.corners.reserve(in.corners.size() + 64);
-    above.corners.reserve(in.corners.size() + 64);
+// Splits every (convex) face; no vertex may lie on the plane (the caller moves it off them).
+void Split(const Poly& in, const Plane& plane, Poly& below, Poly& above) {
+    below.Clear();
+    above.Clear();
+    below.v.reserve(in.v.size() + 32);
+    above.v.reserve(in.v.size() + 32);
     std::vector<std::pair<Vec3, Vec3>> segments;  // cap edges of `below`, in its winding
-    for (std::size_t t = 0; t + 2 < in.corners.size(); t += 3) {
-        const Vertex* c[3] = {&in.corners[t], &in.corners[t + 1], &in.corners[t + 2]};
-        bool neg[3];
-        int negatives = 0;
-        for (int k = 0; k < 3; ++k) negatives += (neg[k] = plane.Side(c[k]->position) < 0.0);
-        if (negatives == 3 || negatives == 0) {
-            Piece& to = negatives == 3 ? below : above;
-            for (int k = 0; k < 3; ++k) to.corners.push_back(*c[k]);
+    std::vector<char> neg;
+    for (std::size_t f = 0; f < in.faces(); ++f) {
+        uint32_t b = in.start[f], e = in.start[f + 1], count = e - b;
+        neg.resize(count);
+        uint32_t negatives = 0;
+        for (uint32_t i = 0; i < count; ++i) negatives += (neg[i] = plane.Side(in.v[b + i].position) < 0.0);
+        if (negatives == count || negatives == 0) {
+            Poly& to = negatives == count ? below : above;
+            to.v.insert(to.v.end(), in.v.begin() + b, in.v.begin() + e);
+            to.EndFace();
             continue;
         }
-        // Rotate so that the corner alone on its side comes first, keeping the winding.
-        int lone = 0;
-        for (int k = 0; k < 3; ++k)
-            if (neg[k] != neg[(k + 1) % 3] && neg[k] != neg[(k + 2) % 3]) lone = k;
-        const Vertex &L = *c[lone], &X = *c[(lone + 1) % 3], &Y = *c[(lone + 2) % 3];
-        Vertex i1 = Intersect(L, X, plane), i2 = Intersect(L, Y, plane);
-        Piece& loneSide = neg[lone] ? below : above;
-        Piece& pairSide = neg[lone] ? above : below;
-        loneSide.corners.insert(loneSide.corners.end(), {L, i1, i2});
-        pairSide.corners.insert(pairSide.corners.end(), {i1, X, Y, i1, Y, i2});
-        // The lone side's triangle runs i1 -> i2 along the plane; the cap runs against it.
-        if (neg[lone]) segments.emplace_back(i2.position, i1.position);
-        else segments.emplace_back(i1.position, i2.position);
+        // Sutherland-Hodgman for both sides at once; a convex face is crossed exactly twice.
+        Vertex exit, enter;  // where the boundary leaves and re-enters the lower side
+        for (uint32_t i = 0; i < count; ++i) {
+            const Vertex& cur = in.v[b + i];
+            const Vertex& next = in.v[b + (i + 1) % count];
+            (neg[i] ? below : above).v.push_back(cur);
+            if (neg[i] != neg[(i + 1) % count]) {
+                Vertex x = Intersect(cur, next, plane);
+                below.v.push_back(x);
+                above.v.push_back(x);
+                (neg[i] ? exit : enter) = x;
+            }
+        }
+        below.EndFace();
+        above.EndFace();
+        // The lower face runs exit -> enter along the plane; its cap runs against it.
+        segments.emplace_back(enter.position, exit.position);
     }
     Cap(segments, plane, below, above);
     Measure(below);
@@ -317,8 +498,8 @@ void Split(const Piece& in, const Plane& plane, Piece& below, Piece& above) {
 }
 
 // A plane through the piece, across its longest extent with some tilt and offset. Moved so
-// that no corner lies on it.
-Plane ChoosePlane(const Piece& p, Rng& rng, double tilt, double shift) {
+// that no vertex lies on it.
+Plane ChoosePlane(const Poly& p, Rng& rng, double tilt, double shift) {
     Vec3 ext = p.bounds.size();
     int axis = ext.x >= ext.y && ext.x >= ext.z ? 0 : (ext.y >= ext.z ? 1 : 2);
     D3 n(0.0);
@@ -326,7 +507,7 @@ Plane ChoosePlane(const Piece& p, Rng& rng, double tilt, double shift) {
     n += D3(rng.Signed(), rng.Signed(), rng.Signed()) * tilt;
     n = glm::normalize(n);
     double lo = 1e300, hi = -1e300;
-    for (const Vertex& v : p.corners) {
+    for (const Vertex& v : p.v) {
         double s = glm::dot(n, D3(v.position));
         lo = std::min(lo, s);
         hi = std::max(hi, s);
@@ -336,25 +517,37 @@ Plane ChoosePlane(const Piece& p, Rng& rng, double tilt, double shift) {
     double eps = range * 1e-5 + 1e-9;
     for (int attempt = 0; attempt < 16; ++attempt) {
         double nearest = 1e300;
-        for (const Vertex& v : p.corners) nearest = std::min(nearest, std::fabs(plane.Side(v.position)));
+        for (const Vertex& v : p.v) nearest = std::min(nearest, std::fabs(plane.Side(v.position)));
         if (nearest > eps) break;
         plane.d += 3.0 * eps;
     }
     return plane;
 }
 
+Piece ToPiece(const Poly& p) {
+    Piece out;
+    out.corners.reserve(p.v.size() * 3);
+    ForEachTriangle(p, [&](const Vertex& a, const Vertex& b, const Vertex& c) {
+        out.corners.push_back(a);
+        out.corners.push_back(b);
+        out.corners.push_back(c);
+    });
+    Measure(out);
+    return out;
+}
+
 }  // namespace
 
 std::vector<Piece> MeshCutter::Cut(const Mesh& mesh, const Vec3& scale, int count, uint32_t seed) {
     count = std::clamp(count, 1, 256);
-    std::vector<Piece> pieces;
-    if (mesh.indices.size() < 3 || scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f) return pieces;
+    std::vector<Piece> result;
+    if (mesh.indices.size() < 3 || scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f) return result;
 
     // Scale into the space the cuts are laid out in; normals take the inverse scale, and a
     // mirroring scale flips the winding.
     bool mirrored = scale.x * scale.y * scale.z < 0.0f;
-    Piece whole;
-    whole.corners.reserve(mesh.indices.size());
+    std::vector<Vertex> corners;
+    corners.reserve(mesh.indices.size());
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         uint32_t idx[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
         if (mirrored) std::swap(idx[1], idx[2]);
@@ -364,21 +557,22 @@ std::vector<Piece> MeshCutter::Cut(const Mesh& mesh, const Vec3& scale, int coun
             v.position = mesh.positions[i] * scale;
             v.normal = math::SafeNormalize((i < mesh.normals.size() ? mesh.normals[i] : face) / scale);
             if (i < mesh.uvs.size()) v.uv = mesh.uvs[i];
-            whole.corners.push_back(v);
+            corners.push_back(v);
         }
     }
-    Measure(whole);
-    pieces.push_back(std::move(whole));
+    std::vector<Poly> pieces;
+    pieces.push_back(BuildFaces(corners));
+    Measure(pieces.back());
 
     Rng rng(seed);
     std::vector<char> done(1, 0);  // pieces that would not split
-    Piece below, above;
+    Poly below, above;
     while (static_cast<int>(pieces.size()) < count) {
         int pick = -1;
         for (std::size_t i = 0; i < pieces.size(); ++i)
             if (!done[i] && (pick < 0 || pieces[i].volume > pieces[pick].volume)) pick = int(i);
         if (pick < 0) break;
-        Piece& p = pieces[pick];
+        Poly& p = pieces[pick];
         bool split = false;
         // Tilted and shifted first; straighter and centred if that leaves a side empty.
         for (int attempt = 0; attempt < 6 && !split; ++attempt) {
@@ -392,10 +586,12 @@ std::vector<Piece> MeshCutter::Cut(const Mesh& mesh, const Vec3& scale, int coun
         p = std::move(below);
         pieces.push_back(std::move(above));
         done.push_back(0);
-        below = Piece();
-        above = Piece();
+        below = Poly();
+        above = Poly();
     }
-    return pieces;
+    result.reserve(pieces.size());
+    for (const Poly& p : pieces) result.push_back(ToPiece(p));
+    return result;
 }
 
 MeshPtr MeshCutter::ToMesh(const Piece& piece, const Vec3& origin, std::string name) {
