@@ -3,6 +3,7 @@
 #include "engine/content/TypeRegistry.h"
 #include "game/core/CoreTypes.h"
 #include "game/level/LevelTypes.h"
+#include "game/player/CameraController.h"
 #include "game/player/CharacterRig.h"
 #include "game/player/PlayerTypes.h"
 #include "game/player/PoseDriver.h"
@@ -13,6 +14,7 @@ namespace game {
 
 void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterCoreTypes(registry);
+    registry.Register<CameraController>("CameraController");
     registry.Register<CharacterRig>("CharacterRig");
     registry.Register<PoseDriver>("PoseDriver");
     RegisterOverlayTypes(registry);
