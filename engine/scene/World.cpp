@@ -29,6 +29,17 @@ void HandleOf(const Component* c, World*& world, uint32_t& index, uint32_t& gene
 }
 }  // namespace detail
 
+namespace {
+// Generations come from one process-wide counter rather than per slot, so a handle that
+// outlives its world never matches a slot of a later world that happens to reuse the same
+// address. 0 is never handed out: a default handle never resolves.
+uint32_t NextGeneration() {
+    static uint32_t counter = 0;
+    if (++counter == 0) ++counter;
+    return counter;
+}
+}  // namespace
+
 Object* World::ResolveObject(uint32_t index, uint32_t generation) const {
     if (index >= objectSlots_.size()) return nullptr;
     const ObjectSlot& s = objectSlots_[index];
@@ -72,6 +83,7 @@ Object& World::NewObject(std::string name, Object* parent) {
         objectSlots_.emplace_back();
     }
     ObjectSlot& slot = objectSlots_[index];
+    slot.generation = NextGeneration();
     slot.object.reset(new Object(*this, std::move(name)));
     Object& o = *slot.object;
     o.slot_ = index;
@@ -104,6 +116,7 @@ void World::RegisterComponent(Component& c) {
         componentSlots_.emplace_back();
     }
     ComponentSlot& slot = componentSlots_[index];
+    slot.generation = NextGeneration();
     slot.component = &c;
     c.slot_ = index;
     c.generation_ = slot.generation;
@@ -282,7 +295,7 @@ void World::DestroyComponentNow(Component& c) {
     sequences_.StopOwnedBy(c.slotKey());
     ComponentSlot& slot = componentSlots_[c.slot_];
     slot.component = nullptr;
-    if (++slot.generation == 0) slot.generation = 1;
+    slot.generation = NextGeneration();
     freeComponentSlots_.push_back(c.slot_);
     // ordered_ and startQueue_ keep the pointer (walks skip destroyed components) until the
     // next FreeGraveyard compacts them; searching them here would make teardown quadratic.
@@ -297,7 +310,7 @@ void World::DestroyTree(Object& o) {
     for (Object* child : children)
         if (!child->destroyed_) DestroyTree(*child);
     ObjectSlot& slot = objectSlots_[o.slot_];
-    if (++slot.generation == 0) slot.generation = 1;
+    slot.generation = NextGeneration();
     freeObjectSlots_.push_back(o.slot_);
     objectGraveyard_.push_back(std::move(slot.object));
     --liveObjects_;

@@ -141,8 +141,8 @@ private:
     friend class Object;
     friend class Component;
 
-    struct ObjectSlot { std::unique_ptr<Object> object; uint32_t generation = 1; };
-    struct ComponentSlot { Component* component = nullptr; uint32_t generation = 1; };
+    struct ObjectSlot { std::unique_ptr<Object> object; uint32_t generation = 0; };
+    struct ComponentSlot { Component* component = nullptr; uint32_t generation = 0; };
 
     Object& NewObject(std::string name, Object* parent);
     void RegisterComponent(Component& c);

@@ -67,6 +67,20 @@ TEST_F(WorldTest, HandlesReadEmptyAfterDestructionEvenWhenTheSlotIsReused) {
     EXPECT_EQ(ObjectHandle(again).Get(), &again);
 }
 
+TEST_F(WorldTest, HandlesFromAnEndedWorldNeverResolveInANewOne) {
+    ObjectHandle old;
+    {
+        World first;
+        old = first.CreateObject("a");
+    }
+    // The next world may well live at the same address and reuse slot 0.
+    for (int i = 0; i < 3; ++i) {
+        World next;
+        next.CreateObject("b");
+        EXPECT_FALSE(old);
+    }
+}
+
 TEST_F(WorldTest, LifecycleRunsInFrameOrder) {
     Object& o = world.CreateObject("o");
     AddRecorder(o, "a");
