@@ -126,15 +126,68 @@ TEST_F(PhysicsTest, BoxColliderFromCodeFitsTheMesh) {
     EXPECT_EQ(kept.size, Vec3(1, 2, 3));
 }
 
-TEST_F(PhysicsTest, DynamicBoxComesToRestOnStaticGround) {
-    Object& ground = Make("ground", Vec3(0));
-    Box(ground, Vec3(10, 1, 10));
-    Object& box = Make("box", Vec3(0, 3, 0));
-    Box(box, Vec3(1));
-    RigidBody& rb = Body(box, false);
-    Frames(180);
-    EXPECT_NEAR(box.transform().position().y, 1.0f, 0.03f);
-    EXPECT_NEAR(rb.velocity().y, 0.0f, 0.05f);
+TEST_F(PhysicsTest, DroppedShapesComeToRestOnTheGroundAtTheirOwnHeight) {
+    struct Case {
+        const char* name;
+        std::function<void(Object&)> shape;
+        float restHeight;  // centre above the ground's top when resting
+    };
+    const Case cases[] = {
+        {"box", [&](Object& o) { Box(o, Vec3(1, 0.6f, 1)); }, 0.3f},
+        {"sphere", [](Object& o) { o.AddComponent<SphereCollider>().radius = 0.4f; }, 0.4f},
+        {"upright capsule", [](Object& o) {
+             auto& c = o.AddComponent<CapsuleCollider>();
+             c.radius = 0.3f;
+             c.height = 1.6f;
+         }, 0.8f},
+        {"capsule lying along x", [](Object& o) {
+             auto& c = o.AddComponent<CapsuleCollider>();
+             c.radius = 0.3f;
+             c.height = 1.6f;
+             c.axis = CapsuleAxis::x;
+         }, 0.3f},
+        {"scaled box", [&](Object& o) {
+             Box(o, Vec3(1));
+             o.transform().SetLocalScale(Vec3(2, 0.5f, 2));
+         }, 0.25f},
+        // The box hangs below its origin, which then rests a whole unit up.
+        {"box off centre", [&](Object& o) { Box(o, Vec3(1)).center = Vec3(0, -0.5f, 0); }, 1.0f},
+    };
+    Object& ground = Make("ground", Vec3(0, -0.5f, 0));
+    Box(ground, Vec3(20, 1, 20));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object& o = Make(c.name, Vec3(0, 2, 0));
+        c.shape(o);
+        RigidBody& rb = Body(o, false);
+        Frames(150);
+        EXPECT_NEAR(o.transform().position().y, c.restHeight, 0.03f);
+        EXPECT_NEAR(rb.velocity().y, 0.0f, 0.05f);
+        world.DestroyNow(o);
+    }
+}
+
+TEST_F(PhysicsTest, SeveralCollidersMakeOneBodyAndReportOneByOne) {
+    Object& plank = Make("plank", Vec3(0, 3, 0));
+    BoxCollider& left = Box(plank, Vec3(1));
+    left.center = Vec3(-1, 0, 0);
+    BoxCollider& right = Box(plank, Vec3(1));
+    right.center = Vec3(1, 0, 0);
+    RigidBody& rb = Body(plank, true);
+    Object& sensor = Make("sensor", Vec3(1.2f, 3, 0));
+    BoxCollider& sensorBox = Box(sensor, Vec3(0.5f), true);
+    Frames(1);
+    EXPECT_TRUE(physics().InContact(right, sensorBox));
+    EXPECT_FALSE(physics().InContact(left, sensorBox));
+    EXPECT_EQ(left.attachedRigidBody(), &rb);
+    // Dropped together on the ground, the two boxes land as one rigid plank.
+    Object& ground = Make("ground", Vec3(0, -0.5f, 0));
+    Box(ground, Vec3(20, 1, 20));
+    rb.isKinematic = false;
+    Frames(150);
+    EXPECT_NEAR(plank.transform().position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(math::Angle(plank.transform().rotation(), Quat(1, 0, 0, 0)), 0.0f, 1.0f);
+    EXPECT_FALSE(physics().InContact(right, sensorBox));
 }
 
 TEST_F(PhysicsTest, DynamicChildWritesItsWorldPoseUnderAMovedParent) {
