@@ -82,7 +82,7 @@ public:
 private:
     friend class World;
     friend class Object;
-    friend void detail::HandleOf(const Component*, World*&, uint32_t&, uint32_t&);
+    friend void detail::HandleOf(const Component*, uint32_t&, uint32_t&);
 
     Object* object_ = nullptr;
     const ComponentType* type_ = nullptr;

@@ -111,8 +111,8 @@ public:
 private:
     friend class World;
     friend class Transform;
-    friend void detail::HandleOf(const Object*, World*&, uint32_t&, uint32_t&);
-    friend void detail::HandleOf(const Component*, World*&, uint32_t&, uint32_t&);
+    friend void detail::HandleOf(const Object*, uint32_t&, uint32_t&);
+    friend void detail::HandleOf(const Component*, uint32_t&, uint32_t&);
     Object(World& world, std::string name);
     void Adopt(std::unique_ptr<Component> c, const std::type_info& type);
 
@@ -124,6 +124,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
+    std::size_t ownedIndex_ = 0;  // position in the world's list of owned objects
     bool activeSelf_ = true;
     bool destroyed_ = false;
     bool keepAcrossLoads_ = false;

@@ -7,32 +7,24 @@
 
 namespace engine {
 
-// ---- handle resolution ----
-namespace detail {
-Object* ResolveObject(const World* world, uint32_t index, uint32_t generation) {
-    return world->ResolveObject(index, generation);
-}
-Component* ResolveComponent(const World* world, uint32_t index, uint32_t generation) {
-    return world->ResolveComponent(index, generation);
-}
-void HandleOf(const Object* object, World*& world, uint32_t& index, uint32_t& generation) {
-    if (object->destroyed_) return;
-    world = object->world_;
-    index = object->slot_;
-    generation = object->generation_;
-}
-void HandleOf(const Component* c, World*& world, uint32_t& index, uint32_t& generation) {
-    if (c->destroyed_ || !c->object_) return;
-    world = c->object_->world_;
-    index = c->slot_;
-    generation = c->generation_;
-}
-}  // namespace detail
-
+// ---- slots and handle resolution ----
 namespace {
-// Generations come from one process-wide counter rather than per slot, so a handle that
-// outlives its world never matches a slot of a later world that happens to reuse the same
-// address. 0 is never handed out: a default handle never resolves.
+struct ObjectSlot { Object* object = nullptr; uint32_t generation = 0; };
+struct ComponentSlot { Component* component = nullptr; uint32_t generation = 0; };
+// Shared by every world of the process (the engine runs on one thread), so a handle needs no
+// world pointer and stays safe after its world is gone.
+struct SlotTables {
+    std::vector<ObjectSlot> objects;
+    std::vector<uint32_t> freeObjects;
+    std::vector<ComponentSlot> components;
+    std::vector<uint32_t> freeComponents;
+};
+SlotTables& Slots() {
+    static SlotTables tables;
+    return tables;
+}
+// Generations come from one counter, never reused until it wraps; 0 is never handed out, so a
+// default handle never resolves.
 uint32_t NextGeneration() {
     static uint32_t counter = 0;
     if (++counter == 0) ++counter;
@@ -40,17 +32,26 @@ uint32_t NextGeneration() {
 }
 }  // namespace
 
-Object* World::ResolveObject(uint32_t index, uint32_t generation) const {
-    if (index >= objectSlots_.size()) return nullptr;
-    const ObjectSlot& s = objectSlots_[index];
-    return s.generation == generation ? s.object.get() : nullptr;
+namespace detail {
+Object* ResolveObject(uint32_t index, uint32_t generation) {
+    auto& t = Slots().objects;
+    return index < t.size() && t[index].generation == generation ? t[index].object : nullptr;
 }
-
-Component* World::ResolveComponent(uint32_t index, uint32_t generation) const {
-    if (index >= componentSlots_.size()) return nullptr;
-    const ComponentSlot& s = componentSlots_[index];
-    return s.generation == generation ? s.component : nullptr;
+Component* ResolveComponent(uint32_t index, uint32_t generation) {
+    auto& t = Slots().components;
+    return index < t.size() && t[index].generation == generation ? t[index].component : nullptr;
 }
+void HandleOf(const Object* object, uint32_t& index, uint32_t& generation) {
+    if (object->destroyed_) return;
+    index = object->slot_;
+    generation = object->generation_;
+}
+void HandleOf(const Component* c, uint32_t& index, uint32_t& generation) {
+    if (c->destroyed_ || !c->object_) return;
+    index = c->slot_;
+    generation = c->generation_;
+}
+}  // namespace detail
 
 // ---- lifetime ----
 World::World() = default;
@@ -74,18 +75,21 @@ void World::Clear() {
 }
 
 Object& World::NewObject(std::string name, Object* parent) {
+    SlotTables& t = Slots();
     uint32_t index;
-    if (!freeObjectSlots_.empty()) {
-        index = freeObjectSlots_.back();
-        freeObjectSlots_.pop_back();
+    if (!t.freeObjects.empty()) {
+        index = t.freeObjects.back();
+        t.freeObjects.pop_back();
     } else {
-        index = static_cast<uint32_t>(objectSlots_.size());
-        objectSlots_.emplace_back();
+        index = static_cast<uint32_t>(t.objects.size());
+        t.objects.emplace_back();
     }
-    ObjectSlot& slot = objectSlots_[index];
+    owned_.emplace_back(new Object(*this, std::move(name)));
+    Object& o = *owned_.back();
+    o.ownedIndex_ = owned_.size() - 1;
+    ObjectSlot& slot = t.objects[index];
     slot.generation = NextGeneration();
-    slot.object.reset(new Object(*this, std::move(name)));
-    Object& o = *slot.object;
+    slot.object = &o;
     o.slot_ = index;
     o.generation_ = slot.generation;
     ++liveObjects_;
@@ -107,15 +111,16 @@ Object& World::NewObject(std::string name, Object* parent) {
 Object& World::CreateObject(std::string name, Object* parent) { return NewObject(std::move(name), parent); }
 
 void World::RegisterComponent(Component& c) {
+    SlotTables& t = Slots();
     uint32_t index;
-    if (!freeComponentSlots_.empty()) {
-        index = freeComponentSlots_.back();
-        freeComponentSlots_.pop_back();
+    if (!t.freeComponents.empty()) {
+        index = t.freeComponents.back();
+        t.freeComponents.pop_back();
     } else {
-        index = static_cast<uint32_t>(componentSlots_.size());
-        componentSlots_.emplace_back();
+        index = static_cast<uint32_t>(t.components.size());
+        t.components.emplace_back();
     }
-    ComponentSlot& slot = componentSlots_[index];
+    ComponentSlot& slot = t.components[index];
     slot.generation = NextGeneration();
     slot.component = &c;
     c.slot_ = index;
@@ -293,10 +298,10 @@ void World::DestroyComponentNow(Component& c) {
     if (created) c.OnDestroy();
     c.destroyed_ = true;
     sequences_.StopOwnedBy(c.slotKey());
-    ComponentSlot& slot = componentSlots_[c.slot_];
+    ComponentSlot& slot = Slots().components[c.slot_];
     slot.component = nullptr;
     slot.generation = NextGeneration();
-    freeComponentSlots_.push_back(c.slot_);
+    Slots().freeComponents.push_back(c.slot_);
     // ordered_ and startQueue_ keep the pointer (walks skip destroyed components) until the
     // next FreeGraveyard compacts them; searching them here would make teardown quadratic.
     ++destroyedSinceCompaction_;
@@ -309,10 +314,18 @@ void World::DestroyTree(Object& o) {
     auto children = o.children_;  // a hook may unlink a child while we walk
     for (Object* child : children)
         if (!child->destroyed_) DestroyTree(*child);
-    ObjectSlot& slot = objectSlots_[o.slot_];
+    ObjectSlot& slot = Slots().objects[o.slot_];
+    slot.object = nullptr;
     slot.generation = NextGeneration();
-    freeObjectSlots_.push_back(o.slot_);
-    objectGraveyard_.push_back(std::move(slot.object));
+    Slots().freeObjects.push_back(o.slot_);
+    // Ownership moves to the graveyard; the last owned object fills the hole.
+    std::size_t at = o.ownedIndex_;
+    objectGraveyard_.push_back(std::move(owned_[at]));
+    if (at + 1 != owned_.size()) {
+        owned_[at] = std::move(owned_.back());
+        owned_[at]->ownedIndex_ = at;
+    }
+    owned_.pop_back();
     --liveObjects_;
 }
 

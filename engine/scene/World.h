@@ -133,16 +133,11 @@ public:
     // Destroys everything, running OnDestroy hooks (also done by the destructor).
     void Clear();
 
-    // ---- slot access for handles ----
-    Object* ResolveObject(uint32_t index, uint32_t generation) const;
-    Component* ResolveComponent(uint32_t index, uint32_t generation) const;
 
 private:
     friend class Object;
     friend class Component;
 
-    struct ObjectSlot { std::unique_ptr<Object> object; uint32_t generation = 0; };
-    struct ComponentSlot { Component* component = nullptr; uint32_t generation = 0; };
 
     Object& NewObject(std::string name, Object* parent);
     void RegisterComponent(Component& c);
@@ -158,10 +153,7 @@ private:
     Object& CopyTree(const Object& source, Object* parent, RefRemap& remap);
     Object& InstantiateWithPose(const Object& source, Object* parent, const Vec3* position, const Quat* rotation);
 
-    std::vector<ObjectSlot> objectSlots_;
-    std::vector<uint32_t> freeObjectSlots_;
-    std::vector<ComponentSlot> componentSlots_;
-    std::vector<uint32_t> freeComponentSlots_;
+    std::vector<std::unique_ptr<Object>> owned_;  // every live object of this world
     std::vector<Object*> roots_;
     std::vector<Component*> ordered_;  // creation order; destroyed entries go at FreeGraveyard
     std::vector<Component*> startQueue_;
