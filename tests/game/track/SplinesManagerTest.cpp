@@ -1,0 +1,96 @@
+#include "game/track/SplinesManager.h"
+
+#include "engine/runtime/FrameLoop.h"
+#include "engine/spline/Spline.h"
+#include "game/track/PathSegment.h"
+#include "support/GameRegistries.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using game::PathSegment;
+using game::SplinesManager;
+
+namespace {
+
+// Path
+//   A            segment
+//     A1         segment (a segment below a segment still counts, after its parent)
+//   B            segment, inactive: not collected
+//   Props
+//     C          segment
+struct Registry {
+    testsupport::GameRegistries reg;
+    SplinesManager* manager = nullptr;
+
+    Registry() {
+        engine::World& w = reg.world;
+        w.BeginLoad();
+        engine::Object& path = w.CreateObject("Path");
+        manager = &path.AddComponent<SplinesManager>();
+        engine::Object& a = Segment("A", &path);
+        Segment("A1", &a);
+        Segment("B", &path).SetActive(false);
+        Segment("C", &w.CreateObject("Props", &path));
+        w.EndLoad();
+    }
+    engine::Object& Segment(const std::string& name, engine::Object* parent) {
+        engine::Object& o = reg.world.CreateObject(name, parent);
+        o.AddComponent<engine::Spline>().SetLocalPoints({{0, 0, 0}, {0, 0, 5}});
+        o.AddComponent<PathSegment>();
+        return o;
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> out;
+        for (auto& s : manager->pathSegments) out.push_back(s->object().name());
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(SplinesManager, CollectsActiveSegmentsInHierarchyOrderAndBecomesTheInstance) {
+    Registry r;
+    EXPECT_EQ(r.Names(), (std::vector<std::string>{"A", "A1", "C"}));
+    EXPECT_EQ(SplinesManager::Instance(), r.manager);
+    EXPECT_EQ(r.manager->GetSplineByIndex(1), r.manager->pathSegments[1]->GetSpline());
+    EXPECT_EQ(r.manager->GetLastSpline()->object().name(), "C");
+}
+
+TEST(SplinesManager, PastTheLastSegmentThereIsNoSplineAndIndexOperationsDoNothing) {
+    Registry r;
+    EXPECT_EQ(r.manager->GetSplineByIndex(3), nullptr);
+    EXPECT_EQ(r.manager->GetSplineByIndex(-1), nullptr);
+    r.manager->ScaleShatterByIndex(3);
+    r.manager->ScaleShatterByIndex(-1);
+    r.manager->ResetShatterByIndex(7);
+    EXPECT_FALSE(r.manager->IsPathCollapsedByIndex(3));
+    for (auto& s : r.manager->pathSegments) EXPECT_EQ(s->hp, 3);
+}
+
+TEST(SplinesManager, IndexOperationsReachTheirSegment) {
+    Registry r;
+    r.reg.asset().pathSegmentHp = 1;  // read again by the reset below
+    r.manager->ScaleShatterByIndex(1);
+    EXPECT_EQ(r.manager->pathSegments[0]->hp, 3);
+    EXPECT_EQ(r.manager->pathSegments[1]->hp, 2);
+    r.manager->ScaleShatterByIndex(2);
+    r.manager->ResetShatterByIndex(2);
+    EXPECT_EQ(r.manager->pathSegments[2]->hp, 1);
+    r.manager->ScaleShatterByIndex(2);
+    EXPECT_TRUE(r.manager->IsPathCollapsedByIndex(2));
+    EXPECT_FALSE(r.manager->IsPathCollapsedByIndex(1));
+}
+
+TEST(SplinesManager, TheMostRecentRegistryIsTheInstanceUntilItIsDestroyed) {
+    Registry r;
+    engine::Object& other = r.reg.world.CreateObject("OtherPath");
+    auto& second = other.AddComponent<SplinesManager>();
+    EXPECT_EQ(SplinesManager::Instance(), &second);
+    EXPECT_TRUE(second.pathSegments.empty());
+    EXPECT_EQ(second.GetLastSpline(), nullptr);
+    r.reg.world.DestroyNow(other);
+    EXPECT_EQ(SplinesManager::Instance(), nullptr);
+}
