@@ -21,6 +21,8 @@ constexpr float kRipplePeriod = 0.9f;  // seconds for one ring to grow and fade
 void TutorialHand::OnCreate() {
     animator_ = GetComponent<engine::Animator>();
     home_ = transform().localPosition();
+    homeScale_ = transform().localScale();
+    squash_ = 1.0f;
 }
 
 void TutorialHand::OnEnable() { Enter(State::hover); }
@@ -61,8 +63,8 @@ void TutorialHand::Step(float dt) {
     if (auto* canvas = object().GetComponentInParent<engine::Canvas>(true))
         pixels = canvas->ScaleFor(world().Service<engine::Screen>().size());
     transform().SetLocalPosition(home_ * pixels + engine::Vec3(0.0f, height_ * pixels, 0.0f));
-    float s = transform().localScale().x + (squash - transform().localScale().x) * std::min(1.0f, 12.0f * dt);
-    transform().SetLocalScale(engine::Vec3(s, s, 1.0f));
+    squash_ += (squash - squash_) * std::min(1.0f, 12.0f * dt);
+    transform().SetLocalScale(homeScale_ * engine::Vec3(squash_, squash_, 1.0f));
 
     // Rings spread from under the fingertip while the hand is down, evenly staggered.
     const float n = float(ripples.size());

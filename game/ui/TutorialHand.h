@@ -9,8 +9,9 @@
 // Triggers are consumed when seen; a trigger for the state already playing (the tutorial
 // sets "release" on every held frame) keeps it going without restarting it.
 // The hand moves its own object's local position (offsets in reference pixels, scaled like
-// the canvas it is drawn on) and scale; the ripples are images whose scale and alpha it
-// drives. Time is real time, so the hint keeps moving whatever the game's time scale.
+// the canvas it is drawn on) and scale, both relative to the authored ones; the ripples are
+// images whose scale and alpha it drives. Time is real time, so the hint keeps moving
+// whatever the game's time scale.
 //
 // Authored fields: ripples (images), bobHeight, pressDepth, liftHeight (reference pixels).
 #pragma once
@@ -55,7 +56,9 @@ private:
     void Enter(State s);
 
     engine::Handle<engine::Animator> animator_;
-    engine::Vec3 home_{0.0f};  // the authored local position, in reference pixels
+    engine::Vec3 home_{0.0f};       // the authored local position, in reference pixels
+    engine::Vec3 homeScale_{1.0f};  // the authored local scale; the press squashes it
+    float squash_ = 1.0f;
     State state_ = State::hover;
     float stateTime_ = 0.0f;
     float height_ = 0.0f;  // current offset, reference pixels

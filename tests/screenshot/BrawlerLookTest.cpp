@@ -13,8 +13,6 @@
 #include "engine/runtime/FrameLoop.h"
 #include "game/GameTypes.h"
 
-FF_SHOT_LSAN_SUPPRESSIONS
-
 namespace {
 
 using namespace engine;

@@ -91,9 +91,9 @@ inline void Keep(const Image& image, const std::string& name) {
 
 }  // namespace shot
 
-// Mesa keeps some driver state for the life of the process; it is not ours to free.
-#define FF_SHOT_LSAN_SUPPRESSIONS                                                                          \
-    extern "C" const char* __lsan_default_suppressions() {                                                \
-        return "leak:libEGL_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\nleak:libglapi\n"         \
-               "leak:libGLX_mesa\nleak:libdrm\nleak:libSDL2\n";                                           \
-    }
+// Mesa keeps some driver state for the life of the process; it is not ours to free. Weak, so
+// every test file of the program may include this header.
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
+    return "leak:libEGL_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\nleak:libglapi\n"
+           "leak:libGLX_mesa\nleak:libdrm\nleak:libSDL2\n";
+}
