@@ -77,7 +77,8 @@ TEST_F(LevelShot, LevelStartShowsWaterPathPlayerAndBar) {
     runner_->Frames(3);
     shot::Image img = renderer_->Render(world());
     shot::Keep(img, "level_start");
-    ASSERT_EQ(renderer_->scene().lastFrame().drawCalls > 0, true);
+    EXPECT_LE(renderer_->scene().lastFrame().drawCalls, 30) << "instanced drawing keeps the level start cheap";
+    RecordProperty("drawCalls", renderer_->scene().lastFrame().drawCalls);
 
     const WaterSurface* water = world().FindFirst<WaterSurface>();
     ASSERT_TRUE(water);
@@ -147,6 +148,18 @@ TEST_F(LevelShot, AHeldPressShowsTheBarFilledInProportion) {
         if (img.At(x, midY).DistanceTo(fill) < 40) ++filled;
     EXPECT_NEAR(double(filled) / double(r.x1 - r.x0), value, 0.05) << "bar value " << value;
     EXPECT_GE(img.At(r.x1 - 4, midY).DistanceTo(fill), 40) << "the unfilled end shows the track";
+}
+
+TEST_F(LevelShot, ACollapsingSegmentStaysWithinTheDrawCallBudget) {
+    // Three short throws use up the first segment's hit points; it shatters under him.
+    ASSERT_TRUE(runner_->Run("frames 3; throw 0.05; until OnPlayerPositionResetted; throw 0.05; "
+                             "until OnPlayerPositionResetted; throw 0.05; until OnPathSegmentCollapse 10; wait 0.4"));
+    shot::Image img = renderer_->Render(world());
+    shot::Keep(img, "level_collapse");
+    RenderStats stats = renderer_->scene().lastFrame();
+    EXPECT_LE(stats.drawCalls, 30) << stats.instances << " instances drawn";
+    RecordProperty("drawCalls", stats.drawCalls);
+    RecordProperty("instances", stats.instances);
 }
 
 }  // namespace
