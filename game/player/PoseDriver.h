@@ -36,7 +36,7 @@ class CharacterRig;
 class PoseDriver : public engine::Component {
 public:
     // Full stride cycles (a step with each foot) per second at "Speed Percentage" 1.
-    float runCyclesPerSecond = 1.6f;
+    float runCyclesPerSecond = 2.2f;
     // Stride cycles per second of the mud walk at full speed; a quarter of it at a stand.
     float mudCyclesPerSecond = 0.8f;
     // Seconds to fade a looping state ("mudWalk", "slide", "falling", "ko", "victory") in
