@@ -1,0 +1,98 @@
+// One headless run of the real content, as `flexfling sim` plays it, for scenario tests:
+//     ScenarioRun run(/*savedLevel=*/4);
+//     run->Run("throw 0.8; until OnPlayerPositionResetted");
+//     EXPECT_EQ(run.player().currentSplineIndex, 1);
+// Each run gets its own empty data directory (no save file: a first run). Only one run may
+// exist at a time (the runner's hooks are process-wide).
+#pragma once
+
+#include "engine/EngineTypes.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/runtime/HeadlessRunner.h"
+#include "game/GameTypes.h"
+#include "game/player/PlayerController.h"
+#include "game/track/PathSegment.h"
+#include "game/track/SplinesManager.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scenario {
+
+inline void RegisterAll(engine::TypeRegistry& registry) {
+    engine::RegisterEngineTypes(registry);
+    game::RegisterGameTypes(registry);
+}
+
+// Saved levels that play each level template without the first level's tutorial (the
+// design lists three templates; saved level 3 plays the first again).
+inline constexpr int kTemplateCount = 3;
+inline int SavedLevelWithoutTutorial(int templateIndex) { return templateIndex + kTemplateCount; }
+
+// A release that lands on the base at the end of each segment of each level template, in bar
+// steps of 1/60 (the middle of each window; BaseWindowScenarioTest measures the windows and
+// checks that these stay well inside them).
+inline const std::vector<std::vector<int>> kGoodThrow = {
+    {38, 43, 37},
+    {49, 45, 45, 37},
+    {40, 44, 45, 36, 41},
+};
+
+class ScenarioRun {
+public:
+    explicit ScenarioRun(std::optional<int> savedLevel, float dt = 1.0f / 60.0f) {
+        engine::RunnerSettings s;
+        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
+        s.dataDir = data_.path();
+        s.savedLevel = savedLevel;
+        s.dt = dt;
+        s.registerTypes = RegisterAll;
+        runner_ = std::make_unique<engine::HeadlessRunner>(std::move(s));
+        loaded_ = runner_->Load();
+        EXPECT_TRUE(loaded_) << (runner_->errors().empty() ? "" : runner_->errors().front());
+    }
+
+    bool loaded() const { return loaded_; }
+    engine::HeadlessRunner& operator*() { return *runner_; }
+    engine::HeadlessRunner* operator->() { return runner_.get(); }
+
+    game::PlayerController& player() {
+        auto* p = runner_->world().FindFirst<game::PlayerController>();
+        EXPECT_NE(p, nullptr);
+        return *p;
+    }
+    game::SplinesManager& splines() {
+        auto* s = game::SplinesManager::Instance();
+        EXPECT_NE(s, nullptr);
+        return *s;
+    }
+    game::PathSegment& segment(int index) { return *splines().segment(index); }
+
+    // Runs frames until `done` holds (checked after each frame), at most `seconds` of game
+    // time; returns whether it held.
+    template <class F> bool RunUntil(F done, double seconds = 10.0) {
+        const double end = runner_->time() + seconds;
+        while (runner_->time() < end) {
+            runner_->Frame();
+            if (done()) return true;
+        }
+        return false;
+    }
+
+    // Throws with the bar value `frames`/60 exactly (at 60 frames a second the bar moves by
+    // 1/60 a frame, so these are the values a player can release at).
+    void ThrowAtBarStep(int frames) { runner_->Throw((static_cast<float>(frames) - 0.5f) / 60.0f); }
+
+private:
+    testsupport::TempDir data_;
+    std::unique_ptr<engine::HeadlessRunner> runner_;
+    bool loaded_ = false;
+};
+
+}  // namespace scenario
