@@ -1,0 +1,161 @@
+// The throw loop played headless on the real content, without rendering.
+//
+// WholeLevel/T plays level template T (0..2) from its first frame to its last base with a
+// scripted good throw on every segment, as `flexfling sim` would, and reports
+//   sim_speed  simulated seconds per wall-clock second (the goal is at least 1000);
+//   max_frame  the wall time of the heaviest frame of the run, in microseconds.
+// The scene load is excluded (ContentBench covers it).
+// CollapseFrame times the single frame in which the third short throw on the first segment
+// collapses it (the hit, the shrink tweens, every fragment turned dynamic and the collapse
+// event), and AfterCollapseFrame the frame after it, when the physics first moves the
+// falling fragments.
+#include "engine/EngineTypes.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/runtime/HeadlessRunner.h"
+#include "game/GameTypes.h"
+#include "game/player/PlayerController.h"
+#include "game/track/PathSegment.h"
+#include "game/track/SplinesManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Good releases per segment, in bar steps of 1/60 (the middle of each base window; the
+// scenario tests measure the windows: tests/game/scenario/ScenarioRun.h).
+const std::vector<std::vector<int>> kGoodThrow = {{38, 43, 37}, {49, 45, 45, 37}, {40, 44, 45, 36, 41}};
+
+class BenchRun {
+public:
+    explicit BenchRun(int savedLevel) {
+        dir_ = std::filesystem::temp_directory_path() / ("flexfling-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        engine::RunnerSettings s;
+        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
+        s.dataDir = dir_;
+        s.savedLevel = savedLevel;
+        s.registerTypes = [](engine::TypeRegistry& r) {
+            engine::RegisterEngineTypes(r);
+            game::RegisterGameTypes(r);
+        };
+        runner_ = std::make_unique<engine::HeadlessRunner>(std::move(s));
+        ok_ = runner_->Load();
+    }
+    ~BenchRun() {
+        runner_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    bool ok() const { return ok_; }
+    engine::HeadlessRunner& operator*() { return *runner_; }
+    engine::HeadlessRunner* operator->() { return runner_.get(); }
+    game::PlayerController& player() { return *runner_->world().FindFirst<game::PlayerController>(); }
+    void ThrowAtBarStep(int step) { runner_->Throw((static_cast<float>(step) - 0.5f) / 60.0f); }
+
+private:
+    std::filesystem::path dir_;
+    std::unique_ptr<engine::HeadlessRunner> runner_;
+    bool ok_ = false;
+};
+
+void WholeLevel(benchmark::State& state) {
+    const int t = static_cast<int>(state.range(0));
+    double simulated = 0.0, heaviest = 0.0;
+    std::unique_ptr<BenchRun> level;
+    for (auto _ : state) {
+        state.PauseTiming();
+        level.reset();  // the last run's destruction and this run's load are not timed
+        level = std::make_unique<BenchRun>(t + 3);  // this template, without the first level's tutorial
+        BenchRun& run = *level;
+        if (!run.ok()) {
+            state.SkipWithError("the level scene did not load");
+            return;
+        }
+        state.ResumeTiming();
+        const double start = run->time();
+        // Frames are timed one by one; the steps drive the pointer exactly as `sim` does.
+        auto timedFrames = [&](auto&& until) {
+            while (!until()) {
+                auto t0 = Clock::now();
+                run->Frame();
+                heaviest = std::max(heaviest, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            }
+        };
+        run->Frames(2);
+        game::PlayerController& p = run.player();
+        for (int step : kGoodThrow[static_cast<std::size_t>(t)]) {
+            run.ThrowAtBarStep(step);
+            timedFrames([&] { return p.throwInputEnabled; });  // the reset after the base is over
+        }
+        simulated += run->time() - start;
+        if (p.currentSplineIndex != static_cast<int>(kGoodThrow[static_cast<std::size_t>(t)].size())) {
+            state.SkipWithError("a good throw missed its base: retune kGoodThrow");
+            return;
+        }
+    }
+    level.reset();
+    state.counters["sim_speed"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["max_frame_us"] = heaviest;
+}
+BENCHMARK(WholeLevel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Plays two short throws on the first segment, then a third up to (but not including) the
+// frame in which it stops, and returns how many frames that took from the release.
+int FramesToCollapse(BenchRun& run) {
+    run->Frames(2);
+    for (int i = 0; i < 2; ++i) run->Run("throw 0; until OnPlayerPositionResetted");
+    run.ThrowAtBarStep(0);
+    int frames = 0;
+    game::PlayerController& p = run.player();
+    while (p.isPlayerMoving && frames < 600) {
+        run->Frame();
+        ++frames;
+    }
+    return frames;
+}
+
+void CollapseFrames(benchmark::State& state, bool after) {
+    int frames = 0;
+    {
+        BenchRun probe(3);
+        if (!probe.ok()) {
+            state.SkipWithError("the level scene did not load");
+            return;
+        }
+        frames = FramesToCollapse(probe);
+    }
+    for (auto _ : state) {
+        BenchRun run(3);
+        run->Frames(2);
+        for (int i = 0; i < 2; ++i) run->Run("throw 0; until OnPlayerPositionResetted");
+        run.ThrowAtBarStep(0);
+        run->Frames(frames - 1 + (after ? 1 : 0));
+        if (!after && game::SplinesManager::Instance()->segment(0)->pathCollapsed) {
+            state.SkipWithError("the segment collapsed before the timed frame");
+            return;
+        }
+        auto t0 = Clock::now();
+        run->Frame();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        if (!game::SplinesManager::Instance()->segment(0)->pathCollapsed) {
+            state.SkipWithError("the timed frame was not the collapse");
+            return;
+        }
+    }
+}
+void CollapseFrame(benchmark::State& state) { CollapseFrames(state, false); }
+void AfterCollapseFrame(benchmark::State& state) { CollapseFrames(state, true); }
+BENCHMARK(CollapseFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(AfterCollapseFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+}  // namespace
