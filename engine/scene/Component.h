@@ -95,6 +95,7 @@ private:
     bool wantsStart_ = false;   // queued for OnStart
     bool enabledHook_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
+    bool dying_ = false;        // its destruction hooks are running
 };
 
 }  // namespace engine

@@ -290,7 +290,9 @@ void World::KeepAcrossLoads(Object& object) {
 }
 
 void World::DestroyComponentNow(Component& c) {
-    if (c.destroyed_) return;
+    // A hook below may destroy this component's object at once, which comes back here.
+    if (c.destroyed_ || c.dying_) return;
+    c.dying_ = true;
     bool created = c.created_;
     bool enabledHook = c.enabledHook_;
     c.enabledHook_ = false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,34 @@ TEST_F(WorldTest, DestroyNowInsideAnUpdateIsSafe) {
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "r:update"), 0);
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "x:update"), 2);
     EXPECT_EQ(world.objectCount(), 1u);
+}
+
+TEST_F(WorldTest, ADestroyHookThatDestroysItsOwnObjectRunsOnce) {
+    // Removing a component whose hooks destroy their own object at once: each hook still runs
+    // once, and the component's slot is released once (a second release would hand the same
+    // slot to two later components).
+    struct TakesObjectAlong : Recorder {
+        using Recorder::Recorder;
+        void OnDisable() override { Recorder::OnDisable(); world().DestroyNow(object()); }
+        void OnDestroy() override { Recorder::OnDestroy(); world().DestroyNow(object()); }
+    };
+    Object& o = world.CreateObject("o");
+    auto& c = o.AddComponent<TakesObjectAlong>("c");
+    AddRecorder(o, "r");
+    gLog.clear();
+    world.Destroy(c);
+    RunFrame(world, kDt);
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "c:disable"), 1);
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "c:destroy"), 1);
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "r:destroy"), 1);
+    EXPECT_EQ(world.objectCount(), 0u);
+    EXPECT_EQ(world.componentCount(), 0u);
+    Object& next = world.CreateObject("next");
+    Handle<Recorder> a = &AddRecorder(next, "a");
+    Handle<Recorder> b = &AddRecorder(next, "b");
+    EXPECT_NE(a.Get(), b.Get());
+    EXPECT_EQ(a->tag, "a");
+    EXPECT_EQ(b->tag, "b");
 }
 
 TEST_F(WorldTest, DelayedDestroyUsesScaledTime) {
