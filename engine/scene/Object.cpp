@@ -45,6 +45,7 @@ Object* Object::FindChild(std::string_view path) const {
 
 bool Object::SetParent(Object* parent, bool keepWorldPose) {
     if (parent == parent_) return true;
+    if (destroyed_ || (parent && (parent->destroyed_ || parent->world_ != world_))) return false;
     for (Object* p = parent; p; p = p->parent_)
         if (p == this) return false;
     Vec3 pos = transform_.position();
@@ -89,7 +90,10 @@ Component& Object::AddComponent(std::unique_ptr<Component> c, const ComponentTyp
     ref.type_ = type;
     world_->RegisterComponent(ref);
     components_.push_back(std::move(c));
-    world_->AwakenComponent(ref);
+    // On a destroyed object (still in memory until the frame ends) it is destroyed at once,
+    // without hooks, so no handle to it outlives the object.
+    if (destroyed_) world_->DestroyComponentNow(ref);
+    else world_->AwakenComponent(ref);
     return ref;
 }
 

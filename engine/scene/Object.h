@@ -47,14 +47,16 @@ public:
     // Child by a '/'-separated path of names below this object; null if absent.
     Object* FindChild(std::string_view path) const;
     // keepWorldPose: keep the world pose (local values recomputed) or keep local values.
-    // A null parent makes the object a root. Moving an object under its own descendant is
-    // refused (returns false).
+    // A null parent makes the object a root. Moving an object under its own descendant, under
+    // a destroyed object or one of another world, or moving a destroyed object, is refused
+    // (returns false).
     bool SetParent(Object* parent, bool keepWorldPose = true);
     std::size_t siblingIndex() const;
     void SetSiblingIndex(std::size_t index);
 
     // Adds a component of type T built from args. On an object active in the hierarchy and
-    // outside a load, OnCreate (and OnEnable) run before this returns.
+    // outside a load, OnCreate (and OnEnable) run before this returns. On a destroyed object
+    // the component is destroyed at once (no hooks run; handles to it read empty).
     template <class T, class... Args> T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;

@@ -171,6 +171,24 @@ TEST_F(WorldTest, ADestroyHookThatDestroysItsOwnObjectRunsOnce) {
     EXPECT_EQ(b->tag, "b");
 }
 
+TEST_F(WorldTest, NothingJoinsADestroyedObject) {
+    // A destroyed object stays in memory until the frame's end, and code holding it from
+    // earlier in the call may still try to hang things on it; none of that may outlive the
+    // object's memory through a handle or a parent pointer.
+    Object& parent = world.CreateObject("parent");
+    Object& stray = world.CreateObject("stray");
+    world.DestroyNow(parent);
+    Handle<Recorder> late = &AddRecorder(parent, "late");
+    EXPECT_FALSE(late) << "a component added to a destroyed object is destroyed at once";
+    EXPECT_FALSE(stray.SetParent(&parent)) << "parenting under a destroyed object is refused";
+    RunFrame(world, kDt);
+    EXPECT_FALSE(late);
+    EXPECT_EQ(stray.parent(), nullptr);
+    EXPECT_EQ(world.objectCount(), 1u);
+    EXPECT_EQ(world.componentCount(), 0u);
+    EXPECT_TRUE(gLog.empty()) << "no hook runs on a component of a destroyed object";
+}
+
 TEST_F(WorldTest, DelayedDestroyUsesScaledTime) {
     Object& o = world.CreateObject("o");
     ObjectHandle h = o;
