@@ -424,8 +424,7 @@ void World::FlushSceneLoad() {
         if (!r->keepAcrossLoads_) doomed.emplace_back(r);
     for (auto& h : doomed)
         if (Object* o = h.Get()) DestroyNow(*o);
-    pendingDestroy_.clear();
-    delayedDestroy_.clear();
+    // Destructions still queued name kept objects (or read empty): they stay due.
     FreeGraveyard();
     LoadSceneNow(scene);
 }

@@ -189,6 +189,23 @@ TEST_F(WorldTest, NothingJoinsADestroyedObject) {
     EXPECT_TRUE(gLog.empty()) << "no hook runs on a component of a destroyed object";
 }
 
+TEST_F(WorldTest, DelayedDestroyOfAKeptObjectSurvivesASceneLoad) {
+    world.SetSceneLoader([](World& w, const std::string&) {
+        w.CreateObject("scene");
+        return true;
+    });
+    ASSERT_TRUE(world.LoadSceneNow("level"));
+    Object& kept = world.CreateObject("kept");
+    world.KeepAcrossLoads(kept);
+    ObjectHandle h = kept;
+    world.Destroy(kept, 0.1f);
+    world.LoadScene("level");
+    RunFrame(world, kDt);
+    EXPECT_TRUE(h);
+    for (int i = 0; i < 6; ++i) RunFrame(world, kDt);
+    EXPECT_FALSE(h) << "the load must not cancel a destruction that was asked for";
+}
+
 TEST_F(WorldTest, DelayedDestroyUsesScaledTime) {
     Object& o = world.CreateObject("o");
     ObjectHandle h = o;
