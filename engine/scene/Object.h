@@ -105,8 +105,9 @@ public:
     template <class F> bool Visit(bool includeInactive, F&& f) const {
         if (!includeInactive && !activeInHierarchy()) return true;
         if (!f(*this)) return false;
-        for (Object* child : children_)
-            if (!child->destroyed_ && !child->Visit(includeInactive, f)) return false;
+        // By index: `f` (or a hook it runs) may add children while the walk is under way.
+        for (std::size_t i = 0; i < children_.size(); ++i)
+            if (!children_[i]->destroyed_ && !children_[i]->Visit(includeInactive, f)) return false;
         return true;
     }
 

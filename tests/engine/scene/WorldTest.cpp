@@ -126,6 +126,24 @@ TEST_F(WorldTest, InactiveObjectsWaitForActivation) {
     EXPECT_EQ(gLog, (std::vector<std::string>{"c:disable"}));
 }
 
+TEST_F(WorldTest, ADisableHookMayAddChildrenWhileItsSubtreeIsWalked) {
+    struct Spawner : Recorder {
+        using Recorder::Recorder;
+        void OnDisable() override {
+            Recorder::OnDisable();
+            for (int i = 0; i < 8; ++i) world().CreateObject("spawned", object().parent());
+        }
+    };
+    Object& root = world.CreateObject("root");
+    Object& child = world.CreateObject("child", &root);
+    child.AddComponent<Spawner>("s");
+    AddRecorder(world.CreateObject("sibling", &root), "sibling");
+    gLog.clear();
+    root.SetActive(false);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"s:disable", "sibling:disable"}));
+    EXPECT_EQ(root.children().size(), 10u);
+}
+
 TEST_F(WorldTest, DestroyNowInsideAnUpdateIsSafe) {
     struct SelfDestruct : Component {
         void OnUpdate() override { world().DestroyNow(object()); }
