@@ -36,6 +36,7 @@ void SequenceScheduler::AdoptHandle(Sequence::CoHandle co, uint64_t owner, const
 void SequenceScheduler::Arm(Entry& e, const Time& now) {
     auto& p = e.co.promise();
     e.sinceFrame = now.frameCount;
+    if (p.wait.kind != detail::WaitKind::Child) e.state->awaiting.reset();
     switch (p.wait.kind) {
         case detail::WaitKind::Scaled: e.until = now.time + p.wait.seconds; break;
         case detail::WaitKind::Real: e.until = now.unscaledTime + p.wait.seconds; break;

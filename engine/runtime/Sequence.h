@@ -2,8 +2,8 @@
 //
 // Model: a function returning `Sequence` may `co_await` Wait(scaled seconds),
 // WaitReal(real seconds), NextFrame(), WaitUntil(predicate) or another Sequence (it then
-// waits until that one has finished). A sequence runs synchronously from its start up to its
-// first wait. Waits resume in the scheduler's resume phase of a later frame, never in the
+// waits until that one has finished; stopping the awaiting sequence stops the awaited one
+// too). A sequence runs synchronously from its start up to its first wait. Waits resume in the scheduler's resume phase of a later frame, never in the
 // frame they began: Wait(s) begun at game time t resumes in the first later frame whose game
 // time is at least t + s; WaitUntil tests its predicate once per frame.
 // Components start sequences through Component::StartSequence, which ties each one to its
@@ -28,6 +28,8 @@ namespace detail {
 struct SequenceState {
     bool done = false;
     bool stopped = false;
+    // The sequence this one is awaiting, if any: stopping this one stops that one too.
+    std::shared_ptr<SequenceState> awaiting;
 };
 
 enum class WaitKind { None, Scaled, Real, Frame, Until, Child };
@@ -80,6 +82,7 @@ public:
             p.wait = {};
             p.wait.kind = detail::WaitKind::Child;
             p.wait.child = child->h_.promise().state;
+            p.state->awaiting = p.wait.child;
             p.pendingChild = child->Release();
         }
         void await_resume() const {}
@@ -121,9 +124,10 @@ public:
         return s && !s->done && !s->stopped;
     }
     explicit operator bool() const { return running(); }
-    // Stops the sequence (no-op when it is not running). Safe from inside the sequence itself.
+    // Stops the sequence, and the sequence it is awaiting (no-op when it is not running).
+    // Safe from inside the sequence itself.
     void Stop() {
-        if (auto s = state_.lock()) s->stopped = true;
+        for (auto s = state_.lock(); s; s = s->awaiting) s->stopped = true;
         state_.reset();
     }
 

@@ -96,6 +96,15 @@ TEST_F(SequenceTest, AwaitingAChildWaitsForItToFinish) {
     EXPECT_EQ(host.log[2].substr(0, 12), "parent-after");
 }
 
+TEST_F(SequenceTest, StoppingASequenceStopsTheOneItAwaits) {
+    SequenceHandle parent = host.StartSequence(host.Parent());
+    Frames(2);
+    parent.Stop();
+    Frames(10);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"child-begin@0"}));
+    EXPECT_EQ(world.sequences().RunningCount(), 0u);
+}
+
 TEST_F(SequenceTest, WaitUntilTestsOncePerFrame) {
     host.StartSequence(host.Until());
     Frames(3);
