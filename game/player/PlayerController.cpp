@@ -186,12 +186,13 @@ void PlayerController::MovePlayerOnPath() {
 }
 
 void PlayerController::UpdateClimbSpeedMultiplier() {
+    GameDesign* design = GameDesign::Instance();
+    if (!design) return;
     const engine::Transform& t = transform();
     // Positive when pitched nose-up (climbing), negative nose-down.
     float angle = engine::math::SignedAngle(t.up(), engine::math::kUp, t.right());
-    GameDesign* design = GameDesign::Instance();
-    float c = design ? design->ClimbSpeedMultiplier() : 0.5f;
-    climbSpeedMultiplier = StaticMath::RemapClamped(angle, 10.0f, -10.0f, c, c + 1.0f);
+    float c = design->ClimbSpeedMultiplier();
+    climbSpeedMultiplier = StaticMath::RemapClamped(angle, kSteepSlope, -kSteepSlope, c, c + 1.0f);
 }
 
 void PlayerController::UpdateCurrentTerrainTypeParticle() {

@@ -130,6 +130,8 @@ public:
     static constexpr float kJumpDuration = 0.5f;
     static constexpr float kJumpTurnDuration = 0.3f;
     static constexpr float kJumpDelay = 0.1f;
+    // Degrees of pitch at which the slope factor reaches its ends (c uphill, c + 1 downhill).
+    static constexpr float kSteepSlope = 10.0f;
 
 protected:
     void UpdateLevelText(int32_t level) override;

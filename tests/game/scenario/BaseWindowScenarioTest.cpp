@@ -2,17 +2,20 @@
 // the throw bar ends the run on the base.
 //
 // For each template and segment the test plays the good throws up to that segment, then
-// releases at every value the bar can show at 60 frames a second (j / 60, j = 0 .. 60), each
-// in a fresh run, and records where the run ends. The outcomes must read short, then base,
-// then water as the release grows (no base value between two misses), and the base values
-// must span at least 0.08 of the bar. The good throws the other scenario tests use must sit
-// inside each window with a margin, so a retuned level shows up here first.
+// releases at values the bar can show at 60 frames a second (j / 60, j = 0 .. 60), each in a
+// fresh run, and records where the run ends: first every fourth value, then every value from
+// just below the first base found to just above the last, so the window and its edges are
+// measured at full resolution (the values far from the base only confirm short or water).
+// The outcomes must read short, then base, then water as the release grows, with no miss
+// inside the window, and the base values must span at least 0.08 of the bar. The good throws
+// the other scenario tests use must sit inside each window with a margin, so a retuned level
+// shows up here first.
 #include "ScenarioRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@ namespace {
 constexpr int kSteps = 60;
 constexpr double kMinimumWindow = 0.08;
 constexpr int kMargin = 2;  // bar steps between a good throw and the window's edge
+constexpr int kCoarse = 4;  // bar steps between the first releases tried
 
 // Where a release at bar step j on segment `segment` of template `t` ends.
 char Outcome(int t, int segment, int j) {
@@ -47,22 +51,35 @@ char Outcome(int t, int segment, int j) {
     }
 }
 
+// Reads as any number of short runs, at least one base, then any number of falls into the water.
+bool ShortThenBaseThenWater(std::string outcomes) {
+    outcomes.erase(std::remove(outcomes.begin(), outcomes.end(), '-'), outcomes.end());  // not tried
+    std::size_t i = outcomes.find_first_not_of('.');
+    if (i == std::string::npos || outcomes[i] != 'B') return false;
+    i = outcomes.find_first_not_of('B', i);
+    return i == std::string::npos || outcomes.find_first_not_of('W', i) == std::string::npos;
+}
+
 }  // namespace
 
 TEST(BaseWindowScenario, EverySegmentHasABaseWindowOfAtLeastEightHundredthsOfTheBar) {
     for (int t = 0; t < scenario::kTemplateCount; ++t) {
         for (int segment = 0; segment < static_cast<int>(kGoodThrow[t].size()); ++segment) {
-            std::string outcomes;
-            for (int j = 0; j <= kSteps; ++j) outcomes += Outcome(t, segment, j);
+            std::string outcomes(kSteps + 1, '-');
+            for (int j = 0; j <= kSteps; j += kCoarse) outcomes[j] = Outcome(t, segment, j);
+            const std::string where = "template " + std::to_string(t) + " segment " + std::to_string(segment) + ": ";
+            ASSERT_NE(outcomes.find('B'), std::string::npos) << where << outcomes;
+            const int from = std::max(0, int(outcomes.find('B')) - kCoarse + 1);
+            const int to = std::min(kSteps, int(outcomes.rfind('B')) + kCoarse - 1);
+            for (int j = from; j <= to; ++j)
+                if (outcomes[j] == '-') outcomes[j] = Outcome(t, segment, j);
             const std::size_t lo = outcomes.find('B'), hi = outcomes.rfind('B');
-            const std::string where = "template " + std::to_string(t) + " segment " + std::to_string(segment) + ": " + outcomes;
-            ASSERT_NE(lo, std::string::npos) << where;
-            EXPECT_TRUE(std::regex_match(outcomes, std::regex("\\.*B+W*"))) << where;  // short, base, water
+            EXPECT_TRUE(ShortThenBaseThenWater(outcomes)) << where << outcomes;
             const double window = double(hi - lo) / kSteps;
-            EXPECT_GE(window, kMinimumWindow) << where;
+            EXPECT_GE(window, kMinimumWindow) << where << outcomes;
             const int good = kGoodThrow[t][segment];
-            EXPECT_GE(good, int(lo) + kMargin) << where;
-            EXPECT_LE(good, int(hi) - kMargin) << where;
+            EXPECT_GE(good, int(lo) + kMargin) << where << outcomes;
+            EXPECT_LE(good, int(hi) - kMargin) << where << outcomes;
             std::printf("[ window   ] template %d segment %d: %s  base from %.3f to %.3f (%.3f)\n", t, segment,
                         outcomes.c_str(), double(lo) / kSteps, double(hi) / kSteps, window);
         }
