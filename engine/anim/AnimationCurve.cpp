@@ -61,7 +61,7 @@ void AnimationCurve::AddKey(const CurveKey& key) {
 
 float AnimationCurve::Evaluate(float time) const {
     if (keys_.empty()) return 0.0f;
-    if (time <= keys_.front().time) return keys_.front().value;
+    if (!(time > keys_.front().time)) return keys_.front().value;  // also a NaN time
     if (time >= keys_.back().time) return keys_.back().value;
     // First key strictly after `time`; the segment is [k - 1, k], of positive length.
     auto it = std::upper_bound(keys_.begin(), keys_.end(), time,

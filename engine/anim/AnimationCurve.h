@@ -7,7 +7,8 @@
 // in tangent. With both weights at 1/3 (kDefaultCurveWeight) time runs linearly and the
 // segment is the plain cubic Hermite curve; other weights (0..1) stretch or shorten each
 // tangent's pull and so reshape the curve. Outside the keys the curve holds the first or last
-// value; a single key gives a constant; no keys give 0.
+// value (a NaN time reads as before the first key); a single key gives a constant; no keys
+// give 0.
 // Content authors a curve as {"keys":[{"time":0,"value":0,"inTangent":0,"outTangent":1,
 // "inWeight":0.333,"outWeight":0.333}, ...]}: time and value are required, tangents default
 // to 0 and weights to 1/3; keys may be listed in any order.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ TEST(AnimationCurve, DegenerateCurves) {
     EXPECT_EQ(AnimationCurve().Evaluate(0.5f), 0.0f) << "no keys";
     AnimationCurve one({{0.3f, 7.0f, 1.0f, 1.0f}});
     for (float t : {-1.0f, 0.3f, 5.0f}) EXPECT_EQ(one.Evaluate(t), 7.0f) << "one key is a constant";
+    // A time that is not a number (a 0/0 upstream) reads as before the first key, not past
+    // the end of the keys.
+    AnimationCurve two({{0.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 0.0f, 0.0f}});
+    EXPECT_EQ(two.Evaluate(std::numeric_limits<float>::quiet_NaN()), 1.0f);
 }
 
 TEST(AnimationCurve, KeysAreSortedByTime) {
