@@ -11,8 +11,8 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
-#include <cstring>
-#include <unordered_map>
+#include <tuple>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -64,9 +64,9 @@ void FrameBuilder::Collect(World& world) {
     parts_.labels.clear();
     Camera* firstCamera = nullptr;
     // The same rules as Camera::Main and FindFirst, in creation order, active objects only.
-    for (Component* c : world.FindAll<Component>()) {
+    world.ForEachComponent(false, [&](Component* c) {
         Kind k = KindOf(*c);
-        if (k == Kind::other || !c->enabled()) continue;
+        if (k == Kind::other || !c->enabled()) return;
         switch (k) {
             case Kind::renderer: parts_.renderers.push_back(static_cast<MeshRenderer*>(c)); break;
             case Kind::effect: parts_.effects.push_back(static_cast<ParticleEffect*>(c)); break;
@@ -81,7 +81,7 @@ void FrameBuilder::Collect(World& world) {
             case Kind::atmosphere: if (!parts_.atmosphere) parts_.atmosphere = static_cast<Atmosphere*>(c); break;
             default: break;
         }
-    }
+    });
     if (!parts_.mainCamera) parts_.mainCamera = firstCamera;
 }
 
@@ -143,59 +143,74 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
         entries_.push_back(std::move(e));
     }
 
-    // How many renderers of the same draw state share each mesh.
-    struct Key {
-        const Mesh* mesh;
-        Shading shading;
-        bool transparent;
-        float smoothness;
-        bool operator==(const Key&) const = default;
+    // Groups: within one draw state, a mesh used by two or more renderers is instanced, and
+    // the meshes used once are merged. Entries sorted by state, then mesh, then position give
+    // each state's meshes as runs, each run in entry order.
+    const auto stateLess = [](const Entry& a, const Entry& b) {
+        return std::tie(a.shading, a.transparent, a.smoothness) < std::tie(b.shading, b.transparent, b.smoothness);
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            std::size_t h = std::hash<const void*>()(k.mesh);
-            h ^= std::hash<float>()(k.smoothness) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-            return h ^ (std::size_t(k.shading) << 1) ^ std::size_t(k.transparent);
+    const auto sameState = [](const Entry& a, const Entry& b) {
+        return a.shading == b.shading && a.transparent == b.transparent && a.smoothness == b.smoothness;
+    };
+    order_.resize(entries_.size());
+    for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        const Entry &ea = entries_[a], &eb = entries_[b];
+        if (stateLess(ea, eb)) return true;
+        if (stateLess(eb, ea)) return false;
+        return std::pair(ea.mesh.get(), a) < std::pair(eb.mesh.get(), b);
+    });
+    groups_.clear();
+    members_.clear();
+    for (std::size_t s = 0; s < order_.size();) {
+        std::size_t stateEnd = s;
+        while (stateEnd < order_.size() && sameState(entries_[order_[s]], entries_[order_[stateEnd]])) ++stateEnd;
+        singles_.clear();
+        for (std::size_t r = s; r < stateEnd;) {
+            const Mesh* mesh = entries_[order_[r]].mesh.get();
+            std::size_t runEnd = r;
+            while (runEnd < stateEnd && entries_[order_[runEnd]].mesh.get() == mesh) ++runEnd;
+            if (runEnd - r == 1) {
+                singles_.push_back(order_[r]);
+            } else {
+                groups_.push_back({mesh, order_[r], static_cast<uint32_t>(members_.size()), static_cast<uint32_t>(runEnd - r)});
+                members_.insert(members_.end(), order_.begin() + std::ptrdiff_t(r), order_.begin() + std::ptrdiff_t(runEnd));
+            }
+            r = runEnd;
         }
-    };
-    auto keyOf = [](const Entry& e, const Mesh* mesh) { return Key{mesh, e.shading, e.transparent, e.smoothness}; };
-    std::unordered_map<Key, int, KeyHash> uses;
-    uses.reserve(entries_.size());
-    for (const Entry& e : entries_) ++uses[keyOf(e, e.mesh.get())];
-
-    // Groups in order of first appearance: shared meshes instanced, single uses merged per state.
-    struct Group { const Mesh* mesh; bool transparent; std::vector<uint32_t> members; };
-    std::vector<Group> groups;
-    std::unordered_map<Key, std::size_t, KeyHash> groupOf;
-    for (uint32_t i = 0; i < entries_.size(); ++i) {
-        const Entry& e = entries_[i];
-        const Mesh* mesh = uses[keyOf(e, e.mesh.get())] >= 2 ? e.mesh.get() : nullptr;
-        auto [it, added] = groupOf.try_emplace(keyOf(e, mesh), groups.size());
-        if (added) groups.push_back(Group{mesh, e.transparent, {}});
-        groups[it->second].members.push_back(i);
+        if (!singles_.empty()) {
+            std::sort(singles_.begin(), singles_.end());
+            groups_.push_back({nullptr, singles_.front(), static_cast<uint32_t>(members_.size()),
+                               static_cast<uint32_t>(singles_.size())});
+            members_.insert(members_.end(), singles_.begin(), singles_.end());
+        }
+        s = stateEnd;
     }
-    std::stable_partition(groups.begin(), groups.end(), [](const Group& g) { return !g.transparent; });
+    // Drawn in order of first appearance, opaque before transparent.
+    std::sort(groups_.begin(), groups_.end(), [&](const Group& a, const Group& b) {
+        return std::pair(entries_[a.first].transparent, a.first) < std::pair(entries_[b.first].transparent, b.first);
+    });
 
-    for (Group& g : groups) {
-        if (g.transparent)
-            std::sort(g.members.begin(), g.members.end(),
-                      [&](uint32_t a, uint32_t b) { return entries_[a].depth > entries_[b].depth; });
+    for (const Group& g : groups_) {
+        auto begin = members_.begin() + g.begin, end = begin + g.count;
+        const Entry& first = entries_[g.first];
+        if (first.transparent)
+            std::sort(begin, end, [&](uint32_t a, uint32_t b) { return entries_[a].depth > entries_[b].depth; });
         MeshBatch b;
-        const Entry& first = entries_[g.members.front()];
         b.shading = first.shading;
         b.transparent = first.transparent;
         b.smoothness = first.smoothness;
-        b.merged = g.mesh == nullptr && g.members.size() > 1;
+        b.merged = g.mesh == nullptr && g.count > 1;
         b.firstMesh = static_cast<uint32_t>(out.meshes.size());
         b.firstInstance = static_cast<uint32_t>(out.instances.size());
-        b.instanceCount = static_cast<uint32_t>(g.members.size());
+        b.instanceCount = g.count;
         if (b.merged) {
-            for (uint32_t m : g.members) out.meshes.push_back(entries_[m].mesh);
+            for (auto m = begin; m != end; ++m) out.meshes.push_back(entries_[*m].mesh);
         } else {
             out.meshes.push_back(first.mesh);
         }
         b.meshCount = static_cast<uint32_t>(out.meshes.size()) - b.firstMesh;
-        for (uint32_t m : g.members) out.instances.push_back(entries_[m].instance);
+        for (auto m = begin; m != end; ++m) out.instances.push_back(entries_[*m].instance);
         out.batches.push_back(b);
     }
 
@@ -215,15 +230,14 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
     });
 
     // ---- text in the scene ----
-    struct Label { TextLabel* label; float depth; };
-    std::vector<Label> labels;
+    labels_.clear();
     for (TextLabel* t : parts_.labels) {
         if (t->text.empty()) continue;
-        labels.push_back({t, glm::dot(t->transform().position() - out.cameraPosition, camForward)});
+        labels_.push_back({t, glm::dot(t->transform().position() - out.cameraPosition, camForward)});
     }
-    std::sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.depth > b.depth; });
+    std::sort(labels_.begin(), labels_.end(), [](const Label& a, const Label& b) { return a.depth > b.depth; });
     Font& font = Font::Default();
-    for (const Label& l : labels) {
+    for (const Label& l : labels_) {
         TextBlock block = LayoutText(l.label->Runs(), font, TextLabel::kUnitsPerSize, l.label->alignment);
         Mat4 model = l.label->transform().localToWorld();
         Vec2 origin(-block.size.x * 0.5f, block.size.y * 0.5f);  // centre the block on the object

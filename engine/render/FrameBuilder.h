@@ -35,6 +35,7 @@ class MeshRenderer;
 class ParticleEffect;
 class TextLabel;
 class World;
+struct Mesh;
 
 class FrameBuilder {
 public:
@@ -66,7 +67,20 @@ private:
         float depth;  // distance along the camera's forward
     };
     std::vector<Entry> entries_;
-    std::vector<uint32_t> order_;
+    std::vector<uint32_t> order_;  // entries sorted by draw state, mesh, position
+    // One draw: `count` entries listed in members_ from `begin`; `first` is its first entry in
+    // scene order; `mesh` is null for merged meshes used once each.
+    struct Group {
+        const Mesh* mesh;
+        uint32_t first, begin, count;
+    };
+    std::vector<Group> groups_;
+    std::vector<uint32_t> members_, singles_;
+    struct Label {
+        TextLabel* label;
+        float depth;
+    };
+    std::vector<Label> labels_;
 };
 
 }  // namespace engine

@@ -78,10 +78,16 @@ public:
     }
     template <class T> std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : ordered_)
-            if (!c->destroyed_ && (includeInactive || c->object().activeInHierarchy()))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        ForEachComponent(includeInactive, [&](Component* c) {
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        });
         return out;
+    }
+    // Calls f(Component*) for every live component in creation order, inactive ones only if
+    // asked, without building a list. `f` must not create or destroy components.
+    template <class F> void ForEachComponent(bool includeInactive, F&& f) const {
+        for (Component* c : ordered_)
+            if (!c->destroyed_ && (includeInactive || c->object().activeInHierarchy())) f(c);
     }
     std::size_t objectCount() const { return liveObjects_; }
     std::size_t componentCount() const { return liveComponents_; }
