@@ -3,12 +3,13 @@
 // WholeLevel/T plays level template T (0..2) from its first frame to its last base with a
 // scripted good throw on every segment, as `flexfling sim` would, and reports
 //   sim_speed  simulated seconds per wall-clock second (the goal is at least 1000);
-//   max_frame  the wall time of the heaviest frame of the run, in microseconds.
+//   max_frame  the heaviest frame of the run, in microseconds of this thread's CPU time (wall
+//              time would mostly measure the scheduler on a busy machine).
 // The scene load is excluded (ContentBench covers it).
 // CollapseFrame times the single frame in which the third short throw on the first segment
 // collapses it (the hit, the shrink tweens, every fragment turned dynamic and the collapse
 // event), and AfterCollapseFrame the frame after it, when the physics first moves the
-// falling fragments.
+// falling fragments; both in CPU time too.
 #include "engine/EngineTypes.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/runtime/HeadlessRunner.h"
@@ -22,7 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,7 +31,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+double ThreadMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) * 1e-3;
+}
 
 // Good releases per segment, in bar steps of 1/60 (the middle of each base window; the
 // scenario tests measure the windows: tests/game/scenario/ScenarioRun.h).
@@ -86,9 +91,9 @@ void WholeLevel(benchmark::State& state) {
         // Frames are timed one by one; the steps drive the pointer exactly as `sim` does.
         auto timedFrames = [&](auto&& until) {
             while (!until()) {
-                auto t0 = Clock::now();
+                const double t0 = ThreadMicros();
                 run->Frame();
-                heaviest = std::max(heaviest, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+                heaviest = std::max(heaviest, ThreadMicros() - t0);
             }
         };
         run->Frames(2);
@@ -144,9 +149,9 @@ void CollapseFrames(benchmark::State& state, bool after) {
             state.SkipWithError("the segment collapsed before the timed frame");
             return;
         }
-        auto t0 = Clock::now();
+        const double t0 = ThreadMicros();
         run->Frame();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        state.SetIterationTime((ThreadMicros() - t0) * 1e-6);
         if (!game::SplinesManager::Instance()->segment(0)->pathCollapsed) {
             state.SkipWithError("the timed frame was not the collapse");
             return;

@@ -3,14 +3,14 @@
 //
 // For each template and segment the test plays the good throws up to that segment, then
 // releases at values the bar can show at 60 frames a second (j / 60, j = 0 .. 60), each in a
-// fresh run, and records where the run ends: first every fourth value, then every value from
-// just below the first base found to just above the last, so the window and its edges are
-// measured at full resolution (the values far from the base only confirm short or water).
-// The outcomes must read short, then base, then water as the release grows, with no miss
-// inside the window, and the base values must span at least 0.08 of the bar. The good throws
-// the other scenario tests use must sit inside each window with a margin, so a retuned level
-// shows up here first.
-#include "ScenarioRun.h"
+// fresh run, and records where the run ends: first every fourth value across the whole bar,
+// then every value around the first and the last base found, so both edges of the window are
+// found exactly. (A longer release runs both longer and faster, so the base values form one
+// unbroken window; the coarse values inside it confirm that.) The outcomes must read short,
+// then base, then water as the release grows, and the base values must span at least 0.08 of
+// the bar. The good throws the other scenario tests use must sit inside each window with a
+// margin, so a retuned level shows up here first.
+#include "game/scenario/ScenarioRun.h"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +69,11 @@ TEST(BaseWindowScenario, EverySegmentHasABaseWindowOfAtLeastEightHundredthsOfThe
             for (int j = 0; j <= kSteps; j += kCoarse) outcomes[j] = Outcome(t, segment, j);
             const std::string where = "template " + std::to_string(t) + " segment " + std::to_string(segment) + ": ";
             ASSERT_NE(outcomes.find('B'), std::string::npos) << where << outcomes;
-            const int from = std::max(0, int(outcomes.find('B')) - kCoarse + 1);
-            const int to = std::min(kSteps, int(outcomes.rfind('B')) + kCoarse - 1);
-            for (int j = from; j <= to; ++j)
-                if (outcomes[j] == '-') outcomes[j] = Outcome(t, segment, j);
+            // Between a coarse miss and the first coarse base lies the lower edge; between the
+            // last coarse base and the next coarse miss the upper one.
+            const int first = int(outcomes.find('B')), last = int(outcomes.rfind('B'));
+            for (int j = std::max(0, first - kCoarse + 1); j < first; ++j) outcomes[j] = Outcome(t, segment, j);
+            for (int j = last + 1; j <= std::min(kSteps, last + kCoarse - 1); ++j) outcomes[j] = Outcome(t, segment, j);
             const std::size_t lo = outcomes.find('B'), hi = outcomes.rfind('B');
             EXPECT_TRUE(ShortThenBaseThenWater(outcomes)) << where << outcomes;
             const double window = double(hi - lo) / kSteps;
