@@ -1,8 +1,16 @@
 // Which level a saved level plays, the water of its world, and the `--state` sections.
 #include "ScenarioRun.h"
 
+#include "engine/platform/DataDirectory.h"
 #include "engine/render/WaterSurface.h"
+#include "game/core/GameDesign.h"
+#include "game/core/SaveFileCodec.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/level/WaterController.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +19,36 @@
 
 using game::Environment;
 using scenario::ScenarioRun;
+
+TEST(LevelScenario, AFirstRunWritesTheAuthoredRecordAndAReloadKeepsTheRegistries) {
+    ScenarioRun run(std::nullopt);
+    ASSERT_TRUE(run.loaded());
+    const std::filesystem::path file = engine::DataDirectory::PathOf(game::SaveLoadManager::kFileName);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto record = game::SaveFileCodec::Decode(bytes);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->currentLevel, 0);
+    EXPECT_EQ(record->currentMoney, 0);
+    EXPECT_EQ(record->environmentsUnlocked, std::optional<std::vector<Environment>>(std::vector<Environment>{}));
+
+    game::GameDesign* design = game::GameDesign::Instance();
+    game::SaveLoadManager* saves = game::SaveLoadManager::Instance();
+    engine::Handle<game::PlayerController> player(&run.player());
+    run->Frames(2);
+    saves->GetPlayerData().currentLevel = 2;  // as a completed level would leave it
+    run->world().LoadScene(run->world().activeScene());
+    run->Frames(2);
+    EXPECT_EQ(game::GameDesign::Instance(), design);
+    EXPECT_EQ(game::SaveLoadManager::Instance(), saves);
+    EXPECT_EQ(run->world().FindAll<game::GameDesign>().size(), 1u);
+    EXPECT_EQ(run->world().FindAll<game::SaveLoadManager>().size(), 1u);
+    EXPECT_FALSE(player);  // the scene's own objects were made afresh
+    EXPECT_EQ(run.player().currentSplineIndex, 0);
+    // The fresh scene plays the level the record now names.
+    EXPECT_EQ(run->Events("OnLevelGenerated").back().args, nlohmann::json::array({"Level03"}));
+}
 
 TEST(LevelScenario, SavedLevelsCycleThroughTheThreeTemplates) {
     const char* expected[] = {"Level01", "Level02", "Level03", "Level01", "Level02"};
