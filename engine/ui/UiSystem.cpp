@@ -24,7 +24,11 @@ float Canvas::ScaleFor(Vec2 screen) const {
     return std::exp(std::log(w) * (1.0f - t) + std::log(h) * t);
 }
 
-void Canvas::OnCreate() { world().Service<UiSystem>().Layout(); }
+void Canvas::OnCreate() {
+    UiSystem& ui = world().Service<UiSystem>();
+    ui.CanvasCreated();
+    ui.Layout();
+}
 
 void UiRect::OnCreate() { world().Service<UiSystem>().LayoutElement(*this); }
 
@@ -40,10 +44,23 @@ void UiSystem::OnPhase(FramePhase phase) {
     }
 }
 
-std::vector<Canvas*> UiSystem::CanvasesInOrder() const {
-    std::vector<Canvas*> all = world_.FindAll<Canvas>(true);
-    std::stable_sort(all.begin(), all.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-    return all;
+const std::vector<Handle<Canvas>>& UiSystem::AllCanvases() {
+    if (!canvasesKnown_) {
+        canvasesKnown_ = true;
+        canvases_.clear();
+        world_.ForEachComponent(true, [&](Component* c) {
+            if (auto* canvas = dynamic_cast<Canvas*>(c)) canvases_.emplace_back(canvas);
+        });
+    }
+    return canvases_;
+}
+
+const std::vector<Canvas*>& UiSystem::CanvasesInOrder() {
+    ordered_.clear();
+    for (const Handle<Canvas>& h : AllCanvases())
+        if (Canvas* c = h.Get()) ordered_.push_back(c);
+    std::stable_sort(ordered_.begin(), ordered_.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    return ordered_;
 }
 
 void UiSystem::PlaceCanvas(Canvas& canvas) {
@@ -112,7 +129,9 @@ void UiSystem::LayoutTree(Object& o, const ParentRect& parent) {
 }
 
 void UiSystem::Layout() {
-    for (Canvas* c : world_.FindAll<Canvas>()) {
+    for (const Handle<Canvas>& h : AllCanvases()) {
+        Canvas* c = h.Get();
+        if (!c || !c->object().activeInHierarchy()) continue;
         if (c->object().parent() && c->object().parent()->GetComponentInParent<Canvas>(true)) continue;  // nested
         LayoutTree(c->object(), RectOf(c->object()));
     }

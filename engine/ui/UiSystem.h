@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/math/Math.h"
+#include "engine/scene/Handle.h"
 #include "engine/scene/World.h"
 
 #include <vector>
@@ -32,8 +33,11 @@ public:
     void LayoutElement(UiRect& rect);
     // The topmost clickable button at a screen point, or null.
     UiButton* ButtonAt(Vec2 screenPoint);
-    // Canvases in drawing order (sort order, then creation order), shown or not.
-    std::vector<Canvas*> CanvasesInOrder() const;
+    // Canvases in drawing order (sort order, then creation order), shown or not. The list
+    // belongs to the system and holds until the next call.
+    const std::vector<Canvas*>& CanvasesInOrder();
+    // Canvas::OnCreate reports here: the world's set of canvases is looked up again.
+    void CanvasCreated() { canvasesKnown_ = false; }
     // Visits the active objects drawn by `canvas` in hierarchy order: its own object and its
     // descendants, leaving out nested canvases and what is below them.
     template <class F> static void ForEachOnCanvas(Object& canvasObject, F&& f) {
@@ -59,7 +63,16 @@ private:
     void LayoutTree(Object& o, const ParentRect& parent);
     void Place(UiRect& r, const ParentRect& parent);
 
+    // Every canvas of the world (created or not, as World::FindAll sees them) in creation
+    // order, found by one walk over the world after a canvas was created; destroyed ones read
+    // empty. A canvas that was never created is on an inactive object, so neither laid out
+    // nor drawn, and it is created before it can be either.
+    const std::vector<Handle<Canvas>>& AllCanvases();
+
     World& world_;
+    std::vector<Handle<Canvas>> canvases_;
+    std::vector<Canvas*> ordered_;
+    bool canvasesKnown_ = false;
 };
 
 }  // namespace engine

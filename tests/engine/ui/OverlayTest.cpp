@@ -76,6 +76,29 @@ TEST_F(OverlayTest, HiddenCanvasDrawsNothingAndShowingItDrawsAgain) {
     EXPECT_EQ(Quads(), 1u);
 }
 
+TEST_F(OverlayTest, CanvasesThatComeAndGoBetweenFramesAreDrawnWhileTheyExist) {
+    Canvas& first = MakeCanvas("first");
+    MakeImage(first.object());
+    Build();
+    EXPECT_EQ(Quads(), 1u);
+    // One made on an inactive object shows once the object is activated.
+    Object& later = world.CreateObject("later");
+    later.SetActive(false);
+    later.AddComponent<Canvas>();
+    MakeImage(later);
+    Build();
+    EXPECT_EQ(Quads(), 1u);
+    later.SetActive(true);
+    Build();
+    EXPECT_EQ(Quads(), 2u);
+    world.DestroyNow(first.object());
+    Build();
+    EXPECT_EQ(Quads(), 1u);
+    MakeImage(MakeCanvas("third").object());
+    Build();
+    EXPECT_EQ(Quads(), 2u);
+}
+
 TEST_F(OverlayTest, NestedCanvasFollowsTheCanvasAboveIt) {
     Canvas& outer = MakeCanvas("outer");
     Object& innerObj = world.CreateObject("inner", &outer.object());
