@@ -55,27 +55,27 @@ public:
     enum class ThrowResult : int32_t { ND = 0, onPath = 1, onBase = 2, inWater = 3 };
 
     // ---- fields (defaults as the game starts each level) ----
-    bool isFirstTap = true;
-    bool isKnockback = false;
-    engine::Handle<SplinesManager> splineManager;
-    int32_t currentSplineIndex = 0;
-    Data playerConfig;
-    engine::Handle<engine::Spline> currentSpline;
-    double percentage = 0.0;  // 0..1 along currentSpline
+    bool isFirstTap = true;    // the next accepted press is the level's first: OnLevelStarted
+    bool isKnockback = false;  // knocked back or out: no update, and resets wait for it to clear
+    engine::Handle<SplinesManager> splineManager;  // the level's segments, taken at set-up
+    int32_t currentSplineIndex = 0;                // the segment he is on; +1 at every base
+    Data playerConfig;                             // a copy of the design's, taken at creation
+    engine::Handle<engine::Spline> currentSpline;  // none past the last base
+    double percentage = 0.0;    // 0..1 of currentSpline's arc length
     float currentSpeed = 0.0f;  // world units per scaled second
     ThrowResult throwResult = ThrowResult::ND;
-    engine::Handle<Hitbox> hitbox;
+    engine::Handle<Hitbox> hitbox;                            // on his object or below
     engine::Handle<engine::ParticleEffect> mudSplatParticle;  // authored
-    engine::TemplateRef waterSplashParticle;                  // authored
+    engine::TemplateRef waterSplashParticle;                  // authored; copied where he hits the water
     TerrainType currentTerrainType = TerrainType::normal;
     bool throwInputEnabled = true;
-    float pressedTimer = 0.0f;  // scaled seconds; not clamped
-    float normalizedThrowForce = 0.0f;
-    bool fillDirectionUP = false;
-    bool isTutorial = false;
-    float moveTimerElapsed = 0.0f;
-    float moveTimer = 0.0f;
-    int32_t lastPlayerLevel = 1;
+    float pressedTimer = 0.0f;  // the bar's hold timer, scaled seconds; not clamped
+    float normalizedThrowForce = 0.0f;  // the bar, 0..1
+    bool fillDirectionUP = false;       // the bar is rising (kept across presses)
+    bool isTutorial = false;            // the first level's tutorial throw is under way
+    float moveTimerElapsed = 0.0f;      // scaled seconds since the throw
+    float moveTimer = 0.0f;             // the run's duration, seconds
+    int32_t lastPlayerLevel = 1;        // his level at the last base; restored after the water
     float terrainTypeMultiplier = 1.0f;
     float climbSpeedMultiplier = 1.0f;
     bool isPlayerMoving = false;
@@ -83,7 +83,7 @@ public:
     // while he is inside it during a run.
     engine::ObjectHandle startCylinderTriggered;
     engine::ObjectHandle targetCylinderTriggered;
-    bool isMinigame = false;
+    bool isMinigame = false;  // the final minigame's walk: no input, no resolution of stops
 
     // ---- lifecycle ----
     void OnCreate() override;
