@@ -9,20 +9,6 @@ namespace engine {
 
 // ---- slots and handle resolution ----
 namespace {
-struct ObjectSlot { Object* object = nullptr; uint32_t generation = 0; };
-struct ComponentSlot { Component* component = nullptr; uint32_t generation = 0; };
-// Shared by every world of the process (the engine runs on one thread), so a handle needs no
-// world pointer and stays safe after its world is gone.
-struct SlotTables {
-    std::vector<ObjectSlot> objects;
-    std::vector<uint32_t> freeObjects;
-    std::vector<ComponentSlot> components;
-    std::vector<uint32_t> freeComponents;
-};
-SlotTables& Slots() {
-    static SlotTables tables;
-    return tables;
-}
 // Generations come from one counter, never reused until it wraps; 0 is never handed out, so a
 // default handle never resolves.
 uint32_t NextGeneration() {
@@ -30,16 +16,52 @@ uint32_t NextGeneration() {
     if (++counter == 0) ++counter;
     return counter;
 }
+
+// Slots of one kind of target. Taking or releasing a slot gives it a fresh generation, so
+// handles to its previous occupant read empty.
+template <class T> class SlotTable {
+public:
+    void Take(T* target, uint32_t& index, uint32_t& generation) {
+        if (!free_.empty()) {
+            index = free_.back();
+            free_.pop_back();
+        } else {
+            index = static_cast<uint32_t>(slots_.size());
+            slots_.emplace_back();
+        }
+        slots_[index] = {target, NextGeneration()};
+        generation = slots_[index].generation;
+    }
+    void Release(uint32_t index) {
+        slots_[index] = {nullptr, NextGeneration()};
+        free_.push_back(index);
+    }
+    T* Resolve(uint32_t index, uint32_t generation) const {
+        return index < slots_.size() && slots_[index].generation == generation ? slots_[index].target : nullptr;
+    }
+
+private:
+    struct Slot { T* target = nullptr; uint32_t generation = 0; };
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
+};
+
+// Shared by every world of the process (the engine runs on one thread), so a handle needs no
+// world pointer and stays safe after its world is gone.
+SlotTable<Object>& ObjectSlots() {
+    static SlotTable<Object> table;
+    return table;
+}
+SlotTable<Component>& ComponentSlots() {
+    static SlotTable<Component> table;
+    return table;
+}
 }  // namespace
 
 namespace detail {
-Object* ResolveObject(uint32_t index, uint32_t generation) {
-    auto& t = Slots().objects;
-    return index < t.size() && t[index].generation == generation ? t[index].object : nullptr;
-}
+Object* ResolveObject(uint32_t index, uint32_t generation) { return ObjectSlots().Resolve(index, generation); }
 Component* ResolveComponent(uint32_t index, uint32_t generation) {
-    auto& t = Slots().components;
-    return index < t.size() && t[index].generation == generation ? t[index].component : nullptr;
+    return ComponentSlots().Resolve(index, generation);
 }
 void HandleOf(const Object* object, uint32_t& index, uint32_t& generation) {
     if (object->destroyed_) return;
@@ -75,23 +97,10 @@ void World::Clear() {
 }
 
 Object& World::NewObject(std::string name, Object* parent) {
-    SlotTables& t = Slots();
-    uint32_t index;
-    if (!t.freeObjects.empty()) {
-        index = t.freeObjects.back();
-        t.freeObjects.pop_back();
-    } else {
-        index = static_cast<uint32_t>(t.objects.size());
-        t.objects.emplace_back();
-    }
     owned_.emplace_back(new Object(*this, std::move(name)));
     Object& o = *owned_.back();
     o.ownedIndex_ = owned_.size() - 1;
-    ObjectSlot& slot = t.objects[index];
-    slot.generation = NextGeneration();
-    slot.object = &o;
-    o.slot_ = index;
-    o.generation_ = slot.generation;
+    ObjectSlots().Take(&o, o.slot_, o.generation_);
     ++liveObjects_;
     if (parent) {
         o.parent_ = parent;
@@ -111,20 +120,7 @@ Object& World::NewObject(std::string name, Object* parent) {
 Object& World::CreateObject(std::string name, Object* parent) { return NewObject(std::move(name), parent); }
 
 void World::RegisterComponent(Component& c) {
-    SlotTables& t = Slots();
-    uint32_t index;
-    if (!t.freeComponents.empty()) {
-        index = t.freeComponents.back();
-        t.freeComponents.pop_back();
-    } else {
-        index = static_cast<uint32_t>(t.components.size());
-        t.components.emplace_back();
-    }
-    ComponentSlot& slot = t.components[index];
-    slot.generation = NextGeneration();
-    slot.component = &c;
-    c.slot_ = index;
-    c.generation_ = slot.generation;
+    ComponentSlots().Take(&c, c.slot_, c.generation_);
     c.creationOrder_ = nextCreationOrder_++;
     ordered_.push_back(&c);
     ++liveComponents_;
@@ -300,10 +296,7 @@ void World::DestroyComponentNow(Component& c) {
     if (created) c.OnDestroy();
     c.destroyed_ = true;
     sequences_.StopOwnedBy(c.slotKey());
-    ComponentSlot& slot = Slots().components[c.slot_];
-    slot.component = nullptr;
-    slot.generation = NextGeneration();
-    Slots().freeComponents.push_back(c.slot_);
+    ComponentSlots().Release(c.slot_);
     // ordered_ and startQueue_ keep the pointer (walks skip destroyed components) until the
     // next FreeGraveyard compacts them; searching them here would make teardown quadratic.
     ++destroyedSinceCompaction_;
@@ -316,10 +309,7 @@ void World::DestroyTree(Object& o) {
     auto children = o.children_;  // a hook may unlink a child while we walk
     for (Object* child : children)
         if (!child->destroyed_) DestroyTree(*child);
-    ObjectSlot& slot = Slots().objects[o.slot_];
-    slot.object = nullptr;
-    slot.generation = NextGeneration();
-    Slots().freeObjects.push_back(o.slot_);
+    ObjectSlots().Release(o.slot_);
     // Ownership moves to the graveyard; the last owned object fills the hole.
     std::size_t at = o.ownedIndex_;
     objectGraveyard_.push_back(std::move(owned_[at]));
