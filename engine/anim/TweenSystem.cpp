@@ -218,8 +218,8 @@ void TweenSystem::Advance(float scaledDelta, float realDelta) {
 bool TweenSystem::Step(TweenRecord& r, Object* target, float delta) {
     if (!r.started) {
         r.delayLeft -= delta;
-        if (r.delayLeft > 0.0f) return false;
-        delta = -r.delayLeft;  // the part of this frame left after the delay
+        if (r.delayLeft > kTimeSlack) return false;
+        delta = std::max(-r.delayLeft, 0.0f);  // the part of this frame left after the delay
         r.delayLeft = 0.0f;
         r.started = true;
         Capture(r, target);
@@ -227,7 +227,7 @@ bool TweenSystem::Step(TweenRecord& r, Object* target, float delta) {
     r.elapsed += delta;
     const double duration = r.duration;
     const bool yoyo = r.loopMode == LoopMode::Yoyo;
-    if (r.loops > 0 && (duration <= 0.0 || r.elapsed >= duration * r.loops)) {
+    if (r.loops > 0 && (duration <= 0.0 || r.elapsed + kTimeSlack >= duration * r.loops)) {
         // The last pass ends forward, except an even number of yoyo passes.
         bool backward = yoyo && (r.loops % 2 == 0);
         Apply(r, target, backward ? 0.0f : 1.0f);

@@ -4,12 +4,6 @@
 
 namespace engine {
 
-namespace {
-// Absorbs the rounding of summed frame deltas, so Wait(0.2) at 1/60 s resumes after 12
-// frames rather than 13.
-constexpr double kTimeSlack = 1e-6;
-}  // namespace
-
 SequenceScheduler::~SequenceScheduler() {
     for (auto& e : entries_) e.co.destroy();
     for (auto& e : incoming_) e.co.destroy();

@@ -10,6 +10,12 @@
 
 namespace engine {
 
+// Seconds by which a sum of frame deltas may fall short of the time it stands for. Float
+// deltas such as 1/50 s do not add up exactly, so a wait, delay or duration counts as over
+// once the time left is within this slack: 0.6 s at 50 frames per second end on frame 30,
+// not 31.
+inline constexpr double kTimeSlack = 1e-6;
+
 struct Time {
     float deltaTime = 0.0f;
     float unscaledDeltaTime = 0.0f;

@@ -364,7 +364,7 @@ void World::FreeGraveyard() {
 void World::FlushDestroys() {
     if (!delayedDestroy_.empty()) {
         auto due = std::stable_partition(delayedDestroy_.begin(), delayedDestroy_.end(),
-                                         [&](const Delayed& d) { return time_.time + 1e-6 < d.at; });
+                                         [&](const Delayed& d) { return time_.time + kTimeSlack < d.at; });
         for (auto it = due; it != delayedDestroy_.end(); ++it) pendingDestroy_.push_back(it->object);
         delayedDestroy_.erase(due, delayedDestroy_.end());
     }

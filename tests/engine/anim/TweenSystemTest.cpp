@@ -109,6 +109,25 @@ TEST_F(TweenTest, DelayWaitsAndStartValuesAreTakenWhenItEnds) {
     EXPECT_EQ(box.transform().position(), Vec3(0, 0, 10));
 }
 
+TEST(TweenTiming, EndsOnTheFrameItsDelayAndDurationHavePassedAtCommonFrameRates) {
+    // Frame deltas that are not binary fractions add up with rounding; a tween of 0.5 s after
+    // 0.1 s of delay must still end on the frame at which 0.6 s have passed, not one later.
+    for (int fps : {30, 50, 60, 90, 120, 144}) {
+        World world;
+        TweenSystem& tweens = world.Service<TweenSystem>();
+        Object& box = world.CreateObject("box");
+        int doneAt = 0, frame = 0;
+        tweens.Move(box, {0, 0, 1}, 0.5f).SetDelay(0.1f).OnComplete([&] { doneAt = frame; });
+        const float dt = 1.0f / static_cast<float>(fps);
+        while (frame < 2 * fps && doneAt == 0) {
+            ++frame;
+            RunFrame(world, dt);
+        }
+        EXPECT_EQ(doneAt, (fps * 6 + 9) / 10) << fps << " frames per second";  // the first frame at >= 0.6 s
+        EXPECT_EQ(box.transform().position(), Vec3(0, 0, 1));
+    }
+}
+
 TEST_F(TweenTest, RestartLoopsReplayFromTheStart) {
     int done = 0;
     TweenHandle h = tweens.Move(box, {0, 0, 8}, 0.5f)
