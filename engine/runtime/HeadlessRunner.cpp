@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace engine {
 
@@ -117,7 +118,9 @@ bool HeadlessRunner::timeLimitReached() const { return timeLimit_ && Elapsed(0.0
 
 int64_t HeadlessRunner::FrameBudget(double seconds) const {
     // Room for a time scale down to 1/20 (slow motion), then a step gives up rather than spin.
-    return static_cast<int64_t>(std::ceil(seconds / settings_.dt)) * 20 + 600;
+    // A step longer than int64 frames (only a time limit ends it) has no budget to run out.
+    const double frames = std::ceil(seconds / settings_.dt) * 20.0 + 600.0;
+    return frames < 9.0e18 ? static_cast<int64_t>(frames) : std::numeric_limits<int64_t>::max();
 }
 
 StepResult HeadlessRunner::Stopped() {

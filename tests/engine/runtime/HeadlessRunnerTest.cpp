@@ -203,6 +203,15 @@ TEST(HeadlessRunner, TimeLimitCutsStepsShortAndRunUntilTimeRunsOn) {
     EXPECT_EQ(other->frame(), 30u);
     other->RunUntilTime(0.25);  // already past
     EXPECT_EQ(other->frame(), 30u);
+
+    // A wait far longer than any run, cut short by the limit like any other.
+    Demo endless;
+    ASSERT_TRUE(endless->Load());
+    endless->SetTimeLimit(1.0);
+    EXPECT_TRUE(endless->Run("wait 1e30"));
+    EXPECT_EQ(endless->frame(), 60u);
+    ASSERT_EQ(endless->notes().size(), 1u);
+    EXPECT_NE(endless->notes()[0].find("stopped at the time limit of 1 s"), std::string::npos) << endless->notes()[0];
 }
 
 TEST(HeadlessRunner, StateComesFromTheGamesProvider) {
