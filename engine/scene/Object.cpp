@@ -74,6 +74,7 @@ std::size_t Object::siblingIndex() const {
 }
 
 void Object::SetSiblingIndex(std::size_t index) {
+    if (destroyed_) return;  // a destroyed root is in no list any more
     auto& list = parent_ ? parent_->children_ : world_->roots_;
     list.erase(std::find(list.begin(), list.end(), this));
     index = std::min(index, list.size());

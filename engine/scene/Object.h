@@ -52,6 +52,7 @@ public:
     // (returns false).
     bool SetParent(Object* parent, bool keepWorldPose = true);
     std::size_t siblingIndex() const;
+    // Moves the object to `index` among its siblings (clamped); no-op on a destroyed object.
     void SetSiblingIndex(std::size_t index);
 
     // Adds a component of type T built from args. On an object active in the hierarchy and

@@ -199,6 +199,8 @@ TEST_F(WorldTest, NothingJoinsADestroyedObject) {
     Handle<Recorder> late = &AddRecorder(parent, "late");
     EXPECT_FALSE(late) << "a component added to a destroyed object is destroyed at once";
     EXPECT_FALSE(stray.SetParent(&parent)) << "parenting under a destroyed object is refused";
+    parent.SetSiblingIndex(0);  // no list holds it any more: nothing to reorder
+    EXPECT_EQ(world.roots(), (std::vector<Object*>{&stray}));
     RunFrame(world, kDt);
     EXPECT_FALSE(late);
     EXPECT_EQ(stray.parent(), nullptr);
