@@ -24,9 +24,13 @@ public:
         return static_cast<uint32_t>(mesh_->positions.size() - 1);
     }
 
-    // Skips triangles with no area (poles of spheres, zero-length cylinders).
+    // Skips triangles with no area (poles of spheres, zero-length cylinders). Those have two
+    // corners at one position, which is tested as such: where the compiler fuses multiply and
+    // subtract (aarch64), the cross product of two equal edges is rounding noise of either
+    // sign rather than zero, and would pass the area test with an arbitrary winding.
     void Triangle(uint32_t a, uint32_t b, uint32_t c, const Vec3& outward) {
         const auto& p = mesh_->positions;
+        if (p[a] == p[b] || p[b] == p[c] || p[c] == p[a]) return;
         Vec3 n = glm::cross(p[b] - p[a], p[c] - p[a]);
         if (glm::dot(n, n) < 1e-20f) return;
         if (glm::dot(n, outward) < 0.0f) std::swap(b, c);
