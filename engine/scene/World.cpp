@@ -213,25 +213,43 @@ void World::EndLoad() {
 
 // ---- copying ----
 Object& World::CopyTree(const Object& source, Object* parent, RefRemap& remap) {
-    Object& copy = NewObject(source.name_, parent);
-    copy.activeSelf_ = source.activeSelf_;
-    copy.transform_.SetLocalPosition(source.transform_.localPosition());
-    copy.transform_.SetLocalRotation(source.transform_.localRotation());
-    copy.transform_.SetLocalScale(source.transform_.localScale());
-    remap.objects[&source] = &copy;
-    for (auto& c : source.components_) {
-        if (c->destroyed_) continue;
-        if (!c->type_) {
-            Log::Warn("copy of '" + source.Path() + "': skipped a component of an unregistered type");
-            continue;
-        }
-        Component& made = copy.AddComponent(c->type_->create(), c->type_);
-        made.enabled_ = c->enabled_;
-        remap.components[c.get()] = &made;
+    // The subtree as it is now, depth first, parents before children, siblings in order (the
+    // copies are made, and so later updated, in that order). The copy may be placed inside
+    // this subtree, so it must be listed before the copy starts to grow.
+    struct Item { const Object* source; std::size_t parent; };
+    std::vector<Item> items;
+    std::vector<Item> stack{{&source, 0}};
+    while (!stack.empty()) {
+        Item item = stack.back();
+        stack.pop_back();
+        const std::size_t at = items.size();
+        items.push_back(item);
+        const auto& children = item.source->children_;
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (!(*it)->destroyed_) stack.push_back({*it, at});
     }
-    for (Object* child : source.children_)
-        if (!child->destroyed_) CopyTree(*child, &copy, remap);
-    return copy;
+    std::vector<Object*> copies(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Object& from = *items[i].source;
+        Object& copy = NewObject(from.name_, i == 0 ? parent : copies[items[i].parent]);
+        copies[i] = &copy;
+        copy.activeSelf_ = from.activeSelf_;
+        copy.transform_.SetLocalPosition(from.transform_.localPosition());
+        copy.transform_.SetLocalRotation(from.transform_.localRotation());
+        copy.transform_.SetLocalScale(from.transform_.localScale());
+        remap.objects[&from] = &copy;
+        for (auto& c : from.components_) {
+            if (c->destroyed_) continue;
+            if (!c->type_) {
+                Log::Warn("copy of '" + from.Path() + "': skipped a component of an unregistered type");
+                continue;
+            }
+            Component& made = copy.AddComponent(c->type_->create(), c->type_);
+            made.enabled_ = c->enabled_;
+            remap.components[c.get()] = &made;
+        }
+    }
+    return *copies[0];
 }
 
 Object& World::Instantiate(const Object& source, Object* parent) {

@@ -300,6 +300,43 @@ TEST_F(WorldTest, TemplateCopyRemapsInternalReferences) {
     EXPECT_TRUE(gLog.empty()) << "the inert library never runs hooks";
 }
 
+TEST_F(WorldTest, CopyIntoItsOwnSubtreeCopiesTheSubtreeAsItWasBefore) {
+    // The copy lands inside the very tree being copied: it must not copy itself as it grows.
+    Object& root = world.CreateObject("root");
+    Object& child = world.CreateObject("child", &root);
+    world.CreateObject("grandchild", &child);
+    Object& underRoot = world.Instantiate(root, &root);
+    ASSERT_EQ(root.children().size(), 2u);
+    EXPECT_EQ(root.children()[1], &underRoot);
+    ASSERT_EQ(underRoot.children().size(), 1u);
+    EXPECT_EQ(underRoot.children()[0]->children().size(), 1u);
+    EXPECT_EQ(world.objectCount(), 6u);
+    Object& underChild = world.Instantiate(root, &child);  // deeper inside: the same holds
+    ASSERT_NE(underChild.FindChild("child"), nullptr);
+    EXPECT_EQ(underChild.FindChild("child")->children().size(), 1u) << "no copy of the copy being made";
+    EXPECT_EQ(world.objectCount(), 12u);
+}
+
+TEST_F(WorldTest, CopiesAreCreatedDepthFirstInHierarchyOrder) {
+    // Creation order is update order: a copy updates like the tree it was copied from.
+    struct Tagged : Component {
+        std::string tag;
+        static void Describe(TypeBuilder<Tagged>& t) { t.Field("tag", &Tagged::tag); }
+        void OnUpdate() override { gLog.push_back(tag); }
+    };
+    TypeRegistry::Global().Register<Tagged>("WorldTestTagged");
+    World library;
+    library.SetInert(true);
+    Object& root = library.CreateObject("root");
+    Object& a = library.CreateObject("a", &root);
+    library.CreateObject("a1", &a);
+    library.CreateObject("b", &root);
+    for (Object* o : {&root, &a, a.children()[0], root.children()[1]}) o->AddComponent<Tagged>().tag = o->name();
+    world.Instantiate(root);
+    RunFrame(world, kDt);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"root", "a", "a1", "b"}));
+}
+
 TEST_F(WorldTest, SceneReloadKeepsOnlyObjectsKeptAcrossLoads) {
     int loads = 0;
     world.SetSceneLoader([&](World& w, const std::string&) {
