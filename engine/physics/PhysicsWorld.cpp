@@ -153,6 +153,11 @@ struct BodyRecord;
 struct Record {
     explicit Record(bool body) : isBody(body) {}
     bool isBody;
+    // Kinematic Bullet bodies only (a kinematic RigidBody, or a solid collider riding on an
+    // ancestor's body): the step that first reads their latest pose, and the last contact pass
+    // that saw them in a broadphase pair with a dynamic body. See Impl::Settle.
+    uint64_t movedStep = 0;
+    uint64_t nearDynamicPass = 0;
 };
 
 struct ColliderRecord : Record {
@@ -313,6 +318,7 @@ public:
 
     // ---- the step ----
     void Step(float dt) {
+        ++step_;
         SyncColliders();
         SyncBodies();
         dynamics_.stepSimulation(dt, 0, dt);
@@ -420,6 +426,7 @@ private:
             rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
             rb->setActivationState(DISABLE_DEACTIVATION);
             rb->setUserPointer(&r);
+            r.movedStep = step_;
             r.object.reset(rb);
             dynamics_.addRigidBody(rb, r.group, MaskFor(r.group));
         } else {
@@ -436,10 +443,12 @@ private:
         }
     }
 
-    // Moves a standalone collider to its transform's pose if that changed.
-    void FollowTransform(ColliderRecord& r, const Signature& sig) {
+    // Moves a standalone collider to its transform's pose if that changed. `readAt` is the
+    // step that will first see the new pose.
+    void FollowTransform(ColliderRecord& r, const Signature& sig, uint64_t readAt) {
         if (sig.pose == r.sig.pose) return;
         r.sig = sig;
+        r.movedStep = readAt;
         r.worldValid = false;
         Pose p = ReadPose(r.component->transform());
         ScaledShape s = Scale(r.desc, p.scale);
@@ -459,6 +468,7 @@ private:
         if (btBroadphaseProxy* proxy = r.object->getBroadphaseHandle())
             broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher_);
         r.shape = std::move(shape);
+        r.movedStep = std::max(r.movedStep, step_);
         dynamics_.updateSingleAabb(r.object.get());
     }
 
@@ -495,8 +505,26 @@ private:
                     r.sig.pose = ~sig.pose;  // re-read the pose too (the offset may have changed)
                 }
             }
-            if (!member) FollowTransform(r, sig);
+            if (!member) {
+                FollowTransform(r, sig, step_);
+                if (r.group == kKinematic) Settle(r, *r.object);
+            }
         }
+    }
+
+    // A kinematic body that has not moved since before the last step has a settled pose and
+    // velocity in Bullet (that step computed its velocity from an unchanged pose), so Bullet's
+    // per-step work on it (velocity from the pose change, bounds refresh) would change
+    // nothing: it sleeps until it moves, which wakes it before the step that reads the move.
+    // One exception keeps Bullet's behaviour exact: an awake kinematic body wakes the dynamic
+    // bodies it touches at every step, so one in a broadphase pair with a dynamic body as of
+    // the last step stays awake (a pair that appears during a step keeps it awake from the
+    // next one; the touched body is awake then anyway).
+    void Settle(Record& r, btCollisionObject& o) {
+        bool rest = r.movedStep + 2 <= step_ && r.nearDynamicPass != pass_;
+        int state = o.getActivationState();
+        if (rest && state != ISLAND_SLEEPING) o.forceActivationState(ISLAND_SLEEPING);
+        else if (!rest && state == ISLAND_SLEEPING) o.forceActivationState(DISABLE_DEACTIVATION);
     }
 
     btTransform BodyTransform(const BodyRecord& b) const {
@@ -505,6 +533,7 @@ private:
 
     void RebuildShape(BodyRecord& b) {
         b.rebuild = false;
+        b.movedStep = step_;
         std::unique_ptr<btCollisionShape> shape;
         std::vector<std::unique_ptr<btCollisionShape>> children;
         b.offset = Vec3(0.0f);
@@ -623,6 +652,7 @@ private:
             if (b.rebuild) RebuildShape(b);
             if (!b.inWorld) AddBody(b);
             else if (configChanged) ApplyKind(b);
+            if (moved || configChanged || created) b.movedStep = step_;
             if (moved || kindChanged) {
                 btTransform t = BodyTransform(b);
                 b.body->setWorldTransform(t);
@@ -640,6 +670,7 @@ private:
                 b.body->activate(true);
             }
             c.velocityWritten_ = false;
+            if (b.kinematic) Settle(b, *b.body);
         }
     }
 
@@ -673,7 +704,7 @@ private:
         for (BodyRecord* b : dynamicOrder_) b->sig = SignatureOf(b->component->transform());
         if (dynamicOrder_.empty()) return;
         for (auto& b : bodies_)
-            for (ColliderRecord* f : b->followers) FollowTransform(*f, SignatureOf(f->component->transform()));
+            for (ColliderRecord* f : b->followers) FollowTransform(*f, SignatureOf(f->component->transform()), step_ + 1);
     }
 
     // Brings the collider's world shape up to date, once per contact pass.
@@ -705,7 +736,13 @@ private:
         btBroadphasePairArray& pairs = broadphase_.getOverlappingPairCache()->getOverlappingPairArray();
         for (int i = 0; i < pairs.size(); ++i) {
             const btBroadphasePair& pair = pairs[i];
-            if (!((pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) & kTriggers)) continue;
+            const int groups = pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup;
+            if (groups == (kDynamic | kKinematic)) {
+                const btBroadphaseProxy* k = pair.m_pProxy0->m_collisionFilterGroup == kKinematic ? pair.m_pProxy0 : pair.m_pProxy1;
+                const_cast<Record*>(RecordOf(k))->nearDynamicPass = pass_;
+                continue;
+            }
+            if (!(groups & kTriggers)) continue;
             const Record* r0 = RecordOf(pair.m_pProxy0);
             const Record* r1 = RecordOf(pair.m_pProxy1);
             ForEachCollider(r0, [&](ColliderRecord& a) {
@@ -787,6 +824,7 @@ private:
     std::unordered_map<uint32_t, ColliderRecord*> byId_;
     uint32_t nextId_ = 1;
     uint64_t pass_ = 0;
+    uint64_t step_ = 0;  // steps begun
     bool associationsDirty_ = false;
     bool orderDirty_ = true;
     std::vector<BodyRecord*> dynamicOrder_;

@@ -250,3 +250,49 @@ TEST_F(PhysicsTest, CollidersRidingAFallingBodyReportOnTheStepTheyArrive) {
     // The body's object hears its own box and the sensor riding on it.
     EXPECT_EQ(bodyLog.events, (std::vector<std::string>{"+water", "+water"}));
 }
+
+// Kinematic bodies left unmoved for a long while are settled inside the simulation; whatever
+// moves them again (a teleport, a slow push, a switch to dynamic) must act on that very step.
+TEST_F(PhysicsTest, KinematicBodiesLongAtRestActAtOnceWhenMovedOrReleased) {
+    Object& platform = Make("platform", Vec3(0, 0, 0));
+    Box(platform, Vec3(4, 0.5f, 4));
+    RigidBody& body = Body(platform, true);
+    Object& rider = Make("rider", Vec3(3, 0, 0), &platform);
+    Box(rider, Vec3(1));
+    Object& gate = Make("gate", Vec3(3, 0, 8));
+    Box(gate, Vec3(1), true);
+    ContactLog& log = Log(gate);
+    Frames(120);
+    EXPECT_TRUE(log.events.empty());
+
+    // A teleport reports on the step that sees it, for the collider riding the body too.
+    platform.transform().SetPosition(Vec3(0, 0, 8));
+    Frames(1);
+    EXPECT_EQ(log.events, std::vector<std::string>{"+rider"});
+    Frames(120);
+    platform.transform().SetPosition(Vec3(0, 0, 0));
+    Frames(1);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"+rider", "-rider"}));
+
+    // A box dropped on the resting platform lands on it, rises with it and, once the platform
+    // is released, falls with it.
+    Frames(120);
+    Object& crate = Make("crate", Vec3(0, 3, 0));
+    Box(crate, Vec3(1));
+    Body(crate, false);
+    Frames(150);
+    EXPECT_NEAR(crate.transform().position().y, 0.75f, 0.05f);
+    for (int i = 0; i < 30; ++i) {
+        platform.transform().SetPosition(Vec3(0, 0.02f * float(i + 1), 0));
+        Frames(1);
+    }
+    EXPECT_NEAR(crate.transform().position().y, 1.35f, 0.05f);
+    Frames(120);
+    EXPECT_NEAR(crate.transform().position().y, 1.35f, 0.05f);
+    body.isKinematic = false;
+    Frames(1);
+    EXPECT_LT(platform.transform().position().y, 0.6f);
+    Frames(30);
+    EXPECT_LT(platform.transform().position().y, 0.0f);
+    EXPECT_LT(crate.transform().position().y, 0.75f);
+}
