@@ -59,13 +59,26 @@ bool SequenceScheduler::Ready(Entry& e, const Time& now) const {
 
 void SequenceScheduler::Resume(const Time& now) {
     resuming_ = true;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        Entry& e = entries_[i];
-        if (e.state->stopped || e.co.done()) continue;
-        if (!Ready(e, now)) continue;
-        e.co.resume();
-        // entries_ is not touched by adoption while resuming_, so `e` is still valid.
-        if (!e.co.done() && !e.state->stopped) Arm(e, now);
+    bool finished = false, awaiting = false;
+    auto walk = [&](bool childWaitsOnly) {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            Entry& e = entries_[i];
+            if (e.state->stopped || e.co.done()) continue;
+            const bool child = e.co.promise().wait.kind == detail::WaitKind::Child;
+            awaiting |= child;
+            if ((childWaitsOnly && !child) || !Ready(e, now)) continue;
+            e.co.resume();
+            // entries_ is not touched by adoption while resuming_, so `e` is still valid.
+            if (e.co.done()) finished = true;
+            else if (!e.state->stopped) Arm(e, now);
+        }
+    };
+    walk(false);
+    // A sequence awaiting one that finished further down the list goes on in this frame too
+    // (whatever the order they were adopted in); one resumed already this frame is not Ready.
+    while (finished && awaiting) {
+        finished = awaiting = false;
+        walk(true);
     }
     resuming_ = false;
     // Drop finished and stopped sequences, then append those started during this walk.

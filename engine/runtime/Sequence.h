@@ -5,7 +5,8 @@
 // waits until that one has finished; stopping the awaiting sequence stops the awaited one
 // too). A sequence runs synchronously from its start up to its first wait. Waits resume in the scheduler's resume phase of a later frame, never in the
 // frame they began: Wait(s) begun at game time t resumes in the first later frame whose game
-// time is at least t + s; WaitUntil tests its predicate once per frame.
+// time is at least t + s; WaitUntil tests its predicate once per frame; awaiting a sequence
+// goes on in the frame that sequence finishes.
 // Components start sequences through Component::StartSequence, which ties each one to its
 // owner: destroying the owner stops its sequences. A stopped sequence is never resumed; its
 // frame (and the locals in it) is destroyed by the scheduler at a safe point.

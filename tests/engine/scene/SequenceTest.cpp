@@ -40,6 +40,11 @@ struct Host : Component {
         co_await Child();
         Mark("parent-after");
     }
+    Sequence LateParent() {  // starts its child from a resume, not from its own start
+        co_await NextFrame();
+        co_await Child();
+        Mark("parent-after");
+    }
     bool flag = false;
     Sequence Until() {
         co_await WaitUntil([this] { return flag; });
@@ -87,13 +92,15 @@ TEST_F(SequenceTest, NextFrameNeverResumesInTheFrameItWasStarted) {
     EXPECT_EQ(host.log, (std::vector<std::string>{"f1@1", "f2@2"}));
 }
 
-TEST_F(SequenceTest, AwaitingAChildWaitsForItToFinish) {
+TEST_F(SequenceTest, AwaitingAChildGoesOnInTheFrameTheChildFinishes) {
     host.StartSequence(host.Parent());
     EXPECT_EQ(host.log, (std::vector<std::string>{"child-begin@0"}));
     Frames(8);
-    ASSERT_GE(host.log.size(), 3u);
-    EXPECT_EQ(host.log[1], "child-end@6");
-    EXPECT_EQ(host.log[2].substr(0, 12), "parent-after");
+    EXPECT_EQ(host.log, (std::vector<std::string>{"child-begin@0", "child-end@6", "parent-after@6"}));
+    host.log.clear();
+    host.StartSequence(host.LateParent());
+    Frames(8);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"child-begin@9", "child-end@15", "parent-after@15"}));
 }
 
 TEST_F(SequenceTest, StoppingASequenceStopsTheOneItAwaits) {
