@@ -19,6 +19,22 @@
 namespace engine {
 namespace {
 
+// An element built inactive, so its rectangle is authored before it is first laid out (as
+// content loading does).
+UiRect& MakeRectIn(World& world, Object& parent, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size,
+                   bool stretchWidth = false) {
+    Object& o = world.CreateObject("element", &parent);
+    o.SetActive(false);
+    UiRect& r = o.AddComponent<UiRect>();
+    r.anchor = anchor;
+    r.pivot = pivot;
+    r.offset = offset;
+    r.size = size;
+    r.stretchWidth = stretchWidth;
+    o.SetActive(true);
+    return r;
+}
+
 class OverlayTest : public ::testing::Test {
 protected:
     Canvas& MakeCanvas(const char* name, int sortOrder = 0) {
@@ -26,18 +42,8 @@ protected:
         c.sortOrder = sortOrder;
         return c;
     }
-    // An element built inactive, so its rectangle is authored before it is first laid out
-    // (as content loading does).
     UiRect& MakeRect(Object& parent, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
-        Object& o = world.CreateObject("element", &parent);
-        o.SetActive(false);
-        UiRect& r = o.AddComponent<UiRect>();
-        r.anchor = anchor;
-        r.pivot = pivot;
-        r.offset = offset;
-        r.size = size;
-        o.SetActive(true);
-        return r;
+        return MakeRectIn(world, parent, anchor, pivot, offset, size);
     }
     UiImage& MakeImage(Object& parent, Vec2 size = Vec2(100, 40)) {
         UiRect& r = MakeRect(parent, Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), size);
@@ -164,16 +170,7 @@ TEST_F(OverlayTest, AnchoredElementsKeepTheirPlaceOnScreensOfAnyAspect) {
         Object& root = w.CreateObject("hud");
         root.AddComponent<Canvas>();
         auto make = [&](Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size, bool stretch = false) -> UiRect& {
-            Object& o = w.CreateObject("e", &root);
-            o.SetActive(false);
-            UiRect& r = o.AddComponent<UiRect>();
-            r.anchor = anchor;
-            r.pivot = pivot;
-            r.offset = offset;
-            r.size = size;
-            r.stretchWidth = stretch;
-            o.SetActive(true);
-            return r;
+            return MakeRectIn(w, root, anchor, pivot, offset, size, stretch);
         };
         UiRect& badge = make(Vec2(1, 1), Vec2(1, 1), Vec2(-20, -20), Vec2(100, 50));
         UiRect& button = make(Vec2(0.5f, 0), Vec2(0.5f, 0), Vec2(0, 80), Vec2(200, 60));
