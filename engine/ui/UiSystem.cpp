@@ -114,13 +114,32 @@ void UiSystem::LayoutElement(UiRect& rect) {
     Place(rect, parent ? RectOf(*parent) : ParentRect{});
 }
 
+void UiSystem::LayoutParts(const Object& o, Canvas*& canvas, UiRect*& rect) {
+    canvas = nullptr;
+    rect = nullptr;
+    for (const auto& c : o.components()) {
+        if (c->destroyed()) continue;
+        const std::type_info* type = &typeid(*c);
+        auto it = std::find_if(kinds_.begin(), kinds_.end(), [&](const TypeKind& k) { return k.type == type; });
+        if (it == kinds_.end()) {
+            kinds_.push_back({type, dynamic_cast<Canvas*>(c.get()) != nullptr, dynamic_cast<UiRect*>(c.get()) != nullptr});
+            it = kinds_.end() - 1;
+        }
+        if (it->canvas && !canvas) canvas = static_cast<Canvas*>(c.get());
+        if (it->rect && !rect) rect = static_cast<UiRect*>(c.get());
+    }
+}
+
 void UiSystem::LayoutTree(Object& o, const ParentRect& parent) {
     for (Object* child : o.children()) {
         if (child->destroyed() || !child->activeSelf()) continue;
         ParentRect mine{Vec2(0.0f), Vec2(0.5f), parent.scale};
-        if (child->GetComponent<Canvas>()) {
+        Canvas* canvas;
+        UiRect* rect;
+        LayoutParts(*child, canvas, rect);
+        if (canvas) {
             mine = RectOf(*child);
-        } else if (UiRect* r = child->GetComponent<UiRect>()) {
+        } else if (UiRect* r = rect) {
             Place(*r, parent);
             mine = {r->pixelSize_, r->pivot, r->scale_};
         }

@@ -14,6 +14,7 @@
 #include "engine/scene/Handle.h"
 #include "engine/scene/World.h"
 
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -62,6 +63,10 @@ private:
     void PlaceCanvas(Canvas& canvas);
     void LayoutTree(Object& o, const ParentRect& parent);
     void Place(UiRect& r, const ParentRect& parent);
+    // The first live Canvas and UiRect of an object, in one pass over its components. What a
+    // component's dynamic type is (either, both or neither) is decided once per type and kept
+    // in `kinds_`: the layout runs every frame over every overlay object.
+    void LayoutParts(const Object& o, Canvas*& canvas, UiRect*& rect);
 
     // Every canvas of the world (created or not, as World::FindAll sees them) in creation
     // order, found by one walk over the world after a canvas was created; destroyed ones read
@@ -73,6 +78,11 @@ private:
     std::vector<Handle<Canvas>> canvases_;
     std::vector<Canvas*> ordered_;
     bool canvasesKnown_ = false;
+    struct TypeKind {
+        const std::type_info* type;
+        bool canvas, rect;
+    };
+    std::vector<TypeKind> kinds_;
 };
 
 }  // namespace engine
