@@ -11,6 +11,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -138,7 +139,8 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
         e.instance = DrawInstance::From(model, c);
         e.shading = m.shader == "unlit" ? Shading::unlit : Shading::lit;
         e.transparent = c.a < 0.999f;
-        e.smoothness = m.smoothness;
+        // Batches sort by draw state: a NaN would break the order, and -0 would split from 0.
+        e.smoothness = std::isnan(m.smoothness) ? 0.0f : m.smoothness + 0.0f;
         e.depth = glm::dot(Vec3(model[3]) - out.cameraPosition, camForward);
         entries_.push_back(std::move(e));
     }

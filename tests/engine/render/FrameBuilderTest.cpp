@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace engine {
 namespace {
 
@@ -98,6 +100,20 @@ TEST_F(FrameBuilderTest, DrawStateSplitsBatchesAndTransparentOnesComeLastFarToNe
     const MeshBatch& t = list.batches[2];
     ASSERT_TRUE(t.transparent);
     EXPECT_GT(list.instances[t.firstInstance].position().z, list.instances[t.firstInstance + 1].position().z);
+}
+
+TEST_F(FrameBuilderTest, ASmoothnessThatIsNotANumberDrawsAsZero) {
+    // Batches are sorted by draw state; a NaN would break that order (undefined behaviour in
+    // the sort), so it is taken as 0 and batches with a plain 0.
+    MeshPtr cube = MeshFactory::Builtin("cube");
+    for (int i = 0; i < 40; ++i) {
+        MeshRenderer& r = Add(cube, Color(1, 1, 1), Vec3(float(i), 0, 0));
+        r.smoothness = i % 2 ? std::numeric_limits<float>::quiet_NaN() : (i % 4 ? 0.0f : -0.0f);
+    }
+    Build();
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_EQ(list.batches[0].instanceCount, 40u);
+    EXPECT_EQ(list.batches[0].smoothness, 0.0f);
 }
 
 TEST_F(FrameBuilderTest, HiddenRenderersAddNothing) {
