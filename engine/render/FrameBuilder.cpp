@@ -109,6 +109,12 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
     out.cameraRight = ct.right();
     out.cameraUp = ct.up();
     const Vec3 camForward = ct.forward();
+    // Distance along the view, for far-to-near sorts; a NaN position (a broken transform)
+    // counts as 0, since a NaN key would break the sort's order.
+    const auto depthOf = [&](const Vec3& p) {
+        float d = glm::dot(p - out.cameraPosition, camForward);
+        return std::isnan(d) ? 0.0f : d;
+    };
 
     // ---- mesh renderers ----
     entries_.clear();
@@ -141,7 +147,7 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
         e.transparent = c.a < 0.999f;
         // Batches sort by draw state: a NaN would break the order, and -0 would split from 0.
         e.smoothness = std::isnan(m.smoothness) ? 0.0f : m.smoothness + 0.0f;
-        e.depth = glm::dot(Vec3(model[3]) - out.cameraPosition, camForward);
+        e.depth = depthOf(Vec3(model[3]));
         entries_.push_back(std::move(e));
     }
 
@@ -227,15 +233,14 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
         }
     }
     std::sort(out.particles.begin(), out.particles.end(), [&](const ParticleDraw& a, const ParticleDraw& b) {
-        return glm::dot(Vec3(a.positionSize) - out.cameraPosition, camForward) >
-               glm::dot(Vec3(b.positionSize) - out.cameraPosition, camForward);
+        return depthOf(Vec3(a.positionSize)) > depthOf(Vec3(b.positionSize));
     });
 
     // ---- text in the scene ----
     labels_.clear();
     for (TextLabel* t : parts_.labels) {
         if (t->text.empty()) continue;
-        labels_.push_back({t, glm::dot(t->transform().position() - out.cameraPosition, camForward)});
+        labels_.push_back({t, depthOf(t->transform().position())});
     }
     std::sort(labels_.begin(), labels_.end(), [](const Label& a, const Label& b) { return a.depth > b.depth; });
     Font& font = Font::Default();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace engine {
@@ -114,6 +115,26 @@ TEST_F(FrameBuilderTest, ASmoothnessThatIsNotANumberDrawsAsZero) {
     ASSERT_EQ(list.batches.size(), 1u);
     EXPECT_EQ(list.batches[0].instanceCount, 40u);
     EXPECT_EQ(list.batches[0].smoothness, 0.0f);
+}
+
+TEST_F(FrameBuilderTest, TransparentRenderersAtANaNPositionLeaveTheOthersSortedFarToNear) {
+    // A broken transform somewhere in the scene: a NaN depth compares neither nearer nor
+    // farther than anything, which would leave the far-to-near order of the rest unsorted.
+    MeshPtr cube = MeshFactory::Builtin("cube");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 200; ++i) Add(cube, Color(1, 1, 1, 0.5f), i % 2 ? Vec3(0, 0, float(i % 7)) : Vec3(nan));
+    Build();
+    ASSERT_EQ(list.batches.size(), 1u);
+    ASSERT_EQ(list.batches[0].instanceCount, 200u);
+    float last = std::numeric_limits<float>::infinity();
+    int outOfOrder = 0;
+    for (const DrawInstance& d : list.instances) {
+        float z = d.position().z;
+        if (std::isnan(z)) continue;
+        outOfOrder += z > last;
+        last = z;
+    }
+    EXPECT_EQ(outOfOrder, 0);
 }
 
 TEST_F(FrameBuilderTest, HiddenRenderersAddNothing) {
