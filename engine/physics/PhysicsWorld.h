@@ -9,7 +9,7 @@
 // Each step: colliders and bodies registered since the last step are added; every collider
 // and body compares its fields and its transform (and its parents') with what the simulation
 // has and updates what changed; Bullet steps; dynamic bodies write their pose back; then
-// trigger contacts are decided and reported.
+// trigger contacts are decided and reported. (The Bullet side: PhysicsWorldImpl.h.)
 //
 // Trigger contacts: a pair of colliders is in contact when at least one is a trigger, at
 // least one has a rigid body (a collider moving with an ancestor's body counts), they belong

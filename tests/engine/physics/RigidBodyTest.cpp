@@ -1,8 +1,5 @@
 #include "PhysicsTestSupport.h"
 
-#include "engine/render/MeshFactory.h"
-#include "engine/render/MeshRenderer.h"
-
 using namespace physicstest;
 
 namespace {
@@ -76,7 +73,7 @@ TEST_F(PhysicsTest, KinematicBodiesIgnoreImpulsesUntilTurnedDynamic) {
 
 TEST_F(PhysicsTest, KinematicFragmentTurnedDynamicFallsAndIsRemovedWhenDestroyed) {
     Object& fragment = Make("fragment", Vec3(0, 2, 0));
-    fragment.AddComponent<MeshRenderer>().SetMesh(MeshFactory::Box(Vec3(0.5f, 0.3f, 0.5f)));
+    fragment.AddComponent<FixedBounds>().box = LocalBox{Vec3(0), Vec3(0.5f, 0.3f, 0.5f)};
     BoxCollider& box = fragment.AddComponent<BoxCollider>();
     RigidBody& rb = Body(fragment, true);
     EXPECT_EQ(box.size, Vec3(0.5f, 0.3f, 0.5f));
@@ -99,31 +96,32 @@ TEST_F(PhysicsTest, KinematicFragmentTurnedDynamicFallsAndIsRemovedWhenDestroyed
     EXPECT_EQ(physics().colliderCount(), 0u);
 }
 
-TEST_F(PhysicsTest, BoxColliderFromCodeFitsTheMesh) {
-    auto line = [](float d, Vec3& p, Quat& q) { p = Vec3(0, 0, d); q = Quat(1, 0, 0, 0); };
+TEST_F(PhysicsTest, BoxColliderFromCodeFitsItsObjectsBounds) {
     Object& deck = Make("deck", Vec3(0));
-    deck.AddComponent<MeshRenderer>().SetMesh(MeshFactory::DeckStrip(line, 4.0f, 2.0f, 0.5f, 1.0f));
+    deck.AddComponent<FixedBounds>().box = LocalBox{Vec3(0, -0.25f, 2), Vec3(2, 0.5f, 4)};
     BoxCollider& fitted = deck.AddComponent<BoxCollider>();
     EXPECT_EQ(fitted.center, Vec3(0, -0.25f, 2));
     EXPECT_EQ(fitted.size, Vec3(2, 0.5f, 4));
 
-    // A renderer that names a built-in mesh it has not resolved yet.
-    Object& pill = Make("pill", Vec3(0));
-    pill.AddComponent<MeshRenderer>().meshName = "capsule";
-    BoxCollider& pillBox = pill.AddComponent<BoxCollider>();
-    EXPECT_NEAR(pillBox.size.y, 2.0f, 1e-5f);
-
+    // A provider with nothing to measure (a renderer without a mesh) and no provider at all:
+    // a unit cube at the origin.
+    Object& empty = Make("empty", Vec3(0));
+    empty.AddComponent<FixedBounds>();
+    BoxCollider& unit = empty.AddComponent<BoxCollider>();
+    EXPECT_EQ(unit.center, Vec3(0));
+    EXPECT_EQ(unit.size, Vec3(1));
     Object& bare = Make("bare", Vec3(0));
     EXPECT_EQ(bare.AddComponent<BoxCollider>().size, Vec3(1));
 
     // A size given before the collider is created is kept.
     Object& authored = Make("authored", Vec3(0));
     authored.SetActive(false);
-    authored.AddComponent<MeshRenderer>().SetMesh(MeshFactory::Box(Vec3(5)));
+    authored.AddComponent<FixedBounds>().box = LocalBox{Vec3(1), Vec3(5)};
     BoxCollider& kept = authored.AddComponent<BoxCollider>();
     kept.size = Vec3(1, 2, 3);
     authored.SetActive(true);
     EXPECT_EQ(kept.size, Vec3(1, 2, 3));
+    EXPECT_EQ(kept.center, Vec3(0));
 }
 
 TEST_F(PhysicsTest, DroppedShapesComeToRestOnTheGroundAtTheirOwnHeight) {
