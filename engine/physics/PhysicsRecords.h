@@ -31,22 +31,29 @@ namespace detail {
 
 constexpr float kMinMass = 1e-4f;
 
-// What tells us that a transform may have changed without reading it: the versions of the
-// transform and all its parents (`pose`), and which parents they are (`chain`, which also
-// decides which body a collider belongs to).
+// What tells us that a transform may have changed without reading it: its world version
+// (`pose`, see Transform::worldVersion), and which parents it has (`chain`, which also decides
+// which body a collider belongs to). The chain can only change with the version, so it is
+// hashed again only then (ChainCache).
 struct Signature {
-    uint64_t pose = 0, chain = 0;
+    uint64_t pose = ~0ull, chain = 0;
     bool operator==(const Signature&) const = default;
 };
 
-inline Signature SignatureOf(const Transform& t) {
-    uint64_t pose = 0xcbf29ce484222325ull, chain = 0x84222325cbf29ce4ull;
-    for (const Transform* p = &t; p; p = p->parent()) {
-        auto ptr = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
-        chain = (chain ^ ptr) * 0x100000001b3ull;
-        pose = ((pose ^ p->version()) * 0x100000001b3ull ^ ptr) * 0x100000001b3ull;
+struct ChainCache {
+    uint64_t version = ~0ull;  // the world version the hash was taken at
+    uint64_t chain = 0;
+};
+
+inline Signature SignatureOf(const Transform& t, ChainCache& cache) {
+    const uint64_t version = t.worldVersion();
+    if (version != cache.version) {
+        uint64_t chain = 0x84222325cbf29ce4ull;
+        for (const Transform* p = &t; p; p = p->parent())
+            chain = (chain ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))) * 0x100000001b3ull;
+        cache = {version, chain};
     }
-    return {pose, chain};
+    return {version, cache.chain};
 }
 
 struct BodyRecord;
@@ -69,6 +76,7 @@ struct ColliderRecord : Record {
     std::size_t index = 0;  // in Impl::colliders_
     ColliderShape desc;     // as last applied
     Signature sig;          // of the transform when last applied
+    ChainCache chain;
     Vec3 scale{1.0f};
     bool placed = false;    // body/member below reflect where it sits in the simulation
     bool resolve = true;    // the body it belongs to must be looked up again
@@ -81,7 +89,7 @@ struct ColliderRecord : Record {
     // and last saw it change (a pair of colliders neither of which changed since the last
     // pass keeps its result).
     WorldShape world;
-    uint64_t worldPose = 0;
+    uint64_t worldPose = 0;  // the world version it was made at
     bool worldValid = false;
     uint64_t seenPass = 0, changedPass = 0;
 };
@@ -105,6 +113,7 @@ struct BodyRecord : Record {
     bool useGravity = true;
     float mass = 1.0f;
     Signature sig;
+    ChainCache chain;
     bool posed = false;
     Vec3 scale{1.0f};
     int depth = 0;

@@ -24,14 +24,13 @@ using detail::ReadPose;
 using detail::Record;
 using detail::RecordOf;
 using detail::Scale;
-using detail::SignatureOf;
 
 // Brings the collider's world shape up to date, once per contact pass.
 void PhysicsWorld::Impl::Refresh(ColliderRecord& r) {
     if (r.seenPass == pass_) return;
     r.seenPass = pass_;
     const Transform& t = r.component->transform();
-    uint64_t pose = SignatureOf(t).pose;
+    uint64_t pose = t.worldVersion();
     if (!r.worldValid || pose != r.worldPose) {
         Pose p = ReadPose(t);
         r.world = MakeWorldShape(Scale(r.desc, p.scale), p);

@@ -157,7 +157,7 @@ void PhysicsWorld::Impl::SyncColliders() {
         ColliderRecord& r = *colliders_[i];
         Collider& c = *r.component;
         ColliderShape desc = c.shape();
-        Signature sig = SignatureOf(c.transform());
+        Signature sig = SignatureOf(c.transform(), r.chain);
         if (all || sig.chain != r.sig.chain) r.resolve = true;
         BodyRecord* body = r.body;
         if (r.resolve) {
@@ -303,7 +303,7 @@ void PhysicsWorld::Impl::SyncBodies() {
             orderDirty_ = true;
         }
         // Pose first: a new scale changes the shape.
-        Signature sig = SignatureOf(c.transform());
+        Signature sig = SignatureOf(c.transform(), b.chain);
         bool moved = !b.posed || sig.pose != b.sig.pose;
         if (sig.chain != b.sig.chain) orderDirty_ = true;
         if (moved) {

@@ -44,10 +44,10 @@ void PhysicsWorld::Impl::WriteBack() {
         dynamics_.updateSingleAabb(b->body.get());
         for (ColliderRecord* m : b->members) m->worldValid = false;
     }
-    for (BodyRecord* b : dynamicOrder_) b->sig = SignatureOf(b->component->transform());
+    for (BodyRecord* b : dynamicOrder_) b->sig = SignatureOf(b->component->transform(), b->chain);
     if (dynamicOrder_.empty()) return;
     for (auto& b : bodies_)
-        for (ColliderRecord* f : b->followers) FollowTransform(*f, SignatureOf(f->component->transform()), step_ + 1);
+        for (ColliderRecord* f : b->followers) FollowTransform(*f, SignatureOf(f->component->transform(), f->chain), step_ + 1);
 }
 
 }  // namespace engine
