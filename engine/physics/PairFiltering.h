@@ -1,17 +1,22 @@
 // Which pairs of Bullet objects the broadphase keeps and which reach Bullet's narrowphase
 // (internal to engine/physics).
 //
-// Model: every Bullet object is in one broadphase group. Pairs are formed wherever a side has
-// a body: trigger contacts need one, solid contacts need a dynamic one, and a kinematic body
-// may turn dynamic at any step (then its pairs are already there, and the switch costs no
-// re-insertion). Pairs without any body never matter. Bullet's default groups would keep
-// static triggers away from kinematic bodies, which the game relies on. Two objects of one
-// body never pair.
+// Model: every Bullet object is in one broadphase group, and the broadphase keeps a pair
+// only where it can matter: where a side is a dynamic body (solid contacts), or where a
+// trigger meets something with a body (trigger contacts need a trigger and a body). Pairs
+// of kinematic and static solids are never formed, so a level of fragments at rest keeps
+// no pairs among them. Two objects of one body never pair.
+// When a body switches between kinematic and dynamic, its group and mask are changed in
+// place (no re-insertion, so Bullet's object order stays as it is) and RefilterPairs brings
+// its pairs in line: on turning dynamic it gains the pairs with every object whose
+// broadphase volume overlaps its own, exactly as the broadphase would have formed them; on
+// turning kinematic it drops those the groups no longer allow.
 //
 // The narrowphase sees only pairs with a dynamic side and no trigger: trigger contacts are
-// decided by exact tests (WorldShape), and the other pairs are kept for later.
+// decided by exact tests (WorldShape).
 #pragma once
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
 namespace engine::detail {
@@ -26,13 +31,13 @@ enum Group : int {
 constexpr int kAllGroups = kDynamic | kKinematic | kStatic | kTriggerBody | kTriggerStatic;
 constexpr int kTriggers = kTriggerBody | kTriggerStatic;
 
-// The groups an object of `group` pairs with.
+// The groups an object of `group` pairs with (a pair needs each side in the other's mask).
 constexpr int MaskFor(int group) {
     switch (group) {
         case kDynamic:
-        case kKinematic:
         case kTriggerBody: return kAllGroups;
-        case kStatic:
+        case kKinematic: return kDynamic | kTriggers;
+        case kStatic: return kDynamic | kTriggerBody;
         case kTriggerStatic: return kDynamic | kKinematic | kTriggerBody;
     }
     return 0;
@@ -48,5 +53,11 @@ struct Dispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 };
+
+// Brings the pairs of `proxy` in line with its group and mask after they changed in place:
+// adds the pairs now allowed with every overlapping broadphase volume, and if `dropRejected`
+// removes those now refused (a scan of every pair, so only for the rare switch to kinematic).
+void RefilterPairs(btDbvtBroadphase& broadphase, btBroadphaseProxy* proxy, btDispatcher* dispatcher,
+                   const PairFilter& filter, bool dropRejected);
 
 }  // namespace engine::detail

@@ -252,9 +252,9 @@ void PhysicsWorld::Impl::RemoveBody(BodyRecord& b) {
     b.inWorld = false;
 }
 
-// Mass, flags, gravity and filter group for the body's current kind, in place. Kinematic
-// bodies carry no static flag, so Bullet keeps them among its moving bodies and a switch
-// to dynamic needs no re-insertion.
+// Mass, flags, gravity, filter group and mask for the body's current kind, in place.
+// Kinematic bodies carry no static flag, so Bullet keeps them among its moving bodies and a
+// switch to dynamic needs no re-insertion, only the pairs its new group allows.
 void PhysicsWorld::Impl::ApplyKind(BodyRecord& b) {
     btRigidBody& body = *b.body;
     int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
@@ -277,8 +277,14 @@ void PhysicsWorld::Impl::ApplyKind(BodyRecord& b) {
     bool gravity = b.useGravity && !b.kinematic;
     body.setFlags(gravity ? (body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (body.getFlags() | BT_DISABLE_WORLD_GRAVITY));
     body.setGravity(gravity ? dynamics_.getGravity() : btVector3(0, 0, 0));
-    if (btBroadphaseProxy* proxy = body.getBroadphaseHandle())
-        proxy->m_collisionFilterGroup = b.kinematic ? kKinematic : kDynamic;
+    if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) {
+        const int group = b.kinematic ? kKinematic : kDynamic;
+        if (proxy->m_collisionFilterGroup != group) {
+            proxy->m_collisionFilterGroup = group;
+            proxy->m_collisionFilterMask = b.members.empty() ? 0 : MaskFor(group);
+            detail::RefilterPairs(broadphase_, proxy, &dispatcher_, filter_, b.kinematic);
+        }
+    }
 }
 
 void PhysicsWorld::Impl::AddBody(BodyRecord& b) {

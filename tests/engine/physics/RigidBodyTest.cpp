@@ -294,3 +294,40 @@ TEST_F(PhysicsTest, KinematicBodiesLongAtRestActAtOnceWhenMovedOrReleased) {
     EXPECT_LT(platform.transform().position().y, 0.0f);
     EXPECT_LT(crate.transform().position().y, 0.75f);
 }
+
+// Resting kinematic solids keep no broadphase pairs among themselves; a body that turns
+// dynamic must stand on its neighbours from its first step, whether it had rested for long
+// or had just been moved.
+TEST_F(PhysicsTest, FragmentTurnedDynamicRestsOnItsKinematicNeighbours) {
+    // A deck of three kinematic fragments side by side, and one on top of the middle one.
+    for (int i = 0; i < 3; ++i) {
+        Object& f = Make("deck " + std::to_string(i), Vec3(float(i) - 1.0f, 0, 0));
+        Box(f, Vec3(1, 0.5f, 1));
+        Body(f, true);
+    }
+    Object& top = Make("top", Vec3(0, 0.5f, 0));
+    Box(top, Vec3(0.5f));
+    RigidBody& rb = Body(top, true);
+    auto lowestOver = [&](int frames) {
+        float lowest = top.transform().position().y;
+        for (int i = 0; i < frames; ++i) {
+            Frames(1);
+            lowest = std::min(lowest, top.transform().position().y);
+        }
+        return lowest;
+    };
+    Frames(120);  // long at rest
+
+    // One step of free fall would take it 2.7 mm down.
+    rb.isKinematic = false;
+    EXPECT_GT(lowestOver(90), 0.498f) << "fell before it met the fragment below";
+
+    // Kinematic again, moved onto the next fragment and released on the next step.
+    rb.isKinematic = true;
+    Frames(2);
+    top.transform().SetPosition(Vec3(0.75f, 0.5f, 0));
+    Frames(1);
+    rb.isKinematic = false;
+    EXPECT_GT(lowestOver(90), 0.498f) << "fell before it met the fragment below";
+    EXPECT_NEAR(top.transform().position().x, 0.75f, 0.02f);
+}
