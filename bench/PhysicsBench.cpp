@@ -228,11 +228,11 @@ struct RestingPath {
 };
 
 // The frame that resting_fragments.sh counts (kept out of line so callgrind can name it).
-[[gnu::noinline]] void RestingFrame(RestingPath& path) { path.Frame(); }
+[[gnu::noinline]] void MeasuredRestingFrame(RestingPath& path) { path.Frame(); }
 
 void FrameRestingFragments(benchmark::State& state) {
     RestingPath path(static_cast<int>(state.range(0)));
-    for (auto _ : state) RestingFrame(path);
+    for (auto _ : state) MeasuredRestingFrame(path);
     state.SetComplexityN(state.range(0));
 }
 // A fixed count, which resting_fragments.sh divides by.

@@ -78,6 +78,7 @@ void PhysicsWorld::Impl::Step(float dt) {
     ++step_;
     SyncColliders();
     SyncBodies();
+    dynamics_.Compact();
     dynamics_.stepSimulation(dt, 0, dt);
     WriteBack();
     CollectContacts();

@@ -13,6 +13,7 @@
 // Registration, settings and queries are in PhysicsWorld.cpp.
 #pragma once
 
+#include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/PairFiltering.h"
 #include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -82,7 +83,7 @@ private:
     void Unplace(ColliderRecord& r);
     void FollowTransform(ColliderRecord& r, const Signature& sig, uint64_t readAt);
     void ReplaceShape(ColliderRecord& r, const detail::ScaledShape& s);
-    void Settle(Record& r, btCollisionObject& o);
+    void Settle(Record& r, btRigidBody& o);
     btTransform BodyTransform(const BodyRecord& b) const;
     void RebuildShape(BodyRecord& b);
     void AddBody(BodyRecord& b);
@@ -104,7 +105,7 @@ private:
     detail::Dispatcher dispatcher_;
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld dynamics_;
+    detail::DynamicsWorld dynamics_;
     detail::PairFilter filter_;
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;

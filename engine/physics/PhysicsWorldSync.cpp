@@ -41,6 +41,19 @@ using detail::ToBt;
 
 namespace {
 
+// ColliderShape's ==, reading only what the kind uses (shape() leaves the rest at their
+// defaults), in plain float compares: this runs for every collider at every step.
+bool SameShape(const ColliderShape& a, const ColliderShape& b) {
+    auto same = [](const Vec3& x, const Vec3& y) { return x.x == y.x && x.y == y.y && x.z == y.z; };
+    if (a.kind != b.kind || a.isTrigger != b.isTrigger || !same(a.center, b.center)) return false;
+    switch (a.kind) {
+        case ColliderShape::Kind::Box: return same(a.size, b.size);
+        case ColliderShape::Kind::Sphere: return a.radius == b.radius;
+        case ColliderShape::Kind::Capsule: return a.radius == b.radius && a.height == b.height && a.axis == b.axis;
+    }
+    return a == b;
+}
+
 template <class T> void Erase(std::vector<T*>& v, T* x) {
     auto it = std::find(v.begin(), v.end(), x);
     if (it != v.end()) v.erase(it);
@@ -156,6 +169,16 @@ void PhysicsWorld::Impl::SyncColliders() {
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         ColliderRecord& r = *colliders_[i];
         Collider& c = *r.component;
+        // At rest: same transform (so the same chain and body), same shape. This is what the
+        // full pass below would decide too, for much less.
+        if (!all && r.placed) {
+            const uint64_t version = c.transform().worldVersion();
+            if (version == r.chain.version && r.chain.chain == r.sig.chain && (r.member || version == r.sig.pose) &&
+                SameShape(c.shape(), r.desc)) {
+                if (!r.member && r.group == kKinematic) Settle(r, static_cast<btRigidBody&>(*r.object));
+                continue;
+            }
+        }
         ColliderShape desc = c.shape();
         Signature sig = SignatureOf(c.transform(), r.chain);
         if (all || sig.chain != r.sig.chain) r.resolve = true;
@@ -185,7 +208,7 @@ void PhysicsWorld::Impl::SyncColliders() {
         }
         if (!member) {
             FollowTransform(r, sig, step_);
-            if (r.group == kKinematic) Settle(r, *r.object);
+            if (r.group == kKinematic) Settle(r, static_cast<btRigidBody&>(*r.object));
         }
     }
 }
@@ -197,12 +220,18 @@ void PhysicsWorld::Impl::SyncColliders() {
 // One exception keeps Bullet's behaviour exact: an awake kinematic body wakes the dynamic
 // bodies it touches at every step, so one in a broadphase pair with a dynamic body as of
 // the last step stays awake (a pair that appears during a step keeps it awake from the
-// next one; the touched body is awake then anyway).
-void PhysicsWorld::Impl::Settle(Record& r, btCollisionObject& o) {
+// next one; the touched body is awake then anyway). A sleeping kinematic body is also
+// parked out of the body list Bullet walks every step (DynamicsWorld.h).
+void PhysicsWorld::Impl::Settle(Record& r, btRigidBody& o) {
     bool rest = r.movedStep + 2 <= step_ && r.nearDynamicPass != pass_;
     int state = o.getActivationState();
-    if (rest && state != ISLAND_SLEEPING) o.forceActivationState(ISLAND_SLEEPING);
-    else if (!rest && state == ISLAND_SLEEPING) o.forceActivationState(DISABLE_DEACTIVATION);
+    if (rest && state != ISLAND_SLEEPING) {
+        o.forceActivationState(ISLAND_SLEEPING);
+        dynamics_.Park(o);
+    } else if (!rest && state == ISLAND_SLEEPING) {
+        o.forceActivationState(DISABLE_DEACTIVATION);
+        dynamics_.Unpark(o);
+    }
 }
 
 btTransform PhysicsWorld::Impl::BodyTransform(const BodyRecord& b) const {
@@ -264,6 +293,7 @@ void PhysicsWorld::Impl::ApplyKind(BodyRecord& b) {
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
         body.forceActivationState(DISABLE_DEACTIVATION);
+        dynamics_.Unpark(body);
     } else {
         btVector3 inertia(0, 0, 0);
         if (b.members.empty()) inertia = btVector3(1, 1, 1) * (0.1f * b.mass);
@@ -271,6 +301,7 @@ void PhysicsWorld::Impl::ApplyKind(BodyRecord& b) {
         body.setMassProps(b.mass, inertia);
         body.setCollisionFlags(flags);
         body.forceActivationState(ACTIVE_TAG);
+        dynamics_.Unpark(body);
         body.setDeactivationTime(0.0f);
     }
     body.updateInertiaTensor();
@@ -298,6 +329,13 @@ void PhysicsWorld::Impl::SyncBodies() {
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
         BodyRecord& b = *bodies_[i];
         RigidBody& c = *b.component;
+        // A kinematic body at rest with its fields unchanged: only its sleep is decided.
+        if (b.kinematic && b.posed && b.inWorld && !b.rebuild && c.isKinematic && c.useGravity == b.useGravity &&
+            std::max(c.mass, kMinMass) == b.mass && c.transform().worldVersion() == b.sig.pose) {
+            c.velocityWritten_ = false;
+            Settle(b, *b.body);
+            continue;
+        }
         bool created = false;
         if (!b.body) {
             b.shape = std::make_unique<btEmptyShape>();
