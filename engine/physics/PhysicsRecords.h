@@ -67,6 +67,7 @@ struct Record {
     // that saw them in a broadphase pair with a dynamic body. See Impl::Settle.
     uint64_t movedStep = 0;
     uint64_t nearDynamicPass = 0;
+    const Transform* transform = nullptr;  // the component's, for its whole registration
 };
 
 struct ColliderRecord : Record {

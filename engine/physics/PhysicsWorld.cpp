@@ -12,8 +12,23 @@ using detail::ToBt;
 
 // ---- Impl: set-up, registration, settings ----
 
+namespace {
+
+// Bullet's pools of contact manifolds and narrowphase algorithms, sized to the game rather
+// than to Bullet's default of 4096 each (about 4.4 MB, written through when a world is made).
+// A collapse of the game's largest segment peaks at about 20 of each; a full pool is not an
+// error, Bullet then takes further ones from the heap.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
+}  // namespace
+
 PhysicsWorld::Impl::Impl(PhysicsWorld& owner)
-    : dispatcher_(&config_), dynamics_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    : config_(PoolSizes()), dispatcher_(&config_), dynamics_(&dispatcher_, &broadphase_, &solver_, &config_) {
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
     dynamics_.setForceUpdateAllAabbs(false);
     dynamics_.setGravity(ToBt(owner.gravity_));
@@ -33,6 +48,7 @@ void PhysicsWorld::Impl::Add(Collider& c) {
     if (c.record_) return;
     auto r = std::make_unique<ColliderRecord>();
     r->component = &c;
+    r->transform = &c.transform();
     r->id = nextId_++;
     r->index = colliders_.size();
     c.record_ = r.get();
@@ -54,6 +70,7 @@ void PhysicsWorld::Impl::Add(RigidBody& b) {
     if (b.record_) return;
     auto r = std::make_unique<BodyRecord>();
     r->component = &b;
+    r->transform = &b.transform();
     r->index = bodies_.size();
     r->kinematic = b.isKinematic;
     b.record_ = r.get();

@@ -83,7 +83,7 @@ private:
     void Unplace(ColliderRecord& r);
     void FollowTransform(ColliderRecord& r, const Signature& sig, uint64_t readAt);
     void ReplaceShape(ColliderRecord& r, const detail::ScaledShape& s);
-    void Settle(Record& r, btRigidBody& o);
+    inline void Settle(Record& r, btRigidBody& o);
     btTransform BodyTransform(const BodyRecord& b) const;
     void RebuildShape(BodyRecord& b);
     void AddBody(BodyRecord& b);
@@ -120,5 +120,26 @@ private:
     TriggerContactSet contacts_;
     std::vector<Report> reports_;
 };
+
+// A kinematic body that has not moved since before the last step has a settled pose and
+// velocity in Bullet (that step computed its velocity from an unchanged pose), so Bullet's
+// per-step work on it (velocity from the pose change, bounds refresh) would change
+// nothing: it sleeps until it moves, which wakes it before the step that reads the move.
+// One exception keeps Bullet's behaviour exact: an awake kinematic body wakes the dynamic
+// bodies it touches at every step, so one in a broadphase pair with a dynamic body as of
+// the last step stays awake (a pair that appears during a step keeps it awake from the
+// next one; the touched body is awake then anyway). A sleeping kinematic body is also
+// parked out of the body list Bullet walks every step (DynamicsWorld.h).
+inline void PhysicsWorld::Impl::Settle(Record& r, btRigidBody& o) {
+    bool rest = r.movedStep + 2 <= step_ && r.nearDynamicPass != pass_;
+    int state = o.getActivationState();
+    if (rest && state != ISLAND_SLEEPING) {
+        o.forceActivationState(ISLAND_SLEEPING);
+        dynamics_.Park(o);
+    } else if (!rest && state == ISLAND_SLEEPING) {
+        o.forceActivationState(DISABLE_DEACTIVATION);
+        dynamics_.Unpark(o);
+    }
+}
 
 }  // namespace engine

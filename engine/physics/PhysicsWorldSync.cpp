@@ -17,6 +17,8 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace engine {
 
@@ -41,17 +43,15 @@ using detail::ToBt;
 
 namespace {
 
-// ColliderShape's ==, reading only what the kind uses (shape() leaves the rest at their
-// defaults), in plain float compares: this runs for every collider at every step.
-bool SameShape(const ColliderShape& a, const ColliderShape& b) {
-    auto same = [](const Vec3& x, const Vec3& y) { return x.x == y.x && x.y == y.y && x.z == y.z; };
-    if (a.kind != b.kind || a.isTrigger != b.isTrigger || !same(a.center, b.center)) return false;
-    switch (a.kind) {
-        case ColliderShape::Kind::Box: return same(a.size, b.size);
-        case ColliderShape::Kind::Sphere: return a.radius == b.radius;
-        case ColliderShape::Kind::Capsule: return a.radius == b.radius && a.height == b.height && a.axis == b.axis;
-    }
-    return a == b;
+// Whether a collider's shape is bit for bit the one last applied: the test of the short path
+// for colliders at rest, which runs for every collider at every step. Bitwise is stricter
+// than == (-0 and 0 differ), which only sends such a shape down the full path.
+bool SameBits(const ColliderShape& a, const ColliderShape& b) {
+    static_assert(offsetof(ColliderShape, axis) + sizeof(int) - offsetof(ColliderShape, center) ==
+                      2 * sizeof(Vec3) + 2 * sizeof(float) + sizeof(int),
+                  "ColliderShape's values from center to axis must be contiguous");
+    return a.kind == b.kind && a.isTrigger == b.isTrigger &&
+           std::memcmp(&a.center, &b.center, offsetof(ColliderShape, axis) + sizeof(int) - offsetof(ColliderShape, center)) == 0;
 }
 
 template <class T> void Erase(std::vector<T*>& v, T* x) {
@@ -172,9 +172,9 @@ void PhysicsWorld::Impl::SyncColliders() {
         // At rest: same transform (so the same chain and body), same shape. This is what the
         // full pass below would decide too, for much less.
         if (!all && r.placed) {
-            const uint64_t version = c.transform().worldVersion();
+            const uint64_t version = r.transform->worldVersion();
             if (version == r.chain.version && r.chain.chain == r.sig.chain && (r.member || version == r.sig.pose) &&
-                SameShape(c.shape(), r.desc)) {
+                SameBits(c.shape(), r.desc)) {
                 if (!r.member && r.group == kKinematic) Settle(r, static_cast<btRigidBody&>(*r.object));
                 continue;
             }
@@ -210,27 +210,6 @@ void PhysicsWorld::Impl::SyncColliders() {
             FollowTransform(r, sig, step_);
             if (r.group == kKinematic) Settle(r, static_cast<btRigidBody&>(*r.object));
         }
-    }
-}
-
-// A kinematic body that has not moved since before the last step has a settled pose and
-// velocity in Bullet (that step computed its velocity from an unchanged pose), so Bullet's
-// per-step work on it (velocity from the pose change, bounds refresh) would change
-// nothing: it sleeps until it moves, which wakes it before the step that reads the move.
-// One exception keeps Bullet's behaviour exact: an awake kinematic body wakes the dynamic
-// bodies it touches at every step, so one in a broadphase pair with a dynamic body as of
-// the last step stays awake (a pair that appears during a step keeps it awake from the
-// next one; the touched body is awake then anyway). A sleeping kinematic body is also
-// parked out of the body list Bullet walks every step (DynamicsWorld.h).
-void PhysicsWorld::Impl::Settle(Record& r, btRigidBody& o) {
-    bool rest = r.movedStep + 2 <= step_ && r.nearDynamicPass != pass_;
-    int state = o.getActivationState();
-    if (rest && state != ISLAND_SLEEPING) {
-        o.forceActivationState(ISLAND_SLEEPING);
-        dynamics_.Park(o);
-    } else if (!rest && state == ISLAND_SLEEPING) {
-        o.forceActivationState(DISABLE_DEACTIVATION);
-        dynamics_.Unpark(o);
     }
 }
 
@@ -331,7 +310,7 @@ void PhysicsWorld::Impl::SyncBodies() {
         RigidBody& c = *b.component;
         // A kinematic body at rest with its fields unchanged: only its sleep is decided.
         if (b.kinematic && b.posed && b.inWorld && !b.rebuild && c.isKinematic && c.useGravity == b.useGravity &&
-            std::max(c.mass, kMinMass) == b.mass && c.transform().worldVersion() == b.sig.pose) {
+            std::max(c.mass, kMinMass) == b.mass && b.transform->worldVersion() == b.sig.pose) {
             c.velocityWritten_ = false;
             Settle(b, *b.body);
             continue;
