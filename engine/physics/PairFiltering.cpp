@@ -17,38 +17,34 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
     return btCollisionDispatcher::needsCollision(a, b);
 }
 
-void RefilterPairs(btDbvtBroadphase& broadphase, btBroadphaseProxy* proxy, btDispatcher* dispatcher,
-                   const PairFilter& filter, bool dropRejected) {
-    btOverlappingPairCache& cache = *broadphase.getOverlappingPairCache();
-    if (dropRejected) {
-        struct Drop : btOverlapCallback {
-            btBroadphaseProxy* proxy;
-            const PairFilter* filter;
-            bool processOverlap(btBroadphasePair& pair) override {
-                if (pair.m_pProxy0 != proxy && pair.m_pProxy1 != proxy) return false;
-                return !filter->needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1);
-            }
-        } drop;
-        drop.proxy = proxy;
-        drop.filter = &filter;
-        cache.processAllOverlappingPairs(&drop, dispatcher);
-    }
+void DropRefusedPairs(btOverlappingPairCache& cache, btDispatcher* dispatcher, const PairFilter& filter) {
+    struct Drop : btOverlapCallback {
+        const PairFilter* filter;
+        bool processOverlap(btBroadphasePair& pair) override {
+            return !filter->needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1);
+        }
+    } drop;
+    drop.filter = &filter;
+    cache.processAllOverlappingPairs(&drop, dispatcher);
+}
+
+void AddAllowedPairs(btDbvtBroadphase& broadphase, btBroadphaseProxy* proxy) {
+    auto* self = static_cast<btDbvtProxy*>(proxy);
+    if (self->stage == btDbvtBroadphase::STAGECOUNT) return;  // in the unmoved tree: see the header
     // The broadphase pairs two proxies whose tree leaves overlap; the same test on the same
-    // leaves, in both of its trees (moving and resting proxies), finds the pairs it would
-    // have formed. The cache applies the filter and keeps pairs it already has.
+    // leaves, in both of its trees, finds the pairs it would have formed. The cache applies
+    // the filter and keeps pairs it already has.
     struct Add : btDbvt::ICollide {
-        btDbvtProxy* proxy;
+        btDbvtProxy* self;
         btOverlappingPairCache* cache;
         void Process(const btDbvtNode* leaf) override {
             auto* other = static_cast<btDbvtProxy*>(leaf->data);
-            if (other == proxy) return;
-            if (proxy->m_uniqueId < other->m_uniqueId) cache->addOverlappingPair(proxy, other);
-            else cache->addOverlappingPair(other, proxy);
+            if (other != self) cache->addOverlappingPair(self, other);
         }
     } add;
-    add.proxy = static_cast<btDbvtProxy*>(proxy);
-    add.cache = &cache;
-    for (btDbvt& tree : broadphase.m_sets) tree.collideTV(tree.m_root, add.proxy->leaf->volume, add);
+    add.self = self;
+    add.cache = broadphase.getOverlappingPairCache();
+    for (btDbvt& tree : broadphase.m_sets) tree.collideTV(tree.m_root, self->leaf->volume, add);
 }
 
 }  // namespace engine::detail

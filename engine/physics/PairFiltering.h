@@ -7,10 +7,12 @@
 // of kinematic and static solids are never formed, so a level of fragments at rest keeps
 // no pairs among them. Two objects of one body never pair.
 // When a body switches between kinematic and dynamic, its group and mask are changed in
-// place (no re-insertion, so Bullet's object order stays as it is) and RefilterPairs brings
-// its pairs in line: on turning dynamic it gains the pairs with every object whose
-// broadphase volume overlaps its own, exactly as the broadphase would have formed them; on
-// turning kinematic it drops those the groups no longer allow.
+// place (no re-insertion, so Bullet's object order stays as it is) and its pairs brought in
+// line: on turning dynamic it gains the pairs with every object whose broadphase volume
+// overlaps its own, as the broadphase would have formed them; on turning kinematic it drops
+// those the groups no longer allow. The gained pairs come in another order than if they had
+// been kept all along, so the solver meets the contacts of a collapse in another (equally
+// valid) order.
 //
 // The narrowphase sees only pairs with a dynamic side and no trigger: trigger contacts are
 // decided by exact tests (WorldShape).
@@ -54,10 +56,13 @@ struct Dispatcher : btCollisionDispatcher {
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
-// Brings the pairs of `proxy` in line with its group and mask after they changed in place:
-// adds the pairs now allowed with every overlapping broadphase volume, and if `dropRejected`
-// removes those now refused (a scan of every pair, so only for the rare switch to kinematic).
-void RefilterPairs(btDbvtBroadphase& broadphase, btBroadphaseProxy* proxy, btDispatcher* dispatcher,
-                   const PairFilter& filter, bool dropRejected);
+// After groups and masks changed in place. Turning kinematic: drops every pair the filter now
+// refuses, in one scan of all pairs (done once for all the bodies that switched in a step).
+void DropRefusedPairs(btOverlappingPairCache& cache, btDispatcher* dispatcher, const PairFilter& filter);
+// Turning dynamic: adds the pairs now allowed with every broadphase volume overlapping its
+// own, as the broadphase would have formed them. A proxy resting in the broadphase's tree of
+// unmoved proxies needs nothing: the bounds update of its first dynamic step moves it to the
+// other tree, and the broadphase collides it with both then.
+void AddAllowedPairs(btDbvtBroadphase& broadphase, btBroadphaseProxy* proxy);
 
 }  // namespace engine::detail

@@ -95,6 +95,10 @@ void PhysicsWorld::Impl::Step(float dt) {
     ++step_;
     SyncColliders();
     SyncBodies();
+    if (dropRefusedPairs_) {
+        dropRefusedPairs_ = false;
+        detail::DropRefusedPairs(*broadphase_.getOverlappingPairCache(), &dispatcher_, filter_);
+    }
     dynamics_.Compact();
     dynamics_.stepSimulation(dt, 0, dt);
     WriteBack();

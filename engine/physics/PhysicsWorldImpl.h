@@ -116,6 +116,7 @@ private:
     uint64_t step_ = 0;  // steps begun
     bool associationsDirty_ = false;
     bool orderDirty_ = true;
+    bool dropRefusedPairs_ = false;  // a body turned kinematic: some pairs are no longer allowed
     std::vector<BodyRecord*> dynamicOrder_;
     TriggerContactSet contacts_;
     std::vector<Report> reports_;

@@ -292,7 +292,8 @@ void PhysicsWorld::Impl::ApplyKind(BodyRecord& b) {
         if (proxy->m_collisionFilterGroup != group) {
             proxy->m_collisionFilterGroup = group;
             proxy->m_collisionFilterMask = b.members.empty() ? 0 : MaskFor(group);
-            detail::RefilterPairs(broadphase_, proxy, &dispatcher_, filter_, b.kinematic);
+            if (b.kinematic) dropRefusedPairs_ = true;  // once for all, before the step
+            else detail::AddAllowedPairs(broadphase_, proxy);
         }
     }
 }
