@@ -6,8 +6,8 @@
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/SceneRenderer.h"
-#include "engine/runtime/HeadlessRunner.h"
-#include "engine/runtime/StepScript.h"
+#include "engine/headless/HeadlessRunner.h"
+#include "engine/headless/StepScript.h"
 
 #include <cstdio>
 #include <filesystem>

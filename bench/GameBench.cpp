@@ -12,7 +12,7 @@
 // falling fragments; both in CPU time too.
 #include "engine/EngineTypes.h"
 #include "engine/content/TypeRegistry.h"
-#include "engine/runtime/HeadlessRunner.h"
+#include "engine/headless/HeadlessRunner.h"
 #include "game/GameTypes.h"
 #include "game/player/PlayerController.h"
 #include "game/track/PathSegment.h"

@@ -69,10 +69,14 @@ ff_link(engine_fracture engine_core engine_render engine_physics)
 ff_engine_lib(engine_ui ui)
 ff_link(engine_ui engine_core engine_render)
 
+# The scripted fixed-step runner behind `flexfling sim` and the scenario tests.
+ff_engine_lib(engine_headless headless)
+ff_link(engine_headless engine_core)
+
 # `engine`: every headless module plus the registration of their component types.
 add_library(engine STATIC ${CMAKE_SOURCE_DIR}/engine/EngineTypes.cpp)
 target_link_libraries(engine PUBLIC engine_core engine_anim engine_spline engine_render
-  engine_physics engine_fracture engine_ui)
+  engine_physics engine_fracture engine_ui engine_headless)
 
 # The OpenGL ES 3.0 backend, windows and offscreen contexts. Only the app and its GL tests
 # link it, so headless tests never need a GPU or a display (the aarch64 check builds without).

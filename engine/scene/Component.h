@@ -16,7 +16,7 @@
 // Not here: fields and their loading (content/TypeRegistry.h), physics itself.
 #pragma once
 
-#include "engine/runtime/Sequence.h"
+#include "engine/scene/Sequence.h"
 #include "engine/scene/Handle.h"
 
 #include <cstdint>

@@ -14,8 +14,8 @@
 // Not here: the frame order itself (runtime/FrameLoop.h), file formats (content/).
 #pragma once
 
-#include "engine/runtime/Sequence.h"
-#include "engine/runtime/Time.h"
+#include "engine/scene/Sequence.h"
+#include "engine/scene/Time.h"
 #include "engine/scene/ComponentType.h"
 #include "engine/scene/Object.h"
 

@@ -33,7 +33,7 @@
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/render/ParticleEffect.h"
-#include "engine/runtime/Sequence.h"
+#include "engine/scene/Sequence.h"
 #include "engine/scene/Handle.h"
 #include "engine/spline/Spline.h"
 #include "game/core/GameEnums.h"

@@ -23,7 +23,7 @@
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/input/Input.h"
-#include "engine/runtime/StepScript.h"
+#include "engine/headless/StepScript.h"
 #include "engine/scene/World.h"
 
 #include <nlohmann/json.hpp>

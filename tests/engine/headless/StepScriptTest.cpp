@@ -1,4 +1,4 @@
-#include "engine/runtime/StepScript.h"
+#include "engine/headless/StepScript.h"
 
 #include <gtest/gtest.h>
 

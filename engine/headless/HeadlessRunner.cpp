@@ -1,4 +1,4 @@
-#include "engine/runtime/HeadlessRunner.h"
+#include "engine/headless/HeadlessRunner.h"
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/platform/DataDirectory.h"

@@ -1,4 +1,4 @@
-#include "engine/runtime/HeadlessRunner.h"
+#include "engine/headless/HeadlessRunner.h"
 
 #include "engine/runtime/RunnerHooks.h"
 #include "fixtures/DemoComponents.h"
@@ -14,7 +14,7 @@ using namespace engine;
 
 namespace {
 
-const std::filesystem::path kContent = std::filesystem::path(FF_SOURCE_DIR) / "tests/engine/runtime/fixtures/content";
+const std::filesystem::path kContent = std::filesystem::path(FF_SOURCE_DIR) / "tests/engine/headless/fixtures/content";
 
 struct Demo {
     testsupport::TempDir data;
