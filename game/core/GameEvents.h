@@ -2,9 +2,8 @@
 // each other what happened, plus the three operations that raise the level-lifecycle events
 // with their bookkeeping.
 //
-// Subscribe in OnCreate and unsubscribe in OnDestroy, always in pairs:
-//     GameEvents::OnLevelStarted.Add(this, &Hud::HandleLevelStarted);
-//     GameEvents::OnLevelStarted.Remove(this, &Hud::HandleLevelStarted);
+// A component subscribes in OnCreate for its whole life (released when it is destroyed):
+//     Listen(GameEvents::OnLevelStarted, &Hud::HandleLevelStarted);
 // Raise from the part that observes the event: GameEvents::OnGemCollected.Raise(position).
 // The lists live for the whole program and survive scene reloads; see GameEvent.h for the
 // add / remove / raise contract and the trace every raise produces.

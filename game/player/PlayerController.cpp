@@ -40,18 +40,12 @@ void PlayerController::OnCreate() {
     if (GameDesign* design = GameDesign::Instance()) playerConfig = design->GetPlayerConfig();
     if (engine::ParticleEffect* mud = mudSplatParticle.Get()) mud->object().SetActive(true);
 
-    GameEvents::OnTerrainChanged.Add(this, &PlayerController::HandleTerrainChanged);
-    GameEvents::OnLevelGenerated.Add(this, &PlayerController::SetupPlayer);
-    GameEvents::OnPlayerHitWater.Add(this, &PlayerController::HandlePlayerHitWater);
-    GameEvents::OnPathSegmentCollapse.Add(this, &PlayerController::HandlePathSegmentCollapse);
+    Listen(GameEvents::OnTerrainChanged, &PlayerController::HandleTerrainChanged);
+    Listen(GameEvents::OnLevelGenerated, &PlayerController::SetupPlayer);
+    Listen(GameEvents::OnPlayerHitWater, &PlayerController::HandlePlayerHitWater);
+    Listen(GameEvents::OnPathSegmentCollapse, &PlayerController::HandlePathSegmentCollapse);
 }
 
-void PlayerController::OnDestroy() {
-    GameEvents::OnTerrainChanged.Remove(this, &PlayerController::HandleTerrainChanged);
-    GameEvents::OnLevelGenerated.Remove(this, &PlayerController::SetupPlayer);
-    GameEvents::OnPlayerHitWater.Remove(this, &PlayerController::HandlePlayerHitWater);
-    GameEvents::OnPathSegmentCollapse.Remove(this, &PlayerController::HandlePathSegmentCollapse);
-}
 
 void PlayerController::OnStart() {
     CharacterController::OnStart();

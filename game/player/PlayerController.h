@@ -23,7 +23,7 @@
 // Every reset ends by enabling input and raising OnPlayerPositionResetted.
 //
 // Lifecycle: OnCreate takes a copy of the design's tuning record (the design never changes
-// at run time), finds the hit box and subscribes the handlers; OnDestroy unsubscribes them.
+// at run time), finds the hit box and subscribes the handlers for its life.
 // OnStart raises OnThrowBarUpdate(0) and, on saved level 0, starts the tutorial. The set-up
 // on OnLevelGenerated places him at the start of segment 0.
 // Collaborators found once: the SplinesManager instance (at set-up), the Hitbox on his object
@@ -89,7 +89,6 @@ public:
     void OnCreate() override;
     void OnStart() override;
     void OnUpdate() override;
-    void OnDestroy() override;
 
     // ---- set-up and the run ----
     void SetupPlayer(LevelConfig* levelConfig);
