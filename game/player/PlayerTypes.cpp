@@ -7,6 +7,7 @@
 #include "game/player/Fsm.h"
 #include "game/player/PathCylinderController.h"
 #include "game/player/PlayerController.h"
+#include "game/player/SkinColorController.h"
 
 #include <string>
 
@@ -35,6 +36,7 @@ void RegisterPlayerTypes(engine::TypeRegistry& registry) {
     registry.Register<Fsm>("Fsm");
     registry.Register<PlayerController>("PlayerController");
     registry.Register<PathCylinderController>("PathCylinderController");
+    registry.Register<SkinColorController>("SkinColorController");
     RunnerState::SetSection("player", PlayerSection);
 }
 
