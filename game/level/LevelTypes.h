@@ -7,7 +7,8 @@ class TypeRegistry;
 
 namespace game {
 
-// Registers TerrainModifier and WaterController.
+// Registers CircularMultiplierController, CircularMultiplierZone, GateController,
+// TerrainModifier and WaterController.
 void RegisterLevelTypes(engine::TypeRegistry& registry);
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "game/core/LevelConfig.h"
 #include "game/core/SaveLoadManager.h"
 #include "game/core/StaticMath.h"
+#include "game/level/CircularMultiplierController.h"
 #include "game/player/Fsm.h"
 #include "game/track/SplinesManager.h"
 
@@ -48,6 +49,7 @@ void PlayerController::OnCreate() {
     Listen(GameEvents::OnPlayerHitWater, &PlayerController::HandlePlayerHitWater);
     Listen(GameEvents::OnPathSegmentCollapse, &PlayerController::HandlePathSegmentCollapse);
     Listen(GameEvents::OnGateTriggered, &PlayerController::HandleGateTriggered);
+    Listen(GameEvents::OnCircularMultiplierTriggered, &PlayerController::HandleCircualMultiplierTriggered);
 }
 
 
@@ -249,6 +251,14 @@ void PlayerController::CheckCorrectThrow() {
         throwResult = ThrowResult::onBase;
         startCylinderTriggered = targetCylinderTriggered;
         targetCylinderTriggered.Reset();
+        // A ring target's bonus counts as an adder; a bonus of 0 (or below) adds nothing but
+        // still uses the target up.
+        if (CircularMultiplierController* rings = triggeredCircularMultiplierController.Get()) {
+            const int32_t bonus = rings->lastTriggeredMultiplierValue;
+            if (bonus >= 1) HandleGateTriggered(GateType::adder, bonus);
+            rings->SetActiveMultipliersText(false);
+            triggeredCircularMultiplierController.Reset();
+        }
     } else if (throwResult != ThrowResult::inWater) {
         throwResult = ThrowResult::onPath;
     }
@@ -274,6 +284,11 @@ engine::Sequence PlayerController::ResetPlayerPos() {
             ResetPlayer(lastPlayerLevel);
             percentage = 0.0;
             PositionPlayerOnPath(false);
+            if (CircularMultiplierController* rings = triggeredCircularMultiplierController.Get()) {
+                rings->triggered = false;
+                rings->SetActiveMultipliersText(true);
+                triggeredCircularMultiplierController.Reset();
+            }
             if (!splines || !splines->IsPathCollapsedByIndex(currentSplineIndex)) {
                 throwResult = ThrowResult::ND;
                 throwInputEnabled = true;
@@ -380,6 +395,10 @@ int32_t PlayerController::LevelAfterGate(GateType gateType, int32_t level, int32
         }
     }
     return level;
+}
+
+void PlayerController::HandleCircualMultiplierTriggered(CircularMultiplierController* circularMultiplier) {
+    triggeredCircularMultiplierController = circularMultiplier;
 }
 
 void PlayerController::HandleGateTriggered(GateType gateType, int32_t gateValue) {

@@ -45,6 +45,7 @@
 
 namespace game {
 
+class CircularMultiplierController;
 class LevelConfig;
 class SplinesManager;
 
@@ -84,6 +85,9 @@ public:
     engine::ObjectHandle startCylinderTriggered;
     engine::ObjectHandle targetCylinderTriggered;
     bool isMinigame = false;  // the final minigame's walk: no input, no resolution of stops
+    // The ring target last reported by OnCircularMultiplierTriggered; its bonus is applied
+    // (or its labels shown again) when the run is resolved.
+    engine::Handle<CircularMultiplierController> triggeredCircularMultiplierController;
 
     // ---- the level's looks (authored) ----
     engine::ObjectHandle levelUpParticle;      // the level-up effect, shown on gains
@@ -122,6 +126,8 @@ public:
     // at once by LevelAfterGate; a gain type plays the level-up effect; a level of 0 knocks
     // him out; the display follows at once.
     void HandleGateTriggered(GateType gateType, int32_t gateValue);
+    // OnCircularMultiplierTriggered: remembers the ring target, nothing else.
+    void HandleCircualMultiplierTriggered(CircularMultiplierController* circularMultiplier);
     // The level after a gate of `gateType` carrying `gateValue` meets level `level`:
     //   adder, subtractor  level + value (a subtractor carries a negative value)
     //   multiplier         level × value
