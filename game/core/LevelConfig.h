@@ -6,6 +6,7 @@
 #include "engine/scene/Component.h"
 
 #include <cstdint>
+#include <string>
 
 namespace game {
 
@@ -18,7 +19,14 @@ public:
     static void Describe(engine::TypeBuilder<LevelConfig>& t) {
         t.Field("playerMaxMusclesLevel", &LevelConfig::playerMaxMusclesLevel)
             .Field("numberOfSmallEnemies", &LevelConfig::numberOfSmallEnemies)
-            .Field("numberOfBigEnemies", &LevelConfig::numberOfBigEnemies);
+            .Field("numberOfBigEnemies", &LevelConfig::numberOfBigEnemies)
+            .Check([](const LevelConfig& c, engine::LoadContext& ctx) {
+                // Growth is complete at half the cap, counted from level 1: the cap needs room.
+                if (c.playerMaxMusclesLevel <= 2) {
+                    engine::FieldScope scope(ctx, "playerMaxMusclesLevel");
+                    ctx.Error("must be 3 or more, got " + std::to_string(c.playerMaxMusclesLevel));
+                }
+            });
     }
 };
 

@@ -12,6 +12,7 @@
 #include "game/core/StaticMath.h"
 #include "game/level/CircularMultiplierController.h"
 #include "game/player/Fsm.h"
+#include "game/player/PlayerMuscleControllerBase.h"
 #include "game/track/SplinesManager.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ void PlayerController::OnCreate() {
     CharacterController::OnCreate();
     world().Service<engine::Input>().multiTouchEnabled = false;
     hitbox = GetComponentInChildren<Hitbox>();
+    muscleController = GetComponentInChildren<PlayerMuscleControllerBase>();
     if (GameDesign* design = GameDesign::Instance()) playerConfig = design->GetPlayerConfig();
     if (engine::ParticleEffect* mud = mudSplatParticle.Get()) mud->object().SetActive(true);
 
@@ -71,6 +73,15 @@ void PlayerController::OnUpdate() {
 void PlayerController::UpdateLevelText(int32_t value) {
     if (engine::TextLabel* label = levelText.Get())
         label->SetText("<size=1.5>" + std::to_string(value) + "</size> level");
+}
+
+void PlayerController::UpdateLevelTextTransform() {
+    CharacterController::UpdateLevelTextTransform();
+    engine::TextLabel* label = levelText.Get();
+    if (!label) return;
+    const PlayerMuscleControllerBase* muscles = muscleController.Get();
+    const float growth = muscles ? muscles->normalizedMuscleAmount : 0.0f;
+    label->transform().SetLocalPosition({0.0f, engine::math::Lerp(kLabelHeightAtNoGrowth, kLabelHeightAtFullGrowth, growth), 0.0f});
 }
 
 // ---------------------------------------------------------------- set-up

@@ -47,6 +47,7 @@ namespace game {
 
 class CircularMultiplierController;
 class LevelConfig;
+class PlayerMuscleControllerBase;
 class SplinesManager;
 
 class PlayerController : public CharacterController {
@@ -66,6 +67,7 @@ public:
     float currentSpeed = 0.0f;  // world units per scaled second
     ThrowResult throwResult = ThrowResult::ND;
     engine::Handle<Hitbox> hitbox;                            // on his object or below
+    engine::Handle<PlayerMuscleControllerBase> muscleController;  // on his object or below
     engine::Handle<engine::ParticleEffect> mudSplatParticle;  // authored
     engine::TemplateRef waterSplashParticle;                  // authored; copied where he hits the water
     TerrainType currentTerrainType = TerrainType::normal;
@@ -179,6 +181,9 @@ public:
     static constexpr float kFloatingTextLift = 0.1f;
     static constexpr float kFloatingTextRise = 0.1f;
     static constexpr float kFloatingTextDuration = 0.5f;
+    // The level label's local height, at no growth and at full growth.
+    static constexpr float kLabelHeightAtNoGrowth = 0.43f;
+    static constexpr float kLabelHeightAtFullGrowth = 0.5f;
     // The knock-out's jump back.
     static constexpr float kKnockOutJumpBack = 0.7f;
     static constexpr float kKnockOutJumpHeight = 0.1f;
@@ -186,6 +191,9 @@ public:
 
 protected:
     void UpdateLevelText(int32_t level) override;
+    // The base's turn and scale, then the label's height: lerp(kLabelHeightAtNoGrowth,
+    // kLabelHeightAtFullGrowth) by the muscle driver's growth.
+    void UpdateLevelTextTransform() override;
 
 private:
     // Speed 0, the animator told so, the run over.

@@ -7,6 +7,8 @@
 #include "game/player/Fsm.h"
 #include "game/player/PathCylinderController.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerMuscleController.h"
+#include "game/player/PlayerMuscleControllerLvlup.h"
 #include "game/player/SkinColorController.h"
 
 #include <string>
@@ -37,6 +39,8 @@ void RegisterPlayerTypes(engine::TypeRegistry& registry) {
     registry.Register<PlayerController>("PlayerController");
     registry.Register<PathCylinderController>("PathCylinderController");
     registry.Register<SkinColorController>("SkinColorController");
+    registry.Register<PlayerMuscleController>("PlayerMuscleController");
+    registry.Register<PlayerMuscleControllerLvlup>("PlayerMuscleControllerLvlup");
     RunnerState::SetSection("player", PlayerSection);
 }
 
