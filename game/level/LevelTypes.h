@@ -8,7 +8,8 @@ class TypeRegistry;
 namespace game {
 
 // Registers CircularMultiplierController, CircularMultiplierZone, GateController,
-// TerrainModifier and WaterController.
+// TerrainModifier and WaterController, and adds the runner state's "gates" and
+// "ringTargets" sections.
 void RegisterLevelTypes(engine::TypeRegistry& registry);
 
 }  // namespace game
