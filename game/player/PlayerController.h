@@ -22,13 +22,18 @@
 //             segment whole.
 // Every reset ends by enabling input and raising OnPlayerPositionResetted.
 //
+// The level: gates (OnGateTriggered) and a ring target's bonus at a base change it at once;
+// its display — a floating "+N"/"-N", the label, the skin colour band and, through
+// OnPlayerUpdateLevel, the body's growth — follows after the change's delay. A level of 0
+// knocks him out and fails the level.
+//
 // Lifecycle: OnCreate takes a copy of the design's tuning record (the design never changes
 // at run time), finds the hit box and subscribes the handlers for its life.
 // OnStart raises OnThrowBarUpdate(0) and, on saved level 0, starts the tutorial. The set-up
 // on OnLevelGenerated places him at the start of segment 0.
-// Collaborators found once: the SplinesManager instance (at set-up), the Hitbox on his object
-// or below (creation), the Fsm (first frame, CharacterController), the RigidBody on his root
-// (only ever turned non-kinematic, when the path under him collapses).
+// Collaborators found once: the SplinesManager instance (at set-up), the Hitbox and the muscle
+// driver on his object or below (creation), the Fsm (first frame, CharacterController), the
+// RigidBody on his root (only ever turned non-kinematic, when the path under him collapses).
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
