@@ -128,6 +128,8 @@ TEST_P(EndScreenShot, TheHudCounterShowsTheMoneyWithItsGem) {
 
 TEST_P(EndScreenShot, LevelCompletedShowsTitleEarningsBarsAndNext) {
     Start(3);
+    // A throw onto the first base picks up the first segment's three gems.
+    ASSERT_TRUE(runner_->Run("throw 0.625; until OnPlayerPositionResetted 10; wait 1.05"));
     game::GameEvents::InvokeLevelCompletedEvent();
     runner_->Wait(0.8);
     auto* screen = world().FindFirst<game::LevelCompleted>();
@@ -135,6 +137,7 @@ TEST_P(EndScreenShot, LevelCompletedShowsTitleEarningsBarsAndNext) {
     shot::Image img = renderer_->Render(world());
     shot::Keep(img, Name("level_completed"));
     ExpectTextOnScreen(img, *screen->currentLevelText);
+    EXPECT_EQ(screen->moneyEarnedText->text, "+3");
     ExpectTextOnScreen(img, *screen->moneyEarnedText);
     ExpectThumbButton(img, *screen->nextButton.Get());
     // The two environment pictures are real images, not flat colour.
