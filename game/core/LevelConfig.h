@@ -19,14 +19,15 @@ public:
     static void Describe(engine::TypeBuilder<LevelConfig>& t) {
         t.Field("playerMaxMusclesLevel", &LevelConfig::playerMaxMusclesLevel)
             .Field("numberOfSmallEnemies", &LevelConfig::numberOfSmallEnemies)
-            .Field("numberOfBigEnemies", &LevelConfig::numberOfBigEnemies)
-            .Check([](const LevelConfig& c, engine::LoadContext& ctx) {
-                // Growth is complete at half the cap, counted from level 1: the cap needs room.
-                if (c.playerMaxMusclesLevel <= 2) {
-                    engine::FieldScope scope(ctx, "playerMaxMusclesLevel");
-                    ctx.Error("must be 3 or more, got " + std::to_string(c.playerMaxMusclesLevel));
-                }
-            });
+            .Field("numberOfBigEnemies", &LevelConfig::numberOfBigEnemies);
+    }
+    // Content check: the muscle growth is complete at half the cap, counted from level 1, so
+    // the cap needs room above 2.
+    bool CheckFields(engine::LoadContext& ctx) {
+        if (playerMaxMusclesLevel > 2) return true;
+        engine::FieldScope scope(ctx, "playerMaxMusclesLevel");
+        ctx.Error("must be 3 or more, got " + std::to_string(playerMaxMusclesLevel));
+        return false;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "game/core/GameEvents.h"
 
 #include <algorithm>
+#include <string>
 
 namespace game {
 
@@ -10,6 +11,14 @@ void CircularMultiplierController::OnCreate() {
     for (std::size_t i = 0; i < multiplierRings.size(); ++i)
         if (CircularMultiplierZone* ring = multiplierRings[i].Get())
             ring->Setup(i < multipliersValue.size() ? multipliersValue[i] : 0);
+}
+
+bool CircularMultiplierController::CheckFields(engine::LoadContext& ctx) {
+    if (multipliersValue.size() >= multiplierRings.size()) return true;
+    engine::FieldScope scope(ctx, "multipliersValue");
+    ctx.Error(std::to_string(multipliersValue.size()) + " values for " + std::to_string(multiplierRings.size()) +
+              " rings (every ring needs a value)");
+    return false;
 }
 
 CircularMultiplierZone* CircularMultiplierController::ZoneOf(Hurtbox& hurtbox) {

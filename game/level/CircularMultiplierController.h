@@ -47,15 +47,10 @@ public:
 
     static void Describe(engine::TypeBuilder<CircularMultiplierController>& t) {
         t.Field("multipliersValue", &CircularMultiplierController::multipliersValue)
-            .Field("multiplierRings", &CircularMultiplierController::multiplierRings)
-            .Check([](const CircularMultiplierController& c, engine::LoadContext& ctx) {
-                if (c.multipliersValue.size() < c.multiplierRings.size()) {
-                    engine::FieldScope scope(ctx, "multipliersValue");
-                    ctx.Error(std::to_string(c.multipliersValue.size()) + " values for " +
-                              std::to_string(c.multiplierRings.size()) + " rings (every ring needs a value)");
-                }
-            });
+            .Field("multiplierRings", &CircularMultiplierController::multiplierRings);
     }
+    // Content check: every ring needs a value.
+    bool CheckFields(engine::LoadContext& ctx);
 
 private:
     // The ring that owns `hurtbox`: on its object or the nearest ancestor.

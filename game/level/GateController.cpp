@@ -38,6 +38,13 @@ void GateController::Normalise() {
     if (engine::Object* g = negativeGraphic.Get()) g->SetActive(!positive);
 }
 
+bool GateController::CheckFields(engine::LoadContext& ctx) {
+    if (gateType != GateType::divider || value != 0) return true;
+    engine::FieldScope scope(ctx, "value");
+    ctx.Error("a divider of 0 has no result (write a magnitude of 1 or more)");
+    return false;
+}
+
 void GateController::HandleGateTriggered() {
     if (triggered) return;
     triggered = true;

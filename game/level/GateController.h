@@ -62,14 +62,10 @@ public:
             .Field("text", &GateController::text)
             .Field("positiveGraphic", &GateController::positiveGraphic)
             .Field("negativeGraphic", &GateController::negativeGraphic)
-            .Field("graphicContainer", &GateController::graphicContainer)
-            .Check([](const GateController& gate, engine::LoadContext& ctx) {
-                if (gate.gateType == GateType::divider && gate.value == 0) {
-                    engine::FieldScope scope(ctx, "value");
-                    ctx.Error("a divider of 0 has no result (write a magnitude of 1 or more)");
-                }
-            });
+            .Field("graphicContainer", &GateController::graphicContainer);
     }
+    // Content check: a divider of magnitude 0 has no result.
+    bool CheckFields(engine::LoadContext& ctx);
 };
 
 }  // namespace game

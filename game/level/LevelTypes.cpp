@@ -5,7 +5,9 @@
 #include "game/core/RunnerState.h"
 #include "game/level/CircularMultiplierController.h"
 #include "game/level/CircularMultiplierZone.h"
+#include "game/level/EnvironmentStyle.h"
 #include "game/level/GateController.h"
+#include "game/level/GemController.h"
 #include "game/level/TerrainModifier.h"
 #include "game/level/WaterController.h"
 
@@ -48,7 +50,9 @@ nlohmann::json RingTargetsSection(engine::World& world) {
 void RegisterLevelTypes(engine::TypeRegistry& registry) {
     registry.Register<CircularMultiplierController>("CircularMultiplierController");
     registry.Register<CircularMultiplierZone>("CircularMultiplierZone");
+    registry.Register<EnvironmentStyle>("EnvironmentStyle");
     registry.Register<GateController>("GateController");
+    registry.Register<GemController>("GemController");
     registry.Register<TerrainModifier>("TerrainModifier");
     registry.Register<WaterController>("WaterController");
     RunnerState::SetSection("gates", GatesSection);

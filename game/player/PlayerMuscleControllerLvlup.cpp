@@ -4,12 +4,29 @@
 #include "game/core/StaticMath.h"
 
 #include <algorithm>
+#include <string>
 
 namespace game {
 
 float PlayerMuscleControllerLvlup::BoneScaleFactor(float growth, float divider) {
     if (!(divider > 0.0f)) return 0.6f;
     return StaticMath::RemapClamped(growth, 0.0f, divider, 0.6f, 1.0f);
+}
+
+bool PlayerMuscleControllerLvlup::CheckFields(engine::LoadContext& ctx) {
+    bool ok = true;
+    if (!(remapMuscleAmountDivider > 0.0f)) {
+        engine::FieldScope scope(ctx, "remapMuscleAmountDivider");
+        ctx.Error("must be above 0, got " + std::to_string(remapMuscleAmountDivider));
+        ok = false;
+    }
+    for (const auto& [muscle, bones] : musclesRef) {
+        if (musclesMaxScale.ContainsKey(muscle)) continue;
+        engine::FieldScope scope(ctx, "musclesMaxScale");
+        ctx.Error("has no scale for '" + std::string(engine::EnumName(muscle)) + "', which musclesRef lists");
+        ok = false;
+    }
+    return ok;
 }
 
 void PlayerMuscleControllerLvlup::Setup(LevelConfig* levelConfig) {

@@ -48,20 +48,10 @@ public:
         DescribeBase(t);
         t.Field("remapMuscleAmountDivider", &PlayerMuscleControllerLvlup::remapMuscleAmountDivider)
             .Field("musclesMaxScale", &PlayerMuscleControllerLvlup::musclesMaxScale)
-            .Field("musclesRef", &PlayerMuscleControllerLvlup::musclesRef)
-            .Check([](const PlayerMuscleControllerLvlup& d, engine::LoadContext& ctx) {
-                if (!(d.remapMuscleAmountDivider > 0.0f)) {
-                    engine::FieldScope scope(ctx, "remapMuscleAmountDivider");
-                    ctx.Error("must be above 0, got " + std::to_string(d.remapMuscleAmountDivider));
-                }
-                for (const auto& [muscle, bones] : d.musclesRef) {
-                    if (d.musclesMaxScale.ContainsKey(muscle)) continue;
-                    engine::FieldScope scope(ctx, "musclesMaxScale");
-                    ctx.Error(std::string("has no scale for '") + std::string(engine::EnumName(muscle)) +
-                              "', which musclesRef lists");
-                }
-            });
+            .Field("musclesRef", &PlayerMuscleControllerLvlup::musclesRef);
     }
+    // Content checks: a divider above 0, and a full scale for every muscle with bones.
+    bool CheckFields(engine::LoadContext& ctx);
 };
 
 }  // namespace game
