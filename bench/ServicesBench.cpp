@@ -57,7 +57,8 @@ void ServicesFrame(benchmark::State& state) {
             engine::UploadSettings tuning;
             tuning.backoff = {.initialSeconds = 0.01, .maxSeconds = 0.04};
             tuning.http.timeout = std::chrono::milliseconds(30);
-            auto queued = std::make_unique<game::QueuedAnalytics>(settings, data / game::QueuedAnalytics::kQueueFolder, tuning);
+            auto queued =
+                std::make_unique<game::QueuedAnalytics>(settings, data / game::QueuedAnalytics::kQueueFolder, tuning);
             analytics = queued.get();
             s.analytics = std::move(queued);
             return s;

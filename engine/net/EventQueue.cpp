@@ -179,7 +179,8 @@ bool EventQueue::Load(std::string* error) {
         return false;
     }
     // A torn or damaged line must go before anything is appended after it.
-    const bool rewrite = report_.damagedLines > 0 || (deadLines_ >= kMinDeadLinesToCompact && deadLines_ >= events_.size());
+    const bool rewrite =
+        report_.damagedLines > 0 || (deadLines_ >= kMinDeadLinesToCompact && deadLines_ >= events_.size());
     if (rewrite) {
         if (!Compact()) {
             if (error) *error = "cannot rewrite " + Quoted(eventsPath);
@@ -327,8 +328,8 @@ bool EventQueue::Compact() {
         fd_ = fd;
         fileBroken_ = false;
         if (!later.empty()) unsynced_ = true;
-        deadLines_ = static_cast<std::size_t>(
-            std::count_if(snapshot.begin(), snapshot.end(), [&](const QueuedEvent& e) { return e.seq <= doneThrough_; }));
+        deadLines_ = static_cast<std::size_t>(std::count_if(
+            snapshot.begin(), snapshot.end(), [&](const QueuedEvent& e) { return e.seq <= doneThrough_; }));
     }
     SyncDirectory(dir_);
     return true;

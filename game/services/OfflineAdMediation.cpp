@@ -22,9 +22,10 @@ void OfflineAdMediation::SetVerboseLogging(bool on) {
 void OfflineAdMediation::Initialize() {
     initialized_ = true;
     calls_.emplace_back("Initialize");
-    engine::Log::Info(std::string("ad mediation: no ad network is linked into this build; initialised with the SDK key ") +
-                      (sdkKey_.empty() ? "not set" : "set") + ", the user id " + (userId_.empty() ? "not set" : "set") +
-                      ", verbose logging " + (verbose_ ? "on" : "off"));
+    engine::Log::Info(
+        std::string("ad mediation: no ad network is linked into this build; initialised with the SDK key ") +
+        (sdkKey_.empty() ? "not set" : "set") + ", the user id " + (userId_.empty() ? "not set" : "set") +
+        ", verbose logging " + (verbose_ ? "on" : "off"));
 }
 
 }  // namespace game

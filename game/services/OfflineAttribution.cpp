@@ -6,7 +6,9 @@ namespace game {
 
 namespace {
 
-const char* Name(AttributionEnvironment e) { return e == AttributionEnvironment::Production ? "production" : "sandbox"; }
+const char* Name(AttributionEnvironment e) {
+    return e == AttributionEnvironment::Production ? "production" : "sandbox";
+}
 
 const char* Name(AttributionLogLevel l) {
     switch (l) {
@@ -25,10 +27,11 @@ const char* Name(AttributionLogLevel l) {
 
 void OfflineAttribution::Start(const AttributionConfig& config) {
     config_ = config;
-    engine::Log::Info(std::string("attribution: no attribution vendor is linked into this build; started with the app token ") +
-                      (config.appToken.empty() ? "not set" : "set") + ", the " + Name(config.environment) +
-                      " environment, log level " + Name(config.logLevel) + ", background sending " +
-                      (config.sendInBackground ? "on" : "off"));
+    engine::Log::Info(
+        std::string("attribution: no attribution vendor is linked into this build; started with the app token ") +
+        (config.appToken.empty() ? "not set" : "set") + ", the " + Name(config.environment) +
+        " environment, log level " + Name(config.logLevel) + ", background sending " +
+        (config.sendInBackground ? "on" : "off"));
 }
 
 void OfflineAttribution::OnApplicationPause(bool paused) { ++(paused ? pauses_ : resumes_); }

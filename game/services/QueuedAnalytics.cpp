@@ -10,9 +10,13 @@
 
 namespace game {
 
-QueuedAnalytics::QueuedAnalytics(AnalyticsSettings settings, std::filesystem::path queueDir, engine::UploadSettings tuning)
-    : settings_(std::move(settings)), queueDir_(std::move(queueDir)), upload_(std::move(tuning)),
-      deviceId_(engine::DeviceId::Get()), sessionId_(NewSessionId()) {
+QueuedAnalytics::QueuedAnalytics(AnalyticsSettings settings, std::filesystem::path queueDir,
+                                 engine::UploadSettings tuning)
+    : settings_(std::move(settings)),
+      queueDir_(std::move(queueDir)),
+      upload_(std::move(tuning)),
+      deviceId_(engine::DeviceId::Get()),
+      sessionId_(NewSessionId()) {
     upload_.collector = settings_.collector;
     upload_.batchSize = settings_.batchSize;
 }
@@ -65,7 +69,8 @@ void QueuedAnalytics::Initialize() {
     line += upload_.collector.empty() ? "no collector configured, events stay queued on this device"
                                       : "events go to " + upload_.collector.Display();
     line += " (" + std::to_string(report.restored) + " waiting from earlier runs";
-    if (report.droppedAtOpen > 0) line += ", " + std::to_string(report.droppedAtOpen) + " oldest dropped to stay within the limit";
+    if (report.droppedAtOpen > 0)
+        line += ", " + std::to_string(report.droppedAtOpen) + " oldest dropped to stay within the limit";
     line += ")";
     engine::Log::Info(line);
 

@@ -72,8 +72,8 @@ TEST_F(QueuedAnalyticsTest, EachEventIsStampedAndQueuedInTheDataDirectory) {
     EXPECT_FALSE(events[0].contains("value"));
     EXPECT_EQ(events[1]["status"], "failed");
     EXPECT_EQ(events[1]["value"], "0");
-    EXPECT_EQ(log, std::vector<std::string>{
-                       "info analytics: no collector configured, events stay queued on this device (0 waiting from earlier runs)"});
+    EXPECT_EQ(log, std::vector<std::string>{"info analytics: no collector configured, events stay queued on this "
+                                            "device (0 waiting from earlier runs)"});
 }
 
 TEST_F(QueuedAnalyticsTest, EventsReportedBeforeInitializeAreQueuedByIt) {

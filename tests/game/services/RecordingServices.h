@@ -45,15 +45,17 @@ private:
         explicit Ads(std::vector<std::string>& j) : journal(j) {}
         void SetSdkKey(const std::string& key) override { journal.push_back("ads.SetSdkKey " + key); }
         void SetUserId(const std::string& id) override { journal.push_back("ads.SetUserId " + id); }
-        void SetVerboseLogging(bool on) override { journal.push_back(std::string("ads.SetVerboseLogging ") + (on ? "on" : "off")); }
+        void SetVerboseLogging(bool on) override {
+            journal.push_back(std::string("ads.SetVerboseLogging ") + (on ? "on" : "off"));
+        }
         void Initialize() override { journal.push_back("ads.Initialize"); }
         std::vector<std::string>& journal;
     };
     struct Attribution : game::IAttribution {
         explicit Attribution(std::vector<std::string>& j) : journal(j) {}
         void Start(const game::AttributionConfig& c) override {
-            journal.push_back("attribution.Start token=" + c.appToken +
-                              " production=" + std::to_string(c.environment == game::AttributionEnvironment::Production) +
+            journal.push_back("attribution.Start token=" + c.appToken + " production=" +
+                              std::to_string(c.environment == game::AttributionEnvironment::Production) +
                               " allowSuppress=" + std::to_string(c.allowSuppressLogLevel) +
                               " info=" + std::to_string(c.logLevel == game::AttributionLogLevel::Info) +
                               " background=" + std::to_string(c.sendInBackground));

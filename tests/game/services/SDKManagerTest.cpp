@@ -80,7 +80,8 @@ TEST_F(SDKManagerTest, TheAttributionComponentLivesOnItsOwnObjectForTheWholeRunA
     EXPECT_EQ(agents[0]->object().parent(), nullptr);
     reg.world.NotifyApplicationPause(true);
     reg.world.NotifyApplicationPause(false);
-    EXPECT_EQ(rec.Entries("attribution.Pause"), (std::vector<std::string>{"attribution.Pause on", "attribution.Pause off"}));
+    EXPECT_EQ(rec.Entries("attribution.Pause"),
+              (std::vector<std::string>{"attribution.Pause on", "attribution.Pause off"}));
     EXPECT_EQ(rec.Entries("analytics.Pause"), (std::vector<std::string>{"analytics.Pause on", "analytics.Pause off"}));
 }
 
@@ -93,15 +94,16 @@ TEST_F(SDKManagerTest, EachLevelEventIsReportedWithItsLogLineStageAndValue) {
         const char* report;
         const char* trace;
     } cases[] = {
-        {&game::GameEvents::InvokeLevelStartedEvent, "LEVEL STARTED EVENT", "analytics.Report started Level_start Level 0",
-         R"(["started","Level_start","Level 0"])"},
+        {&game::GameEvents::InvokeLevelStartedEvent, "LEVEL STARTED EVENT",
+         "analytics.Report started Level_start Level 0", R"(["started","Level_start","Level 0"])"},
         {&game::GameEvents::InvokeLevelFailedEvent, "LEVEL FAILED EVENT",
          "analytics.Report failed Level_fail Level 0 value=0", R"(["failed","Level_fail","Level 0","0"])"},
         // Completion reports the level just completed, before the saved level advanced.
         {&game::GameEvents::InvokeLevelCompletedEvent, "LEVEL COMPLETED EVENT",
-         "analytics.Report completed Level_complete Level 0 value=0", R"(["completed","Level_complete","Level 0","0"])"},
-        {&game::GameEvents::InvokeLevelStartedEvent, "LEVEL STARTED EVENT", "analytics.Report started Level_start Level 1",
-         R"(["started","Level_start","Level 1"])"},
+         "analytics.Report completed Level_complete Level 0 value=0",
+         R"(["completed","Level_complete","Level 0","0"])"},
+        {&game::GameEvents::InvokeLevelStartedEvent, "LEVEL STARTED EVENT",
+         "analytics.Report started Level_start Level 1", R"(["started","Level_start","Level 1"])"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.report);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using game::SDKManager;
@@ -29,6 +30,23 @@ namespace {
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Copies the shipped content to `dir` and lets `edit` change the level scene's SDKManager.
+void ContentWithServices(const fs::path& dir, const std::function<void(nlohmann::json&)>& edit) {
+    fs::copy(fs::path(FF_SOURCE_DIR) / "content", dir, fs::copy_options::recursive);
+    const fs::path scenePath = dir / "scenes/level.json";
+    nlohmann::json scene = nlohmann::json::parse(ReadText(scenePath));
+    int found = 0;
+    for (nlohmann::json& child : scene["children"])
+        if (child.contains("components"))
+            for (nlohmann::json& c : child["components"])
+                if (c["type"] == "SDKManager") {
+                    edit(c);
+                    ++found;
+                }
+    ASSERT_EQ(found, 1) << "the level scene has one SDKManager";
+    std::ofstream(scenePath) << scene.dump(2);
 }
 
 TEST(ServicesScenario, AfterSceneReloadsEachLevelEventIsReportedOnceAndTheServicesStartedOnce) {
@@ -64,26 +82,17 @@ TEST(ServicesScenario, KeysAndTokensNeverReachALogATraceTheQueueOrTheCollector) 
     LoopbackCollector collector;
     // The shipped content with the keys and the collector filled in, as a build would.
     testsupport::TempDir content, data;
-    fs::copy(fs::path(FF_SOURCE_DIR) / "content", content.path(), fs::copy_options::recursive);
-    const fs::path scenePath = content / "scenes/level.json";
-    nlohmann::json scene = nlohmann::json::parse(ReadText(scenePath));
-    bool found = false;
-    for (nlohmann::json& child : scene["children"])
-        if (child.contains("components"))
-            for (nlohmann::json& c : child["components"])
-                if (c["type"] == "SDKManager") {
-                    c["adsSdkKey"] = kAdsKey;
-                    c["attributionTokenAndroid"] = kAndroidToken;
-                    c["attributionTokenIOS"] = kIosToken;
-                    c["analyticsSettings"]["collector"] = collector.url();
-                    found = true;
-                }
-    ASSERT_TRUE(found) << "the level scene has an SDKManager";
-    std::ofstream(scenePath) << scene.dump(2);
+    ContentWithServices(content.path(), [&](nlohmann::json& m) {
+        m["adsSdkKey"] = kAdsKey;
+        m["attributionTokenAndroid"] = kAndroidToken;
+        m["attributionTokenIOS"] = kIosToken;
+        m["analyticsSettings"]["collector"] = collector.url();
+    });
 
     std::vector<std::string> out;  // every log and trace line of the run
     engine::Log::SetThreshold(engine::LogLevel::Debug);
-    engine::Log::Sink oldSink = engine::Log::SetSink([&](engine::LogLevel, std::string_view t) { out.emplace_back(t); });
+    engine::Log::Sink oldSink =
+        engine::Log::SetSink([&](engine::LogLevel, std::string_view t) { out.emplace_back(t); });
     {
         engine::RunnerSettings s;
         s.contentDir = content.path();
@@ -113,8 +122,10 @@ TEST(ServicesScenario, KeysAndTokensNeverReachALogATraceTheQueueOrTheCollector) 
     engine::Log::SetThreshold(engine::LogLevel::Info);
 
     std::vector<std::string> stages;
-    for (const nlohmann::json& e : collector.accepted()) stages.push_back(e["status"].get<std::string>() + " " + e["stage"].get<std::string>());
-    EXPECT_EQ(stages, (std::vector<std::string>{"started Level 3", "failed Level 3", "started Level 3", "completed Level 3"}));
+    for (const nlohmann::json& e : collector.accepted())
+        stages.push_back(e["status"].get<std::string>() + " " + e["stage"].get<std::string>());
+    EXPECT_EQ(stages,
+              (std::vector<std::string>{"started Level 3", "failed Level 3", "started Level 3", "completed Level 3"}));
 
     std::vector<std::pair<std::string, std::string>> outputs;  // where, text
     for (const std::string& line : out) outputs.emplace_back("log or trace", line);
@@ -129,6 +140,27 @@ TEST(ServicesScenario, KeysAndTokensNeverReachALogATraceTheQueueOrTheCollector) 
         sawKeyIsSet = sawKeyIsSet || text.find("SDK key set") != std::string::npos;
     }
     EXPECT_TRUE(sawKeyIsSet) << "the log says that the key is set";
+}
+
+TEST(ServicesScenario, ACollectorAddressThatWouldSendInClearIsAContentError) {
+    testsupport::TempDir content, data;
+    ContentWithServices(content.path(), [](nlohmann::json& m) {
+        m["analyticsSettings"]["collector"] = "http://collect.example.com/e";
+    });
+    engine::RunnerSettings s;
+    s.contentDir = content.path();
+    s.dataDir = data.path();
+    s.registerTypes = scenario::RegisterAll;
+    engine::HeadlessRunner run(std::move(s));
+    engine::Log::Sink oldSink = engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+    const bool loaded = run.Load();
+    engine::Log::SetSink(std::move(oldSink));
+    EXPECT_FALSE(loaded);
+    ASSERT_EQ(run.errors().size(), 1u);
+    EXPECT_EQ(run.errors()[0].rfind(
+                  "scenes/level.json: LevelScene/Services: SDKManager.analyticsSettings.collector: plain http://", 0),
+              0u)
+        << run.errors()[0];
 }
 
 }  // namespace
