@@ -1,8 +1,8 @@
 // flexfling sim: the level scene, headless, at a fixed delta, driven by steps.
 #include "app/Commands.h"
 #include "app/Registration.h"
-#include "engine/runtime/HeadlessRunner.h"
-#include "engine/runtime/StepScript.h"
+#include "engine/headless/HeadlessRunner.h"
+#include "engine/headless/StepScript.h"
 
 #include <cstdio>
 #include <filesystem>

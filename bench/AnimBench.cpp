@@ -5,7 +5,7 @@
 // number of objects and components.
 #include "engine/anim/TweenSystem.h"
 #include "engine/runtime/FrameLoop.h"
-#include "engine/runtime/Sequence.h"
+#include "engine/scene/Sequence.h"
 #include "engine/scene/World.h"
 
 #include <benchmark/benchmark.h>

@@ -16,10 +16,12 @@
 // Not here: fields and their loading (content/TypeRegistry.h), physics itself.
 #pragma once
 
-#include "engine/runtime/Sequence.h"
+#include "engine/scene/Connection.h"
 #include "engine/scene/Handle.h"
+#include "engine/scene/Sequence.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -59,6 +61,14 @@ public:
     // Stops every sequence this component started.
     void StopAllSequences();
 
+    // Subscribes `method` of this component to `source` for the component's whole life: the
+    // subscription is released when the component is destroyed, right after OnDestroy.
+    // `source` is anything with Connect(K* listener, method) returning a Connection, such as
+    // the game's event lists; `method` belongs to this component's class or one of its bases.
+    template <class Source, class Method>
+        requires std::is_member_function_pointer_v<Method>
+    void Listen(Source& source, Method method);
+
     // The registered type of this component; null for a type that was never registered
     // (such components are skipped when a template is copied).
     const ComponentType* type() const { return type_; }
@@ -82,6 +92,9 @@ public:
 private:
     friend class World;
     friend class Object;
+
+    template <class M> struct MethodClass;
+    template <class M, class K> struct MethodClass<M K::*> { using type = K; };
     friend void detail::HandleOf(const Component*, uint32_t&, uint32_t&);
 
     Object* object_ = nullptr;
@@ -96,6 +109,15 @@ private:
     bool enabledHook_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
     bool dying_ = false;        // its destruction hooks are running
+    std::vector<Connection> connections_;  // released after OnDestroy
 };
+
+template <class Source, class Method>
+    requires std::is_member_function_pointer_v<Method>
+void Component::Listen(Source& source, Method method) {
+    using K = typename MethodClass<Method>::type;
+    static_assert(std::is_base_of_v<Component, K>, "Listen takes a method of a component class");
+    connections_.push_back(source.Connect(static_cast<K*>(this), method));
+}
 
 }  // namespace engine

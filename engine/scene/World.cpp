@@ -312,6 +312,7 @@ void World::DestroyComponentNow(Component& c) {
     c.enabledHook_ = false;
     if (created && enabledHook) c.OnDisable();
     if (created) c.OnDestroy();
+    c.connections_.clear();  // its subscriptions end with it
     c.destroyed_ = true;
     sequences_.StopOwnedBy(c.slotKey());
     ComponentSlots().Release(c.slot_);

@@ -2,9 +2,13 @@
 //
 // Use:
 //     GameEvent<int32_t> OnLevelStarted{"OnLevelStarted"};
-//     OnLevelStarted.Add(this, &Hud::HandleLevelStarted);     // in OnCreate
-//     OnLevelStarted.Remove(this, &Hud::HandleLevelStarted);  // in OnDestroy
+//     Listen(OnLevelStarted, &Hud::HandleLevelStarted);   // a component, in OnCreate
 //     OnLevelStarted.Raise(level);
+//
+// A component subscribes with engine::Component::Listen, which keeps the Connection that
+// Connect returns and releases it (a Remove of that entry) when the component is destroyed, so
+// a handler of a destroyed component never runs. Add and Remove stay for code that is not a
+// component (tests, tools) and for subscriptions that must end before their owner does.
 //
 // Contract:
 //   - Add appends an entry, even one already present: a handler added twice runs twice.
@@ -19,8 +23,12 @@
 //   - Every raise, with or without handlers, is reported to the headless runner's trace
 //     (engine::RunnerHooks) with its arguments as JSON: enums by name, components by their
 //     object's name, vectors as arrays, floats at their shortest exact decimal form.
-//   - The lists are never cleared by the game: every object that adds a handler must remove it
-//     before it is destroyed, otherwise the handler would run on a dead object.
+//   - The lists are never cleared by the game: an object that adds a handler with Add must
+//     remove it before it is destroyed, otherwise the handler would run on a dead object.
+//   - Connect is Add plus a Connection whose release is the matching Remove (the last entry
+//     equal to (object, method)). The lists live for the whole run, so a connection never
+//     outlives its list. An entry connected for a component is also skipped by a raise that
+//     began before the component was destroyed: its handler never runs on a dead component.
 //
 // Handlers may take each argument by value or by const reference; a handler of a different
 // but convertible parameter type is accepted. Handlers must not throw.
@@ -33,6 +41,7 @@
 #include "engine/math/Math.h"
 #include "engine/runtime/RunnerHooks.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Connection.h"
 #include "engine/scene/Object.h"
 
 #include <nlohmann/json.hpp>
@@ -108,6 +117,21 @@ public:
         RemoveLast(MakeEntry(object, method));
     }
 
+    // Add, returning the Connection that removes this entry again (see Component::Listen).
+    template <class C, class M>
+        requires std::is_member_function_pointer_v<M>
+    [[nodiscard]] engine::Connection Connect(C* object, M method) {
+        Entry entry = MakeEntry(object, method);
+        if constexpr (std::is_base_of_v<engine::Component, C>) {
+            // A raise already under way walks a snapshot that still holds this entry after
+            // the component is destroyed; the handle lets it skip the dead listener.
+            entry.owner = engine::Handle<engine::Component>(object);
+            entry.guarded = true;
+        }
+        Mutable().push_back(entry);
+        return engine::Connection([this, entry] { RemoveLast(entry); });
+    }
+
     void Add(void (*function)(Args...)) { Mutable().push_back(MakeEntry(function)); }
     void Remove(void (*function)(Args...)) { RemoveLast(MakeEntry(function)); }
 
@@ -122,7 +146,8 @@ public:
         // The snapshot keeps the list alive and unchanged while handlers add or remove
         // entries (which then copy it, see Mutable).
         std::shared_ptr<const List> snapshot = entries_;
-        for (const Entry& e : *snapshot) e.invoke(e, args...);
+        for (const Entry& e : *snapshot)
+            if (!e.guarded || e.owner) e.invoke(e, args...);
     }
 
 private:
@@ -134,6 +159,8 @@ private:
         alignas(std::max_align_t) unsigned char method[kMethodBytes] = {};
         void (*invoke)(const Entry&, const Args&...) = nullptr;
         bool (*sameMethod)(const Entry&, const Entry&) = nullptr;
+        engine::Handle<engine::Component> owner;  // set by Connect for a component listener
+        bool guarded = false;                     // skip the entry once `owner` reads empty
     };
     using List = std::vector<Entry>;
 

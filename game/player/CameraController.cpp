@@ -20,18 +20,12 @@ void CameraController::OnCreate() {
     currentRotationOffset = inGameYRotationOffset;
     transform().SetRotation(GetCameraRotationWithOffset());
 
-    GameEvents::OnFinalMinigameTriggered.Add(this, &CameraController::HandleFinalMinigameTriggered);
-    GameEvents::OnFinalBossDefeated.Add(this, &CameraController::HandleFinalBossDefeated);
-    GameEvents::OnPlayerHitWater.Add(this, &CameraController::HandlePlayerHitWater);
-    GameEvents::OnPlayerPositionResetted.Add(this, &CameraController::HandlePlayerPositionResetted);
+    Listen(GameEvents::OnFinalMinigameTriggered, &CameraController::HandleFinalMinigameTriggered);
+    Listen(GameEvents::OnFinalBossDefeated, &CameraController::HandleFinalBossDefeated);
+    Listen(GameEvents::OnPlayerHitWater, &CameraController::HandlePlayerHitWater);
+    Listen(GameEvents::OnPlayerPositionResetted, &CameraController::HandlePlayerPositionResetted);
 }
 
-void CameraController::OnDestroy() {
-    GameEvents::OnFinalMinigameTriggered.Remove(this, &CameraController::HandleFinalMinigameTriggered);
-    GameEvents::OnFinalBossDefeated.Remove(this, &CameraController::HandleFinalBossDefeated);
-    GameEvents::OnPlayerHitWater.Remove(this, &CameraController::HandlePlayerHitWater);
-    GameEvents::OnPlayerPositionResetted.Remove(this, &CameraController::HandlePlayerPositionResetted);
-}
 
 Quat CameraController::GetCameraRotationWithOffset() const {
     Vec3 rig = transform().eulerAngles();

@@ -12,7 +12,7 @@
 // delta (scaled seconds): it lands exactly on its target and never overshoots.
 // Collaborators are found at creation: the camera (first Camera on the rig or below) and
 // the scene's single PlayerController, so the player is listed before the rig in the scene.
-// Handlers are added in OnCreate and removed in OnDestroy.
+// Handlers are subscribed in OnCreate for the component's life.
 //
 // Authored fields: followPlayerYRotation, rotationSmooth (degrees per second),
 // inGameYRotationOffset (degrees), zoomSpeed (units per second), minMaxZoom,
@@ -65,7 +65,6 @@ public:
     }
 
     void OnCreate() override;
-    void OnDestroy() override;
     void OnLateUpdate() override;
 
     // Euler (rig's x, player's y + currentRotationOffset, rig's z): only the yaw follows the

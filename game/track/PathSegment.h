@@ -24,7 +24,7 @@
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/fracture/MeshFracture.h"
-#include "engine/runtime/Sequence.h"
+#include "engine/scene/Sequence.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 #include "engine/spline/Spline.h"

@@ -14,18 +14,12 @@ using MinigameHandler = void (Hud::*)(FinalMinigame*);
 void Hud::OnCreate() {
     canvas = GetComponent<engine::Canvas>();
     if (canvas) canvas->SetEnabled(true);
-    GameEvents::OnThrowBarUpdate.Add(this, &Hud::UpdateThrowBarFill);
-    GameEvents::OnLevelCompleted.Add(this, static_cast<LevelHandler>(&Hud::DisableCanvas));
-    GameEvents::OnLevelFailed.Add(this, static_cast<LevelHandler>(&Hud::DisableCanvas));
-    GameEvents::OnFinalMinigameTriggered.Add(this, static_cast<MinigameHandler>(&Hud::DisableCanvas));
+    Listen(GameEvents::OnThrowBarUpdate, &Hud::UpdateThrowBarFill);
+    Listen(GameEvents::OnLevelCompleted, static_cast<LevelHandler>(&Hud::DisableCanvas));
+    Listen(GameEvents::OnLevelFailed, static_cast<LevelHandler>(&Hud::DisableCanvas));
+    Listen(GameEvents::OnFinalMinigameTriggered, static_cast<MinigameHandler>(&Hud::DisableCanvas));
 }
 
-void Hud::OnDestroy() {
-    GameEvents::OnThrowBarUpdate.Remove(this, &Hud::UpdateThrowBarFill);
-    GameEvents::OnLevelCompleted.Remove(this, static_cast<LevelHandler>(&Hud::DisableCanvas));
-    GameEvents::OnLevelFailed.Remove(this, static_cast<LevelHandler>(&Hud::DisableCanvas));
-    GameEvents::OnFinalMinigameTriggered.Remove(this, static_cast<MinigameHandler>(&Hud::DisableCanvas));
-}
 
 void Hud::UpdateThrowBarFill(float fill) {
     if (throwBarFill) throwBarFill->SetFillAmount(fill);

@@ -5,7 +5,7 @@
 // for the rest of the scene at the first of level completed, level failed or final
 // minigame started; hiding disables the canvas on the Hud's own object, so the component
 // keeps listening (a later fill update still moves the hidden bar).
-// Handlers are added in OnCreate and removed in OnDestroy.
+// Handlers are subscribed in OnCreate for the component's life.
 //
 // Authored field: throwBarFill (the bar's fill image; its fill amount is the bar's value).
 #pragma once
@@ -30,7 +30,6 @@ public:
     static void Describe(engine::TypeBuilder<Hud>& t) { t.Field("throwBarFill", &Hud::throwBarFill); }
 
     void OnCreate() override;
-    void OnDestroy() override;
 
     // Sets the fill amount of the bar (the image keeps it in 0..1).
     void UpdateThrowBarFill(float fill);

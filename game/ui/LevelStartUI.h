@@ -2,7 +2,7 @@
 //
 // Shown (its canvas enabled) at creation; OnLevelStarted, raised by the player's first
 // accepted press, hides it for the rest of the scene. The canvas is the one on the
-// component's own object. Handlers are added in OnCreate and removed in OnDestroy.
+// component's own object. Handlers are subscribed in OnCreate for the component's life.
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
@@ -21,7 +21,6 @@ public:
     static void Describe(engine::TypeBuilder<LevelStartUI>&) {}
 
     void OnCreate() override;
-    void OnDestroy() override;
 
     // Hides the overlay; the level number is not used.
     void DisableCanvas(int32_t level);

@@ -18,12 +18,9 @@ void SetActive(const engine::ObjectHandle& o, bool active) {
 void TutorialCanvas::OnCreate() {
     canvas = GetComponent<engine::Canvas>();
     if (canvas) canvas->SetEnabled(false);
-    GameEvents::OnTutorialStageChanged.Add(this, &TutorialCanvas::HandleTutorialStateChanged);
+    Listen(GameEvents::OnTutorialStageChanged, &TutorialCanvas::HandleTutorialStateChanged);
 }
 
-void TutorialCanvas::OnDestroy() {
-    GameEvents::OnTutorialStageChanged.Remove(this, &TutorialCanvas::HandleTutorialStateChanged);
-}
 
 void TutorialCanvas::HandleTutorialStateChanged(TutorialStage tutorialStage) {
     switch (tutorialStage) {

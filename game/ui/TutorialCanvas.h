@@ -9,7 +9,7 @@
 // Anything else does nothing. The player raises the stages only on the first level, so later
 // levels never show the overlay. Things are shown and hidden by activating their objects;
 // the overlay itself by its canvas (on the component's own object).
-// Handlers are added in OnCreate and removed in OnDestroy.
+// Handlers are subscribed in OnCreate for the component's life.
 //
 // Authored fields: handContainer, holdText, releaseText (objects), handAnimator (the
 // animator whose two triggers drive the hand; see TutorialHand).
@@ -42,7 +42,6 @@ public:
     }
 
     void OnCreate() override;
-    void OnDestroy() override;
 
     void HandleTutorialStateChanged(TutorialStage tutorialStage);
 };

@@ -6,7 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/render/WaterSurface.h"
-#include "engine/runtime/HeadlessRunner.h"
+#include "engine/headless/HeadlessRunner.h"
 #include "engine/spline/Spline.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"

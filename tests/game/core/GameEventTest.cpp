@@ -275,3 +275,71 @@ TEST(GameEventNoTrace, RaisingWithoutASinkCallsHandlersOnly) {
 }
 
 }  // namespace
+
+// Components subscribe with Listen; their subscriptions end with them.
+namespace {
+
+struct Counter : engine::Component {
+    explicit Counter(GameEvent<int>& e) : event(&e) {}  // OnCreate runs inside AddComponent
+    GameEvent<int>* event;
+    std::vector<int> seen;
+    std::function<void()> also;  // extra work done inside Count
+    void OnCreate() override { Listen(*event, &Counter::Count); }
+    void Count(int v) {
+        seen.push_back(v);
+        if (also) also();
+    }
+};
+
+Counter& AddCounter(engine::World& world, GameEvent<int>& event, const char* name) {
+    engine::Object& o = world.CreateObject(name);
+    return o.AddComponent<Counter>(event);
+}
+
+}  // namespace
+
+TEST(GameEventListen, ASubscriptionEndsWhenItsComponentIsDestroyed) {
+    GameEvent<int> event{"OnTest"};
+    {
+        engine::World world;
+        Counter& kept = AddCounter(world, event, "kept");
+        Counter& gone = AddCounter(world, event, "gone");
+        ASSERT_EQ(event.size(), 2u);
+        event.Raise(1);
+        world.DestroyNow(gone.object());
+        EXPECT_EQ(event.size(), 1u);
+        event.Raise(2);
+        EXPECT_EQ(kept.seen, (std::vector<int>{1, 2}));
+    }
+    // Tearing the world down releases the rest.
+    EXPECT_TRUE(event.empty());
+}
+
+TEST(GameEventListen, AListenerDestroyedDuringARaiseIsNotCalledInThatRaise) {
+    GameEvent<int> event{"OnTest"};
+    engine::World world;
+    Counter& first = AddCounter(world, event, "first");
+    Counter& second = AddCounter(world, event, "second");
+    engine::Handle<Counter> secondHandle(&second);
+    first.also = [&] { world.DestroyNow(second.object()); };
+    event.Raise(7);
+    EXPECT_EQ(first.seen, (std::vector<int>{7}));
+    EXPECT_FALSE(secondHandle);  // destroyed before its turn: its handler never ran
+    EXPECT_EQ(event.size(), 1u);
+}
+
+TEST(GameEventListen, ExplicitAddAndRemoveKeepTheirRulesBesideListen) {
+    GameEvent<int> event{"OnTest"};
+    engine::World world;
+    Counter& c = AddCounter(world, event, "c");
+    // A second, explicit entry for the same method: removing it takes the last equal entry,
+    // and the component's own subscription still ends with it.
+    event.Add(&c, &Counter::Count);
+    event.Raise(1);
+    EXPECT_EQ(c.seen, (std::vector<int>{1, 1}));
+    event.Remove(&c, &Counter::Count);
+    event.Raise(2);
+    EXPECT_EQ(c.seen, (std::vector<int>{1, 1, 2}));
+    world.DestroyNow(c.object());
+    EXPECT_TRUE(event.empty());
+}

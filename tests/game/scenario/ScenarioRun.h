@@ -8,7 +8,7 @@
 
 #include "engine/EngineTypes.h"
 #include "engine/content/TypeRegistry.h"
-#include "engine/runtime/HeadlessRunner.h"
+#include "engine/headless/HeadlessRunner.h"
 #include "game/GameTypes.h"
 #include "game/player/PlayerController.h"
 #include "game/track/PathSegment.h"

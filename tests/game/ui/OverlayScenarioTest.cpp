@@ -3,7 +3,7 @@
 // the player's presses.
 #include "engine/EngineTypes.h"
 #include "engine/anim/Animator.h"
-#include "engine/runtime/HeadlessRunner.h"
+#include "engine/headless/HeadlessRunner.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
 #include "game/GameTypes.h"

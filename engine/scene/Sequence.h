@@ -14,7 +14,7 @@
 // Not here: return values, exceptions (an exception escaping a sequence terminates), threads.
 #pragma once
 
-#include "engine/runtime/Time.h"
+#include "engine/scene/Time.h"
 
 #include <coroutine>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/runtime/Sequence.h"
+#include "engine/scene/Sequence.h"
 
 #include <algorithm>
 
