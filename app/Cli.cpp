@@ -41,6 +41,7 @@ constexpr Flag kFlags[] = {
     {"--trace", Value::None, ""},             {"--state", Value::None, ""},
     {"--out", Value::Png, "FILE.png"},        {"--window", Value::Size, "WxH"},
     {"--size", Value::Size, "WxH"},
+    {"--preview-movers", Value::None, ""},
 };
 
 struct Command {
@@ -54,7 +55,7 @@ const std::vector<Command>& Commands() {
         {"sim", {"--content", "--data", "--saved-level", "--seed", "--dt", "--do", "--script", "--max-time", "--trace",
                  "--state"}},
         {"validate", {"--content"}},
-        {"shot", {"--content", "--data", "--do", "--out", "--size"}},
+        {"shot", {"--content", "--data", "--saved-level", "--do", "--out", "--size", "--preview-movers"}},
     };
     return commands;
 }
@@ -243,6 +244,7 @@ ParseResult Parse(const std::vector<std::string>& args) {
             return Error(command->name, name + " " + why);
         if (name == "--trace") r.options.trace = true;
         if (name == "--state") r.options.state = true;
+        if (name == "--preview-movers") r.options.previewMovers = true;
     }
     if (seen.count("--do") && seen.count("--script"))
         return Error(command->name, "--do and --script cannot be used together");
@@ -298,14 +300,17 @@ std::string HelpText(std::string_view command) {
                "'file: object/path: field: what is wrong'. Exit code 0 if there is none, else 2.\n"
                "  --content DIR   content directory (default: content/ of the source tree)\n";
     if (command == "shot")
-        return "usage: flexfling shot [--content DIR] [--data DIR] [--do \"STEPS\"] --out FILE.png [--size WxH]\n"
+        return "usage: flexfling shot [--content DIR] [--data DIR] [--saved-level N] [--do \"STEPS\"] --out FILE.png\n"
+               "                      [--size WxH] [--preview-movers]\n"
                "\n"
                "Plays the steps like sim, renders the last frame offscreen and writes it as a PNG.\n"
                "  --content DIR   content directory (default: content/ of the source tree)\n"
                "  --data DIR      data directory (default: the per-user one)\n"
                "  --do \"STEPS\"    the steps to play (see flexfling sim --help)\n"
                "  --out FILE.png  the picture to write (required)\n"
-               "  --size WxH      picture size in pixels (default 540x960)\n";
+               "  --size WxH      picture size in pixels (default 540x960)\n"
+               "  --saved-level N play saved level N (as sim does)\n"
+               "  --preview-movers  also draw every mover's sweep: nine ghost poses at 20% opacity\n";
     return "usage: flexfling <command> [options]\n"
            "\n"
            "Commands:\n"
@@ -318,7 +323,8 @@ std::string HelpText(std::string_view command) {
            "  flexfling sim    [--content DIR] [--data DIR] [--saved-level N] [--seed N] [--dt S]\n"
            "                   [--do \"STEPS\" | --script FILE] [--max-time S] [--trace] [--state]\n"
            "  flexfling validate [--content DIR]\n"
-           "  flexfling shot   [--content DIR] [--data DIR] [--do \"STEPS\"] --out FILE.png [--size WxH]\n"
+           "  flexfling shot   [--content DIR] [--data DIR] [--saved-level N] [--do \"STEPS\"] --out FILE.png\n"
+           "                   [--size WxH] [--preview-movers]\n"
            "\n"
            "'flexfling <command> --help' describes a command. Bad arguments or content exit with code 2.\n";
 }

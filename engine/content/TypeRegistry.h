@@ -328,20 +328,33 @@ public:
         fields_.push_back(std::move(f));
         return *this;
     }
+    // A rule over the loaded value as a whole: a range, or fields that depend on each other.
+    // It runs after each load of the type's fields (a component in a file, a `set` override
+    // of a copy, a nested struct) once they all loaded, sees every field as it then stands
+    // (constructor and template values included), and reports each problem with ctx.Error
+    // inside a FieldScope naming the field; it returns whether the value passed. Object
+    // references are not resolved yet.
+    TypeBuilder& Check(std::function<bool(const C&, LoadContext&)> rule) {
+        checks_.push_back(std::move(rule));
+        return *this;
+    }
     const std::vector<FieldInfo<C>>& fields() const { return fields_; }
+    const std::vector<std::function<bool(const C&, LoadContext&)>>& checks() const { return checks_; }
 
 private:
     std::vector<FieldInfo<C>> fields_;
+    std::vector<std::function<bool(const C&, LoadContext&)>> checks_;
 };
 
-template <class C> const std::vector<FieldInfo<C>>& FieldsOf() {
-    static const std::vector<FieldInfo<C>> fields = [] {
+template <class C> const TypeBuilder<C>& DescriptionOf() {
+    static const TypeBuilder<C> description = [] {
         TypeBuilder<C> b;
         if constexpr (HasDescribe<C>::value) C::Describe(b);
-        return b.fields();
+        return b;
     }();
-    return fields;
+    return description;
 }
+template <class C> const std::vector<FieldInfo<C>>& FieldsOf() { return DescriptionOf<C>().fields(); }
 
 // Loads the keys of a JSON object into the described fields of `target`.
 template <class C> bool LoadDescribed(C& target, const Json& j, LoadContext& ctx) {
@@ -360,6 +373,8 @@ template <class C> bool LoadDescribed(C& target, const Json& j, LoadContext& ctx
         }
         ok = f->load(target, it.value(), ctx) && ok;
     }
+    if (!ok) return false;
+    for (auto& rule : DescriptionOf<C>().checks()) ok = rule(target, ctx) && ok;
     return ok;
 }
 
