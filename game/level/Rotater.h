@@ -6,8 +6,10 @@
 // that angle × localRotationAxis (the whole local rotation is replaced; an axis of (0, 1, 0)
 // spins about local up, (1, 0, 0.5) turns about x and half as far about z).
 // Every running frame, before the step, each key of the curve gets slowDownFactor as its in
-// and out weight: 1/3 is the plain curve, smaller weights flatten it around the keys, so the
-// motion slows into and out of every key; a changed factor takes effect at once.
+// and out weight (AnimationCurve.h): 0 runs straight from key to key, 1/3 is the plain
+// Hermite curve, and heavier weights pull harder along each key's tangent, so with flat
+// tangents the turn lingers at every key, slowing into and out of it. A changed factor takes
+// effect in the next frame.
 // The wrap: when the phase passes 1 it comes back by whole units into (0, 1] in the same
 // frame (0.98 + 0.05 gives 0.03; a frame of several passes still ends inside 0..1).
 // Start rule: with playOnAwake it runs from creation, otherwise from OnLevelStarted.
