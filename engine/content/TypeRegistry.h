@@ -346,6 +346,15 @@ private:
     std::vector<std::function<bool(const C&, LoadContext&)>> checks_;
 };
 
+// For Check rules: unless `ok`, reports `message` at `field`. Returns `ok`.
+inline bool CheckField(LoadContext& ctx, bool ok, std::string field, const std::string& message) {
+    if (!ok) {
+        FieldScope scope(ctx, std::move(field));
+        ctx.Error(message);
+    }
+    return ok;
+}
+
 template <class C> const TypeBuilder<C>& DescriptionOf() {
     static const TypeBuilder<C> description = [] {
         TypeBuilder<C> b;

@@ -98,19 +98,12 @@ void Mover::Describe(engine::TypeBuilder<Mover>& t) {
         .Field("current", &Mover::current)
         .Field("playAnimationOnAwake", &Mover::playAnimationOnAwake);
     t.Check([](const Mover& m, engine::LoadContext& ctx) {
-        bool ok = true;
-        if (!(m.translationDelay > -1.0f)) {
-            engine::FieldScope scope(ctx, "translationDelay");
-            ctx.Error("must be greater than -1 (a cycle lasts 1 + translationDelay phase units), got " +
-                      std::to_string(m.translationDelay));
-            ok = false;
-        }
-        if (!(m.current >= 0.0f && m.current <= 1.0f)) {
-            engine::FieldScope scope(ctx, "current");
-            ctx.Error("must lie within 0..1, got " + std::to_string(m.current));
-            ok = false;
-        }
-        return ok;
+        const bool delay = engine::CheckField(ctx, m.translationDelay > -1.0f, "translationDelay",
+                                              "must be greater than -1 (a cycle lasts 1 + translationDelay phase "
+                                              "units), got " + std::to_string(m.translationDelay));
+        const bool phase = engine::CheckField(ctx, m.current >= 0.0f && m.current <= 1.0f, "current",
+                                              "must lie within 0..1, got " + std::to_string(m.current));
+        return delay && phase;
     });
 }
 

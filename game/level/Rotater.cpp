@@ -65,18 +65,13 @@ void Rotater::Describe(engine::TypeBuilder<Rotater>& t) {
         .Field("slowDownFactor", &Rotater::slowDownFactor)
         .Field("animationCurve", &Rotater::animationCurve);
     t.Check([](const Rotater& r, engine::LoadContext& ctx) {
-        bool ok = true;
-        if (!(r.rotationTime > 0.0f)) {
-            engine::FieldScope scope(ctx, "rotationTime");
-            ctx.Error("must be greater than 0 (seconds per pass), got " + std::to_string(r.rotationTime));
-            ok = false;
-        }
-        if (!(r.slowDownFactor >= 0.0f && r.slowDownFactor <= kMaxSlowDownFactor)) {
-            engine::FieldScope scope(ctx, "slowDownFactor");
-            ctx.Error("must lie within 0..0.7, got " + std::to_string(r.slowDownFactor));
-            ok = false;
-        }
-        return ok;
+        const bool time = engine::CheckField(ctx, r.rotationTime > 0.0f, "rotationTime",
+                                             "must be greater than 0 (seconds per pass), got " +
+                                                 std::to_string(r.rotationTime));
+        const bool factor = engine::CheckField(
+            ctx, r.slowDownFactor >= 0.0f && r.slowDownFactor <= kMaxSlowDownFactor, "slowDownFactor",
+            "must lie within 0..0.7, got " + std::to_string(r.slowDownFactor));
+        return time && factor;
     });
 }
 

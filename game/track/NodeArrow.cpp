@@ -61,28 +61,19 @@ void NodeArrow::Describe(engine::TypeBuilder<NodeArrow>& t) {
         .Field("startingPathIndex", &NodeArrow::startingPathIndex)
         .Field("animationDuration", &NodeArrow::animationDuration);
     t.Check([](const NodeArrow& a, engine::LoadContext& ctx) {
-        bool ok = true;
-        if (a.pathList.empty()) {
-            engine::FieldScope scope(ctx, "pathList");
-            ctx.Error("must list at least one path piece");
-            ok = false;
-        } else if (a.startingPathIndex < 0 || a.startingPathIndex >= static_cast<int32_t>(a.pathList.size())) {
-            engine::FieldScope scope(ctx, "startingPathIndex");
-            ctx.Error("must be an index into pathList (0.." + std::to_string(a.pathList.size() - 1) + "), got " +
-                      std::to_string(a.startingPathIndex));
-            ok = false;
-        }
-        if (!(a.timeToChange > 0.0f)) {
-            engine::FieldScope scope(ctx, "timeToChange");
-            ctx.Error("must be greater than 0 (seconds between changes), got " + std::to_string(a.timeToChange));
-            ok = false;
-        }
-        if (!(a.animationDuration >= 0.0f)) {
-            engine::FieldScope scope(ctx, "animationDuration");
-            ctx.Error("must be at least 0 (seconds), got " + std::to_string(a.animationDuration));
-            ok = false;
-        }
-        return ok;
+        const auto count = static_cast<int32_t>(a.pathList.size());
+        const bool list = engine::CheckField(ctx, count > 0, "pathList", "must list at least one path piece");
+        const bool index = !list || engine::CheckField(ctx, a.startingPathIndex >= 0 && a.startingPathIndex < count,
+                                                       "startingPathIndex",
+                                                       "must be an index into pathList (0.." +
+                                                           std::to_string(count - 1) + "), got " +
+                                                           std::to_string(a.startingPathIndex));
+        const bool period = engine::CheckField(ctx, a.timeToChange > 0.0f, "timeToChange",
+                                               "must be greater than 0 (seconds between changes), got " +
+                                                   std::to_string(a.timeToChange));
+        const bool turn = engine::CheckField(ctx, a.animationDuration >= 0.0f, "animationDuration",
+                                             "must be at least 0 (seconds), got " + std::to_string(a.animationDuration));
+        return list && index && period && turn;
     });
 }
 
