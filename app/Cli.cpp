@@ -40,7 +40,7 @@ constexpr Flag kFlags[] = {
     {"--script", Value::Script, "FILE"},      {"--max-time", Value::Duration, "S"},
     {"--trace", Value::None, ""},             {"--state", Value::None, ""},
     {"--out", Value::Png, "FILE.png"},        {"--window", Value::Size, "WxH"},
-    {"--size", Value::Size, "WxH"},
+    {"--size", Value::Size, "WxH"},           {"--no-overlays", Value::None, ""},
     {"--preview-movers", Value::None, ""},
 };
 
@@ -55,7 +55,8 @@ const std::vector<Command>& Commands() {
         {"sim", {"--content", "--data", "--saved-level", "--seed", "--dt", "--do", "--script", "--max-time", "--trace",
                  "--state"}},
         {"validate", {"--content"}},
-        {"shot", {"--content", "--data", "--saved-level", "--do", "--out", "--size", "--preview-movers"}},
+        {"shot", {"--content", "--data", "--saved-level", "--do", "--out", "--size", "--no-overlays",
+                  "--preview-movers"}},
     };
     return commands;
 }
@@ -244,6 +245,7 @@ ParseResult Parse(const std::vector<std::string>& args) {
             return Error(command->name, name + " " + why);
         if (name == "--trace") r.options.trace = true;
         if (name == "--state") r.options.state = true;
+        if (name == "--no-overlays") r.options.noOverlays = true;
         if (name == "--preview-movers") r.options.previewMovers = true;
     }
     if (seen.count("--do") && seen.count("--script"))
@@ -261,6 +263,9 @@ std::string HelpText(std::string_view command) {
         "                   while filling, or stops rising, and release on that frame\n"
         "  wait S           let S seconds of game time pass\n"
         "  tap              press for one frame, release on the next\n"
+        "  tap X Y          the same at screen pixel X, Y (origin bottom-left, y up)\n"
+        "  click NAME       tap the centre of the visible button on the object NAME\n"
+        "                   (fails, exit code 1, when there is none)\n"
         "  frames N         run N frames\n"
         "  until EVENT [S]  run until the game event EVENT is raised, at most S seconds (default 30)\n";
     if (command == "play")
@@ -292,7 +297,8 @@ std::string HelpText(std::string_view command) {
                "\n" +
                kSteps +
                "\n"
-               "Exit codes: 0 done; 1 a step timed out (until, throw); 2 bad arguments or content.\n";
+               "Exit codes: 0 done; 1 a step timed out (until, throw) or failed (click); 2 bad\n"
+               "arguments or content.\n";
     if (command == "validate")
         return "usage: flexfling validate [--content DIR]\n"
                "\n"
@@ -301,15 +307,16 @@ std::string HelpText(std::string_view command) {
                "  --content DIR   content directory (default: content/ of the source tree)\n";
     if (command == "shot")
         return "usage: flexfling shot [--content DIR] [--data DIR] [--saved-level N] [--do \"STEPS\"] --out FILE.png\n"
-               "                      [--size WxH] [--preview-movers]\n"
+               "                      [--size WxH] [--no-overlays] [--preview-movers]\n"
                "\n"
                "Plays the steps like sim, renders the last frame offscreen and writes it as a PNG.\n"
                "  --content DIR   content directory (default: content/ of the source tree)\n"
                "  --data DIR      data directory (default: the per-user one)\n"
+               "  --saved-level N set the saved record's current level to N before the scene loads\n"
                "  --do \"STEPS\"    the steps to play (see flexfling sim --help)\n"
                "  --out FILE.png  the picture to write (required)\n"
                "  --size WxH      picture size in pixels (default 540x960)\n"
-               "  --saved-level N play saved level N (as sim does)\n"
+               "  --no-overlays   leave the screen overlays out of the picture\n"
                "  --preview-movers  also draw every mover's sweep: nine ghost poses at 20% opacity\n";
     return "usage: flexfling <command> [options]\n"
            "\n"
@@ -324,7 +331,7 @@ std::string HelpText(std::string_view command) {
            "                   [--do \"STEPS\" | --script FILE] [--max-time S] [--trace] [--state]\n"
            "  flexfling validate [--content DIR]\n"
            "  flexfling shot   [--content DIR] [--data DIR] [--saved-level N] [--do \"STEPS\"] --out FILE.png\n"
-           "                   [--size WxH] [--preview-movers]\n"
+           "                   [--size WxH] [--no-overlays] [--preview-movers]\n"
            "\n"
            "'flexfling <command> --help' describes a command. Bad arguments or content exit with code 2.\n";
 }

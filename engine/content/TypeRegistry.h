@@ -328,42 +328,20 @@ public:
         fields_.push_back(std::move(f));
         return *this;
     }
-    // A rule over the loaded value as a whole: a range, or fields that depend on each other.
-    // It runs after each load of the type's fields (a component in a file, a `set` override
-    // of a copy, a nested struct) once they all loaded, sees every field as it then stands
-    // (constructor and template values included), and reports each problem with ctx.Error
-    // inside a FieldScope naming the field; it returns whether the value passed. Object
-    // references are not resolved yet.
-    TypeBuilder& Check(std::function<bool(const C&, LoadContext&)> rule) {
-        checks_.push_back(std::move(rule));
-        return *this;
-    }
     const std::vector<FieldInfo<C>>& fields() const { return fields_; }
-    const std::vector<std::function<bool(const C&, LoadContext&)>>& checks() const { return checks_; }
 
 private:
     std::vector<FieldInfo<C>> fields_;
-    std::vector<std::function<bool(const C&, LoadContext&)>> checks_;
 };
 
-// For Check rules: unless `ok`, reports `message` at `field`. Returns `ok`.
-inline bool CheckField(LoadContext& ctx, bool ok, std::string field, const std::string& message) {
-    if (!ok) {
-        FieldScope scope(ctx, std::move(field));
-        ctx.Error(message);
-    }
-    return ok;
-}
-
-template <class C> const TypeBuilder<C>& DescriptionOf() {
-    static const TypeBuilder<C> description = [] {
+template <class C> const std::vector<FieldInfo<C>>& FieldsOf() {
+    static const std::vector<FieldInfo<C>> fields = [] {
         TypeBuilder<C> b;
         if constexpr (HasDescribe<C>::value) C::Describe(b);
-        return b;
+        return b.fields();
     }();
-    return description;
+    return fields;
 }
-template <class C> const std::vector<FieldInfo<C>>& FieldsOf() { return DescriptionOf<C>().fields(); }
 
 // Loads the keys of a JSON object into the described fields of `target`.
 template <class C> bool LoadDescribed(C& target, const Json& j, LoadContext& ctx) {
@@ -382,8 +360,6 @@ template <class C> bool LoadDescribed(C& target, const Json& j, LoadContext& ctx
         }
         ok = f->load(target, it.value(), ctx) && ok;
     }
-    if (!ok) return false;
-    for (auto& rule : DescriptionOf<C>().checks()) ok = rule(target, ctx) && ok;
     return ok;
 }
 
@@ -396,6 +372,24 @@ template <class S> struct FieldTraits<S, std::enable_if_t<HasDescribe<S>::value 
     static bool Load(S& v, const Json& j, LoadContext& ctx) { return LoadDescribed(v, j, ctx); }
     static void Copy(S& d, const S& s, const RefRemap& r) { CopyDescribed(d, s, r); }
 };
+
+// A component may check limits that span several of its fields once they are loaded (from
+// the file, or a template's values with a `set` override on top):
+//     bool CheckFields(LoadContext& ctx);   // reports each problem with ctx.Error, false if any
+// Each problem is reported at the component (inside a FieldScope for the field at fault).
+// CheckField reports one such problem: unless `ok`, `message` at `field`; it returns `ok`.
+inline bool CheckField(LoadContext& ctx, bool ok, std::string field, const std::string& message) {
+    if (!ok) {
+        FieldScope scope(ctx, std::move(field));
+        ctx.Error(message);
+    }
+    return ok;
+}
+
+template <class C, class = void> struct HasCheckFields : std::false_type {};
+template <class C>
+struct HasCheckFields<C, std::void_t<decltype(std::declval<C&>().CheckFields(std::declval<LoadContext&>()))>>
+    : std::true_type {};
 
 // A registered component type: the scene's ComponentType plus JSON loading of its fields.
 class RegisteredType : public ComponentType {
@@ -417,7 +411,9 @@ public:
             CopyDescribed(static_cast<C&>(d), static_cast<const C&>(s), r);
         };
         t->loadFields = [](Component& c, const Json& j, LoadContext& ctx) {
-            return LoadDescribed(static_cast<C&>(c), j, ctx);
+            bool ok = LoadDescribed(static_cast<C&>(c), j, ctx);
+            if constexpr (HasCheckFields<C>::value) ok = static_cast<C&>(c).CheckFields(ctx) && ok;
+            return ok;
         };
         Add(std::move(t));
     }

@@ -4,6 +4,8 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
 #include "game/core/RunnerState.h"
+#include "game/level/EnvironmentStyle.h"
+#include "game/level/GemController.h"
 #include "game/level/HazardController.h"
 #include "game/level/Mover.h"
 #include "game/level/Rotater.h"
@@ -40,6 +42,8 @@ nlohmann::json ObstaclesSection(engine::World& world) {
 }  // namespace
 
 void RegisterLevelTypes(engine::TypeRegistry& registry) {
+    registry.Register<EnvironmentStyle>("EnvironmentStyle");
+    registry.Register<GemController>("GemController");
     registry.Register<TerrainModifier>("TerrainModifier");
     registry.Register<WaterController>("WaterController");
     registry.Register<HazardController>("HazardController");

@@ -7,7 +7,8 @@ class TypeRegistry;
 
 namespace game {
 
-// Registers TerrainModifier, WaterController and the obstacles (HazardController, Mover,
+// Registers EnvironmentStyle, GemController, TerrainModifier, WaterController and the
+// obstacles (HazardController, Mover,
 // Rotater, Saw), and adds the "obstacles" section of the runner state.
 void RegisterLevelTypes(engine::TypeRegistry& registry);
 

@@ -97,14 +97,15 @@ void Mover::Describe(engine::TypeBuilder<Mover>& t) {
         .Field("speed", &Mover::speed)
         .Field("current", &Mover::current)
         .Field("playAnimationOnAwake", &Mover::playAnimationOnAwake);
-    t.Check([](const Mover& m, engine::LoadContext& ctx) {
-        const bool delay = engine::CheckField(ctx, m.translationDelay > -1.0f, "translationDelay",
-                                              "must be greater than -1 (a cycle lasts 1 + translationDelay phase "
-                                              "units), got " + std::to_string(m.translationDelay));
-        const bool phase = engine::CheckField(ctx, m.current >= 0.0f && m.current <= 1.0f, "current",
-                                              "must lie within 0..1, got " + std::to_string(m.current));
-        return delay && phase;
-    });
+}
+
+bool Mover::CheckFields(engine::LoadContext& ctx) const {
+    const bool delay = engine::CheckField(ctx, translationDelay > -1.0f, "translationDelay",
+                                          "must be greater than -1 (a cycle lasts 1 + translationDelay phase "
+                                          "units), got " + std::to_string(translationDelay));
+    const bool phase = engine::CheckField(ctx, current >= 0.0f && current <= 1.0f, "current",
+                                          "must lie within 0..1, got " + std::to_string(current));
+    return delay && phase;
 }
 
 }  // namespace game

@@ -87,6 +87,8 @@ public:
     void OnUpdate() override;
 
     static void Describe(engine::TypeBuilder<Mover>& t);
+    // The content checks listed above, after the fields are loaded (TypeRegistry.h).
+    bool CheckFields(engine::LoadContext& ctx) const;
 
 private:
     bool started_ = false;

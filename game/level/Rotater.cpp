@@ -64,15 +64,16 @@ void Rotater::Describe(engine::TypeBuilder<Rotater>& t) {
         .Field("rotationTime", &Rotater::rotationTime)
         .Field("slowDownFactor", &Rotater::slowDownFactor)
         .Field("animationCurve", &Rotater::animationCurve);
-    t.Check([](const Rotater& r, engine::LoadContext& ctx) {
-        const bool time = engine::CheckField(ctx, r.rotationTime > 0.0f, "rotationTime",
-                                             "must be greater than 0 (seconds per pass), got " +
-                                                 std::to_string(r.rotationTime));
-        const bool factor = engine::CheckField(
-            ctx, r.slowDownFactor >= 0.0f && r.slowDownFactor <= kMaxSlowDownFactor, "slowDownFactor",
-            "must lie within 0..0.7, got " + std::to_string(r.slowDownFactor));
-        return time && factor;
-    });
+}
+
+bool Rotater::CheckFields(engine::LoadContext& ctx) const {
+    const bool time = engine::CheckField(ctx, rotationTime > 0.0f, "rotationTime",
+                                         "must be greater than 0 (seconds per pass), got " +
+                                             std::to_string(rotationTime));
+    const bool factor = engine::CheckField(
+        ctx, slowDownFactor >= 0.0f && slowDownFactor <= kMaxSlowDownFactor, "slowDownFactor",
+        "must lie within 0..0.7, got " + std::to_string(slowDownFactor));
+    return time && factor;
 }
 
 }  // namespace game

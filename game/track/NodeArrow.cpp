@@ -60,21 +60,22 @@ void NodeArrow::Describe(engine::TypeBuilder<NodeArrow>& t) {
         .Field("pathList", &NodeArrow::pathList)
         .Field("startingPathIndex", &NodeArrow::startingPathIndex)
         .Field("animationDuration", &NodeArrow::animationDuration);
-    t.Check([](const NodeArrow& a, engine::LoadContext& ctx) {
-        const auto count = static_cast<int32_t>(a.pathList.size());
-        const bool list = engine::CheckField(ctx, count > 0, "pathList", "must list at least one path piece");
-        const bool index = !list || engine::CheckField(ctx, a.startingPathIndex >= 0 && a.startingPathIndex < count,
-                                                       "startingPathIndex",
-                                                       "must be an index into pathList (0.." +
-                                                           std::to_string(count - 1) + "), got " +
-                                                           std::to_string(a.startingPathIndex));
-        const bool period = engine::CheckField(ctx, a.timeToChange > 0.0f, "timeToChange",
-                                               "must be greater than 0 (seconds between changes), got " +
-                                                   std::to_string(a.timeToChange));
-        const bool turn = engine::CheckField(ctx, a.animationDuration >= 0.0f, "animationDuration",
-                                             "must be at least 0 (seconds), got " + std::to_string(a.animationDuration));
-        return list && index && period && turn;
-    });
+}
+
+bool NodeArrow::CheckFields(engine::LoadContext& ctx) const {
+    const auto count = static_cast<int32_t>(pathList.size());
+    const bool list = engine::CheckField(ctx, count > 0, "pathList", "must list at least one path piece");
+    const bool index = !list || engine::CheckField(ctx, startingPathIndex >= 0 && startingPathIndex < count,
+                                                   "startingPathIndex",
+                                                   "must be an index into pathList (0.." +
+                                                       std::to_string(count - 1) + "), got " +
+                                                       std::to_string(startingPathIndex));
+    const bool period = engine::CheckField(ctx, timeToChange > 0.0f, "timeToChange",
+                                           "must be greater than 0 (seconds between changes), got " +
+                                               std::to_string(timeToChange));
+    const bool turn = engine::CheckField(ctx, animationDuration >= 0.0f, "animationDuration",
+                                         "must be at least 0 (seconds), got " + std::to_string(animationDuration));
+    return list && index && period && turn;
 }
 
 }  // namespace game

@@ -52,6 +52,8 @@ public:
     void OnUpdate() override;
 
     static void Describe(engine::TypeBuilder<NodeArrow>& t);
+    // The content checks listed above, after the fields are loaded (TypeRegistry.h).
+    bool CheckFields(engine::LoadContext& ctx) const;
 };
 
 }  // namespace game
