@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 namespace engine {
 
@@ -246,9 +247,12 @@ Object* ContentLoader::LoadText(std::string_view text) {
     root_ = BuildObject(doc, nullptr, "(root)");
     if (root_) ResolveAll();
     if (errors_ == 0) {
-        // Creation order: parents before children, a copy's components before overrides.
+        // Creation order: parents before children, a copy's components before overrides;
+        // a component both copied and overridden runs once, at its first place.
+        std::unordered_set<const Component*> ran;
+        ran.reserve(edited_.size());
         for (auto& h : edited_)
-            if (Component* c = h.Get()) c->OnEdited();
+            if (Component* c = h.Get(); c && ran.insert(c).second) c->OnEdited();
     }
     edited_.clear();
     if (errors_ > 0) {
@@ -416,6 +420,11 @@ void ContentLoader::ApplySet(Object& copy, Json& set, std::string_view templateN
     }
 }
 
+void ContentLoader::EditedCopy(const Object& copy) {
+    for (const auto& c : copy.components()) edited_.emplace_back(c.get());
+    for (const Object* child : copy.children()) EditedCopy(*child);
+}
+
 Object* ContentLoader::BuildObject(Json& j, Object* parent, const std::string& placeholder) {
     const std::string parentPath = path_;
     struct Restore {
@@ -496,7 +505,10 @@ Object* ContentLoader::BuildObject(Json& j, Object* parent, const std::string& p
     }
 
     Object& object = tmpl ? world_.Instantiate(*tmpl, parent) : world_.CreateObject(named ? name : placeholder, parent);
-    if (tmpl) object.SetName(name);
+    if (tmpl) {
+        object.SetName(name);
+        EditedCopy(object);
+    }
     LoadPose(object, j);
     // Overrides first, so that they reach only what the template brought (not the extra
     // components and children below, which are loaded from this file anyway).

@@ -4,8 +4,10 @@
 // builds its object tree into a world inside a load batch of its own (nested in the caller's
 // batch if one is open, so nothing wakes before the caller closes it), loads every component's
 // fields through the type registry, resolves object references once the whole tree exists,
-// then runs OnEdited once on every component whose fields it loaded. Template instances in
-// the file are copied from roots the host supplies (World::Instantiate), then overridden.
+// then runs OnEdited once on every component whose fields it loaded or copied. Template
+// instances in the file are copied from roots the host supplies (World::Instantiate), then
+// overridden; their components run OnEdited again here, at the copy's place and with its
+// overrides, so what they bake (a spline's table, a deck's mesh) fits the copy.
 // Every problem goes to the host as one line "file: object/path: field: what is wrong"; the
 // loader keeps going to collect them all, but a file with any problem leaves nothing behind
 // (its tree is destroyed before the batch ends) and the load returns null.
@@ -97,6 +99,8 @@ private:
     std::vector<std::string> fields_;
     std::vector<Pending> pending_;
     std::vector<Handle<Component>> edited_;
+    // Adds every component of a template copy (parents first) to `edited_`.
+    void EditedCopy(const Object& copy);
     std::size_t errors_ = 0;
     std::size_t objects_ = 0;
     std::size_t components_ = 0;

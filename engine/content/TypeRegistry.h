@@ -13,7 +13,8 @@
 // remapped on copy), TemplateRef, AssetRef<T>, and anything given a FieldTraits
 // specialisation (for instance AnimationCurve in anim/).
 // Unknown types and unknown fields are errors; fields absent from the JSON keep the value the
-// component's constructor gave them.
+// component's constructor gave them. `Baked` members (results of OnEdited) are copied with
+// templates but never authored.
 //
 // Not here: reading files and building objects (ContentLoader), saving back to JSON.
 #pragma once
@@ -305,7 +306,7 @@ template <class T> struct FieldTraits<AssetRef<T>> {
     static void Copy(AssetRef<T>& d, const AssetRef<T>& s, const RefRemap&) { d = s; }
 };
 
-// One authored field of a class C.
+// One authored field of a class C (or a baked member: no name, no load).
 template <class C> struct FieldInfo {
     std::string name;
     std::function<bool(C&, const Json&, LoadContext&)> load;
@@ -325,6 +326,18 @@ public:
         f.copy = [member](C& d, const C& s, const RefRemap& r) {
             FieldTraits<F>::Copy(static_cast<B&>(d).*member, static_cast<const B&>(s).*member, r);
         };
+        fields_.push_back(std::move(f));
+        return *this;
+    }
+    // A baked member: what an edit-time hook (OnEdited) computed from the authored fields,
+    // such as a generated mesh. It is never read from content; template copies share the
+    // value (copied by assignment, so a shared pointer is shared) instead of computing it
+    // again. The member's owner decides whether the baked value still fits its inputs.
+    template <class F, class B>
+    TypeBuilder& Baked(F B::*member) {
+        static_assert(std::is_base_of_v<B, C>, "member of an unrelated class");
+        FieldInfo<C> f;
+        f.copy = [member](C& d, const C& s, const RefRemap&) { static_cast<B&>(d).*member = static_cast<const B&>(s).*member; };
         fields_.push_back(std::move(f));
         return *this;
     }
@@ -351,7 +364,7 @@ template <class C> bool LoadDescribed(C& target, const Json& j, LoadContext& ctx
     for (auto it = j.begin(); it != j.end(); ++it) {
         const FieldInfo<C>* f = nullptr;
         for (auto& fi : fields)
-            if (fi.name == it.key()) { f = &fi; break; }
+            if (fi.load && fi.name == it.key()) { f = &fi; break; }
         FieldScope scope(ctx, it.key());
         if (!f) {
             ctx.Error("unknown field");

@@ -20,20 +20,32 @@ size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 }  // namespace
 
 struct HttpClient::Impl {
+    std::mutex mutex;  // guards the handles' creation against Cancel() from another thread
+    bool created = false;
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::atomic<bool> cancelled{false};
+
+    // The handles, made on the first request, so that a client that never sends costs
+    // nothing: libcurl's global set-up loads the TLS library's configuration, millions of
+    // instructions, and it then runs on the sending thread rather than the caller's.
+    bool Ensure() {
+        std::lock_guard lock(mutex);
+        if (!created) {
+            created = true;
+            GlobalInit();
+            multi = curl_multi_init();
+            easy = curl_easy_init();
+            headers = curl_slist_append(headers, "Content-Type: application/json");
+            // No "Expect: 100-continue" round trip before larger bodies.
+            headers = curl_slist_append(headers, "Expect:");
+        }
+        return multi && easy && headers;
+    }
 };
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-    GlobalInit();
-    impl_->multi = curl_multi_init();
-    impl_->easy = curl_easy_init();
-    impl_->headers = curl_slist_append(impl_->headers, "Content-Type: application/json");
-    // No "Expect: 100-continue" round trip before larger bodies.
-    impl_->headers = curl_slist_append(impl_->headers, "Expect:");
-}
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
 
 HttpClient::~HttpClient() {
     if (impl_->easy) curl_easy_cleanup(impl_->easy);
@@ -43,6 +55,7 @@ HttpClient::~HttpClient() {
 
 void HttpClient::Cancel() {
     impl_->cancelled = true;
+    std::lock_guard lock(impl_->mutex);
     if (impl_->multi) curl_multi_wakeup(impl_->multi);
 }
 
@@ -50,7 +63,7 @@ void HttpClient::ClearCancel() { impl_->cancelled = false; }
 
 HttpResult HttpClient::PostJson(const std::string& url, std::string_view body, const HttpOptions& options) {
     HttpResult result;
-    if (!impl_->multi || !impl_->easy || !impl_->headers) {
+    if (!impl_->Ensure()) {
         result.error = "the HTTP client could not be created";
         return result;
     }

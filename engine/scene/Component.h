@@ -8,7 +8,8 @@
 //   OnStart    once, in the first frame's start phase after OnCreate, before its first update;
 //   OnUpdate, OnLateUpdate   every frame while active and enabled (in creation order);
 //   OnDestroy  once, when it or its object is destroyed (only if OnCreate ran);
-//   OnEdited   once after the content loader has set its fields (stands in for editor edits);
+//   OnEdited   once after the content loader has set or copied its fields, in each file that
+//              places it (stands in for editor edits; results it bakes are copied with it);
 //   OnApplicationPause(paused)   when the application loses or regains the foreground;
 //   OnTriggerBegin / OnTriggerEnd   trigger contacts of any collider on the same object.
 // Derived classes override what they need; the world is the only caller of the hooks.

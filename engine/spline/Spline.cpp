@@ -43,7 +43,7 @@ std::size_t IntervalAt(const std::vector<double>& distance, double s) {
 
 }  // namespace
 
-void Spline::Describe(TypeBuilder<Spline>& t) { t.Field("points", &Spline::points_); }
+void Spline::Describe(TypeBuilder<Spline>& t) { t.Field("points", &Spline::points_).Baked(&Spline::table_); }
 
 // ---- control points ----
 
@@ -79,18 +79,32 @@ void Spline::SetLocalPoints(std::vector<Vec3> points) {
 
 // ---- the table ----
 
+void Spline::OnEdited() {
+    dirty_ = true;
+    EnsureTable();  // baked: copies of the template at the same pose share it
+}
+
 const Spline::Table& Spline::EnsureTable() const {
-    Mat4 m = transform().localToWorld();
-    if (!dirty_ && m == table_.matrix && !table_.param.empty()) return table_;
-    if (dirty_) curve_.SetPoints(points_);
+    // The world version answers "has the pose moved" in O(1); only then is the matrix read.
+    const uint64_t version = transform().worldVersion();
+    if (!dirty_ && table_ && version == checkedVersion_) return *table_;
+    const Mat4 m = transform().localToWorld();
+    checkedVersion_ = version;
+    if (dirty_ && table_ && table_->points != points_) table_.reset();
     dirty_ = false;
-    Table& t = table_;
+    if (table_ && m == table_->matrix) return *table_;
+    // A new table (the old one may be shared with copies, so it is never changed).
+    auto built = std::make_shared<Table>();
+    Table& t = *built;
+    if (table_) {
+        t.points = table_->points;
+        t.curve = table_->curve;
+    } else {
+        t.points = points_;
+        t.curve.SetPoints(points_);
+    }
     t.matrix = m;
-    t.param.clear();
-    t.distance.clear();
-    t.speed.clear();
-    t.position.clear();
-    const std::size_t segments = curve_.segmentCount();
+    const std::size_t segments = t.curve.segmentCount();
     const std::size_t n = segments * kSamplesPerSegment + 1;
     t.param.reserve(n);
     t.distance.reserve(n);
@@ -106,14 +120,15 @@ const Spline::Table& Spline::EnsureTable() const {
         t.position.push_back(WorldPosition(t, u));
     }
     t.length = total;
-    return t;
+    table_ = std::move(built);
+    return *table_;
 }
 
 Vec3 Spline::WorldPosition(const Table& t, double u) const {
-    return Vec3(t.matrix * Vec4(curve_.Position(u), 1.0f));
+    return Vec3(t.matrix * Vec4(t.curve.Position(u), 1.0f));
 }
 
-Vec3 Spline::WorldDerivative(const Table& t, double u) const { return Mat3(t.matrix) * curve_.Derivative(u); }
+Vec3 Spline::WorldDerivative(const Table& t, double u) const { return Mat3(t.matrix) * t.curve.Derivative(u); }
 
 double Spline::ArcLength(const Table& t, double u0, double u1) const {
     double half = 0.5 * (u1 - u0), mid = 0.5 * (u0 + u1), sum = 0.0;
@@ -122,7 +137,7 @@ double Spline::ArcLength(const Table& t, double u0, double u1) const {
 }
 
 double Spline::ParamAtPercentTable(const Table& t, double percent) const {
-    const double segments = static_cast<double>(curve_.segmentCount());
+    const double segments = static_cast<double>(t.curve.segmentCount());
     if (t.length <= 0.0) return percent * segments;
     double s = percent * t.length;
     std::size_t j = IntervalAt(t.distance, s);
@@ -142,7 +157,7 @@ double Spline::ParamAtPercentTable(const Table& t, double percent) const {
 }
 
 double Spline::ParamAtPercentExact(const Table& t, double percent) const {
-    if (t.length <= 0.0) return percent * static_cast<double>(curve_.segmentCount());
+    if (t.length <= 0.0) return percent * static_cast<double>(t.curve.segmentCount());
     if (percent <= 0.0) return 0.0;
     if (percent >= 1.0) return t.param.back();
     double s = percent * t.length;
@@ -163,7 +178,7 @@ double Spline::ParamAtPercentExact(const Table& t, double percent) const {
 }
 
 double Spline::PercentAtParam(const Table& t, double u) const {
-    const double segments = static_cast<double>(curve_.segmentCount());
+    const double segments = static_cast<double>(t.curve.segmentCount());
     if (segments <= 0.0) return 0.0;
     if (u <= 0.0) return 0.0;
     if (u >= segments) return 1.0;
@@ -186,7 +201,7 @@ SplineSample Spline::SampleAt(const Table& t, double u, double percent) const {
     Vec3 dir = WorldDerivative(t, u);
     if (glm::length(dir) < 1e-6f) {
         // A stationary point (repeated control points): look along the curve around it.
-        const double h = 1e-3, end = static_cast<double>(curve_.segmentCount());
+        const double h = 1e-3, end = static_cast<double>(t.curve.segmentCount());
         dir = WorldPosition(t, std::min(u + h, end)) - WorldPosition(t, std::max(u - h, 0.0));
     }
     if (glm::length(dir) < 1e-6f) dir = t.position.back() - t.position.front();
@@ -215,7 +230,7 @@ SplineSample Spline::EvaluateExact(double percent) const {
 SplineSample Spline::EvaluateAtParameter(double param) const {
     param = std::clamp(param, 0.0, 1.0);
     const Table& t = EnsureTable();
-    double u = param * static_cast<double>(curve_.segmentCount());
+    double u = param * static_cast<double>(t.curve.segmentCount());
     return SampleAt(t, u, PercentAtParam(t, u));
 }
 

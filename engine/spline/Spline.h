@@ -7,7 +7,9 @@
 // given as `percent`: the fraction of the curve's world-space arc length from the first point
 // (0) to the last (1). A table of arc-length samples, rebuilt lazily on the first query after
 // the points or the object's world transform change, serves Evaluate, Travel, Project and
-// Length; EvaluateExact integrates the arc length afresh to find the point instead of reading
+// Length (a query checks the transform's world version, and reads the matrix only when that
+// moved). The table is built when content is loaded and shared by template copies (a baked
+// member), so a copy at the template's pose builds none; EvaluateExact integrates the arc length afresh to find the point instead of reading
 // it between table entries, and EvaluateAtParameter skips arc length altogether.
 // A sample's rotation looks along the curve's tangent with its up axis as close to world up
 // as the tangent allows.
@@ -27,6 +29,8 @@
 #include "engine/spline/SplineCurve.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -43,7 +47,7 @@ enum class TravelDirection { Forward, Backward };
 class Spline : public Component {
 public:
     static void Describe(TypeBuilder<Spline>& t);
-    void OnEdited() override { dirty_ = true; }
+    void OnEdited() override;
 
     // ---- control points ----
     std::size_t pointCount() const { return points_.size(); }
@@ -80,7 +84,11 @@ public:
     SplineSample ProjectSample(const Vec3& worldPoint) const { return EvaluateExact(Project(worldPoint)); }
 
 private:
+    // The curve and its arc-length table for one set of points and one world pose. Never
+    // changed once built, so copies of a template share it.
     struct Table {
+        std::vector<Vec3> points;      // the local points the curve goes through
+        SplineCurve curve;             // local space
         Mat4 matrix{1.0f};             // the object's local-to-world transform it was built for
         std::vector<double> param;     // curve parameter of each sample
         std::vector<double> distance;  // world arc length from the first point to each sample
@@ -101,9 +109,9 @@ private:
     SplineSample SampleAt(const Table& t, double u, double percent) const;
 
     std::vector<Vec3> points_;
-    mutable SplineCurve curve_;  // local space; rebuilt with the table after point changes
-    mutable Table table_;
-    mutable bool dirty_ = true;  // points changed since the curve was built
+    mutable std::shared_ptr<const Table> table_;  // baked; null until the first query
+    mutable bool dirty_ = true;                   // points changed since the table was checked
+    mutable uint64_t checkedVersion_ = ~uint64_t{0};  // world version the table was last checked at
 };
 
 }  // namespace engine

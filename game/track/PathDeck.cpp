@@ -1,5 +1,6 @@
 #include "game/track/PathDeck.h"
 
+#include "engine/fracture/MeshFracture.h"
 #include "engine/platform/Log.h"
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshRenderer.h"
@@ -10,13 +11,27 @@
 
 namespace game {
 
-void PathDeck::OnCreate() {
+bool PathDeck::Strip::SameInputs(const Strip& o) const {
+    return points == o.points && spline == o.spline && deck == o.deck && from == o.from && to == o.to &&
+           width == o.width && thickness == o.thickness && samplesPerUnit == o.samplesPerUnit;
+}
+
+bool PathDeck::Inputs(Strip& out) const {
     const engine::Spline* spline = GetComponentInParent<engine::Spline>();
-    engine::MeshRenderer* renderer = GetComponent<engine::MeshRenderer>();
-    if (!spline || !renderer) {
-        engine::Log::Error("PathDeck on '" + object().Path() + "' needs a Spline on it or above it and a MeshRenderer on it");
-        return;
-    }
+    if (!spline || !GetComponent<engine::MeshRenderer>()) return false;
+    out.points = spline->localPoints();
+    out.spline = spline->transform().localToWorld();
+    out.deck = transform().localToWorld();
+    out.from = from;
+    out.to = to;
+    out.width = width;
+    out.thickness = thickness;
+    out.samplesPerUnit = samplesPerUnit;
+    return true;
+}
+
+void PathDeck::Build(Strip& strip) const {
+    const engine::Spline* spline = GetComponentInParent<engine::Spline>();
     const double total = spline->Length();
     const double start = std::clamp<double>(from, 0.0, 1.0) * total;
     const double end = std::clamp<double>(to, 0.0, 1.0) * total;
@@ -28,8 +43,32 @@ void PathDeck::OnCreate() {
         pos = self.InverseTransformPoint(s.position);
         rot = toLocal * s.rotation;
     };
-    renderer->SetMesh(engine::MeshFactory::DeckStrip(sample, static_cast<float>(end - start), width, thickness,
-                                                     samplesPerUnit));
+    strip.mesh = engine::MeshFactory::DeckStrip(sample, static_cast<float>(end - start), width, thickness, samplesPerUnit);
+}
+
+void PathDeck::OnEdited() {
+    // A deck template on its own (no spline above it yet) is built when it is copied in.
+    auto strip = std::make_shared<Strip>();
+    if (!Inputs(*strip)) return;
+    Build(*strip);
+    baked_ = strip;
+    if (!strip->mesh) return;
+    GetComponent<engine::MeshRenderer>()->SetMesh(strip->mesh);
+    if (auto* fracture = GetComponent<engine::MeshFracture>()) fracture->Bake();
+}
+
+void PathDeck::OnCreate() {
+    Strip now;
+    if (!Inputs(now)) {
+        engine::Log::Error("PathDeck on '" + object().Path() + "' needs a Spline on it or above it and a MeshRenderer on it");
+        return;
+    }
+    if (!baked_ || !baked_->SameInputs(now)) {
+        auto built = std::make_shared<Strip>(std::move(now));
+        Build(*built);
+        baked_ = std::move(built);
+    }
+    if (baked_->mesh) GetComponent<engine::MeshRenderer>()->SetMesh(baked_->mesh);
 }
 
 }  // namespace game

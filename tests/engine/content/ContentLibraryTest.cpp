@@ -124,17 +124,31 @@ TEST_F(ContentLibraryTest, OnEditedRunsOnceAfterFieldsAndReferencesAndBeforeCrea
     EXPECT_TRUE(setup.created);
     EXPECT_EQ(ProbeAt("Hidden").edited, 1) << "inactive objects are edited too";
     EXPECT_FALSE(ProbeAt("Hidden").created);
-    // Plain copies do not rerun it; a component given overrides in this file does.
+    // Every component a file places runs it once there, copied from a template or not, and
+    // once only when it is also overridden (the counter itself is not copied).
     EXPECT_EQ(ProbeAt("Tree").edited, 1) << "overridden by \":Probe\"";
     EXPECT_EQ(ProbeAt("Tree/Left").edited, 1);
-    EXPECT_EQ(ProbeAt("Tree/Left/Tip").edited, 0);
-    EXPECT_EQ(ProbeAt("Tree/Right").edited, 0);
-    EXPECT_EQ(ProbeAt("Tree/Right/Tip").edited, 0) << "its override belongs to the branch template, edited there";
+    EXPECT_EQ(ProbeAt("Tree/Left/Tip").edited, 1);
+    EXPECT_EQ(ProbeAt("Tree/Right").edited, 1);
+    EXPECT_EQ(ProbeAt("Tree/Right/Tip").edited, 1);
     const Object* branch = lib.Template("templates/branch");
     EXPECT_EQ(branch->FindChild("Right/Tip")->GetComponent<Probe>()->edited, 1);
-    EXPECT_EQ(branch->FindChild("Right")->GetComponent<Probe>()->edited, 0);
+    EXPECT_EQ(branch->FindChild("Right")->GetComponent<Probe>()->edited, 1);
     EXPECT_EQ(lib.Template("templates/leaf")->GetComponent<Probe>()->edited, 1);
     EXPECT_FALSE(lib.Template("templates/leaf")->GetComponent<Probe>()->created) << "the library runs no hooks";
+}
+
+TEST_F(ContentLibraryTest, BakedMembersAreSharedByCopiesAndBakedAgainWhereAFilePlacesThem) {
+    ASSERT_TRUE(lib.LoadScene(world, "scenes/level")) << Lines(lib.errors());
+    const Object* leaf = lib.Template("templates/leaf");
+    ASSERT_NE(leaf, nullptr);
+    const Probe& tip = *leaf->FindChild("Tip")->GetComponent<Probe>();
+    ASSERT_TRUE(tip.bakedLabel);
+    Object& copy = world.Instantiate(*leaf);
+    EXPECT_EQ(copy.FindChild("Tip")->GetComponent<Probe>()->bakedLabel, tip.bakedLabel) << "a run-time copy shares the bake";
+    const Probe& placed = ProbeAt("Tree/Right/Tip");
+    ASSERT_TRUE(placed.bakedLabel);
+    EXPECT_EQ(*placed.bakedLabel, "right tip") << "baked again with the file's overrides";
 }
 
 TEST_F(ContentLibraryTest, TemplatesAreReadOnceAndCopiedWithInstantiate) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct Probe : Component {
     TemplateRef spawn;
     AssetRef<Settings> settings;
 
+    // Baked by OnEdited: copied with templates, never authored.
+    std::shared_ptr<const std::string> bakedLabel;
     // Not fields: what the hooks saw.
     int edited = 0;
     bool targetSetWhenEdited = false;
@@ -58,10 +61,11 @@ struct Probe : Component {
         t.Field("label", &Probe::label).Field("kind", &Probe::kind).Field("offset", &Probe::offset);
         t.Field("tint", &Probe::tint).Field("points", &Probe::points).Field("weights", &Probe::weights);
         t.Field("target", &Probe::target).Field("peer", &Probe::peer).Field("list", &Probe::list);
-        t.Field("spawn", &Probe::spawn).Field("settings", &Probe::settings);
+        t.Field("spawn", &Probe::spawn).Field("settings", &Probe::settings).Baked(&Probe::bakedLabel);
     }
     void OnEdited() override {
         ++edited;
+        bakedLabel = std::make_shared<const std::string>(label);
         targetSetWhenEdited = static_cast<bool>(target);
         createdWhenEdited = created;
     }

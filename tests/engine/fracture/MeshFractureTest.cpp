@@ -1,6 +1,9 @@
 #include "engine/fracture/MeshFracture.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/fracture/FractureTypes.h"
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
 
@@ -22,6 +25,8 @@ protected:
 
     // A deck piece under a turned, offset parent, itself turned and stretched.
     void SetUp() override {
+        RegisterRenderTypes(TypeRegistry::Global());  // for template copies
+        RegisterFractureTypes(TypeRegistry::Global());
         parent = &world.CreateObject("segment");
         parent->transform().SetLocalPosition(Vec3(5, 1, -2));
         parent->transform().SetLocalRotation(math::Euler(0, 30, 0));
@@ -102,7 +107,7 @@ TEST_F(MeshFractureTest, FragmentsReplaceTheIntactPieceInPlace) {
     EXPECT_TRUE(renderer->enabled());
 }
 
-TEST_F(MeshFractureTest, EveryCallCutsTheOriginalAfresh) {
+TEST_F(MeshFractureTest, EveryCallFracturesTheIntactMeshAgain) {
     auto first = fracture->Fracture();
     auto second = fracture->Fracture();
     ASSERT_EQ(first.size(), second.size());
@@ -116,6 +121,67 @@ TEST_F(MeshFractureTest, EveryCallCutsTheOriginalAfresh) {
     }
     EXPECT_EQ(fracture->lastFragments(), second);
     EXPECT_EQ(parent->children().size(), 1u + 2u * first.size());
+}
+
+namespace {
+
+// The fragments' poses and mesh data, to compare fractures bit for bit.
+struct Cut {
+    std::vector<Vec3> positions;
+    std::vector<std::vector<Vec3>> meshes;
+    std::vector<const Mesh*> pointers;
+    bool operator==(const Cut& o) const { return positions == o.positions && meshes == o.meshes; }
+};
+Cut Snapshot(const std::vector<ObjectHandle>& fragments) {
+    Cut c;
+    for (const ObjectHandle& h : fragments) {
+        c.positions.push_back(h->transform().localPosition());
+        c.meshes.push_back(h->GetComponent<MeshRenderer>()->mesh->positions);
+        c.pointers.push_back(h->GetComponent<MeshRenderer>()->mesh.get());
+    }
+    return c;
+}
+
+}  // namespace
+
+TEST_F(MeshFractureTest, TheCutIsBakedOnceSharedByCopiesAndCutAgainWhenItsInputsChange) {
+    fracture->Bake();
+    const Cut baked = Snapshot(fracture->Fracture());
+
+    // A copy drawing the same mesh builds its fragments from the same pieces.
+    Object& copy = world.Instantiate(*deck, parent);
+    copy.GetComponent<MeshRenderer>()->SetMesh(renderer->mesh);
+    const Cut shared = Snapshot(copy.GetComponent<MeshFracture>()->Fracture());
+    EXPECT_EQ(shared, baked);
+    EXPECT_EQ(shared.pointers, baked.pointers) << "the pieces' meshes are shared, not cut again";
+
+    // Another mesh with the same data, or another seed: cut again, exactly as a fracture
+    // that never baked anything.
+    auto fresh = [&](int seedOf, const MeshPtr& mesh) {
+        Object& o = world.CreateObject("fresh", parent);
+        o.transform().SetLocalPose(deck->transform().localPosition(), deck->transform().localRotation());
+        o.transform().SetLocalScale(deck->transform().localScale());
+        o.AddComponent<MeshRenderer>().SetMesh(mesh);
+        auto& f = o.AddComponent<MeshFracture>();
+        f.fragmentCount = fracture->fragmentCount;
+        f.seed = seedOf;
+        return Snapshot(f.Fracture());
+    };
+    auto sameData = std::make_shared<Mesh>(*renderer->mesh);
+    copy.GetComponent<MeshRenderer>()->SetMesh(sameData);
+    const Cut recut = Snapshot(copy.GetComponent<MeshFracture>()->Fracture());
+    EXPECT_EQ(recut, baked);
+    EXPECT_NE(recut.pointers, baked.pointers);
+
+    fracture->seed = 12;
+    const Cut reseeded = Snapshot(fracture->Fracture());
+    EXPECT_FALSE(reseeded == baked);
+    EXPECT_EQ(reseeded, fresh(12, renderer->mesh));
+
+    deck->transform().SetLocalScale(Vec3(1, 1, 3));
+    fracture->seed = 11;
+    const Cut rescaled = Snapshot(fracture->Fracture());
+    EXPECT_FALSE(rescaled == baked) << "the scale is part of the cut";
 }
 
 TEST_F(MeshFractureTest, NothingToCutWithoutAMesh) {

@@ -1,6 +1,8 @@
+#include "engine/content/TypeRegistry.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/World.h"
 #include "engine/spline/Spline.h"
+#include "engine/spline/SplineTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,48 @@ TEST_F(SplineTest, TheCurveFollowsItsObject) {
     s.SetPoint(2, {5, 1, -6});
     ExpectVec(s.GetPoint(2), {5, 1, -6});
     ExpectVec(s.GetLocalPoint(2), {3, 0, 0});
+}
+
+// Copies share the table their template built; each must still answer exactly as a spline
+// that never shared anything, wherever it is moved and whatever points it is given. (Poses
+// by local position and scale: rotations set twice round differently in the last bit.)
+TEST_F(SplineTest, ACopyAnswersExactlyAsAFreshSplineWhereverItGoes) {
+    RegisterSplineTypes(TypeRegistry::Global());
+    auto place = [](Spline& s, const Vec3& position, float scale) -> Spline& {
+        s.transform().SetLocalPosition(position);
+        s.transform().SetLocalScale(Vec3(scale));
+        return s;
+    };
+    auto expectSame = [](const Spline& a, const Spline& b) {
+        EXPECT_EQ(a.Length(), b.Length());
+        for (double p : {0.0, 0.13, 0.5, 0.91, 1.0}) {
+            EXPECT_EQ(a.Evaluate(p).position, b.Evaluate(p).position) << p;
+            EXPECT_EQ(a.Evaluate(p).rotation, b.Evaluate(p).rotation) << p;
+            EXPECT_EQ(a.EvaluateExact(p).position, b.EvaluateExact(p).position) << p;
+        }
+        EXPECT_EQ(a.Project({2, 0, 7}), b.Project({2, 0, 7}));
+    };
+    Spline& original = place(Make(kWinding), {1, 2, 3}, 1.0f);
+    const SplineSample before = original.Evaluate(0.37);
+
+    Spline& copy = *world.Instantiate(original.object()).GetComponent<Spline>();
+    {
+        SCOPED_TRACE("where the template is");
+        expectSame(copy, place(Make(kWinding), {1, 2, 3}, 1.0f));
+    }
+    {
+        SCOPED_TRACE("moved and scaled");
+        place(copy, {-4, 0, 9}, 1.5f);
+        expectSame(copy, place(Make(kWinding), {-4, 0, 9}, 1.5f));
+    }
+    {
+        SCOPED_TRACE("bent");
+        std::vector<Vec3> bent = kWinding;
+        bent[2] = {5, 1, 6};
+        copy.SetLocalPoint(2, bent[2]);
+        expectSame(copy, place(Make(bent), {-4, 0, 9}, 1.5f));
+    }
+    EXPECT_EQ(original.Evaluate(0.37).position, before.position) << "the template's own table is untouched";
 }
 
 TEST_F(SplineTest, DegenerateSplinesGiveFiniteAnswers) {
