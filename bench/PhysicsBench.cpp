@@ -9,6 +9,7 @@
 // rest while the hit box runs over the first deck piece, under a base's hurt box and an ice
 // patch that stay the same for every N: what a frame costs per fragment that does nothing.
 // bench/resting_fragments.sh counts its instructions per frame under callgrind.
+#include "engine/fracture/MeshCutter.h"
 #include "engine/fracture/MeshFracture.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -145,13 +146,27 @@ void BM_StepWhileFragmentsFall(benchmark::State& state) {
 }
 BENCHMARK(BM_StepWhileFragmentsFall)->Unit(benchmark::kMicrosecond);
 
-// Fracturing one deck piece into 30 fragments (done once per piece when a level starts).
+// Cutting one deck piece into 30 pieces and their meshes: the bake, done once per piece when
+// its level's template is loaded.
+void BM_CutDeckPiece(benchmark::State& state) {
+    const MeshPtr mesh = DeckPieceMesh();
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto pieces = MeshCutter::Cut(*mesh, Vec3(1.0f), count, 0);
+        for (const auto& p : pieces) benchmark::DoNotOptimize(MeshCutter::ToMesh(p, p.centroid, "fragment"));
+    }
+}
+BENCHMARK(BM_CutDeckPiece)->Arg(30)->Unit(benchmark::kMicrosecond);
+
+// Fracturing one deck piece into 30 fragment objects from its bake (done once per piece when
+// a level starts).
 void BM_FractureDeckPiece(benchmark::State& state) {
     World world;
     Object& piece = world.CreateObject("deck");
     piece.AddComponent<MeshRenderer>().SetMesh(DeckPieceMesh());
     auto& fracture = piece.AddComponent<MeshFracture>();
     fracture.fragmentCount = static_cast<int>(state.range(0));
+    fracture.Bake();
     for (auto _ : state) {
         auto made = fracture.Fracture();
         benchmark::DoNotOptimize(made.data());

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <utility>
 
 namespace engine {
@@ -75,14 +76,15 @@ void Measure(Piece& p) {
 
 double Cross(const D2& o, const D2& a, const D2& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
-double SignedArea(const std::vector<D2>& pts, const std::vector<int>& poly) {
+double SignedArea(const std::vector<D2>& pts, const int* poly, std::size_t n) {
     double a = 0.0;
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-        const D2 &p = pts[poly[i]], &q = pts[poly[(i + 1) % poly.size()]];
+    for (std::size_t i = 0; i < n; ++i) {
+        const D2 &p = pts[poly[i]], &q = pts[poly[(i + 1) % n]];
         a += p.x * q.y - q.x * p.y;
     }
     return a * 0.5;
 }
+double SignedArea(const std::vector<D2>& pts, const std::vector<int>& poly) { return SignedArea(pts, poly.data(), poly.size()); }
 
 bool InsidePolygon(const std::vector<D2>& pts, const std::vector<int>& poly, const D2& q) {
     bool in = false;
@@ -264,31 +266,43 @@ Poly BuildFaces(const std::vector<Vertex>& corners) {
         if (!same(ta, ua) || !same(tb, ub)) continue;
         parent[find(t)] = find(u);
     }
-    std::vector<std::vector<std::size_t>> groups(n);
-    for (std::size_t t = 0; t < n; ++t) groups[find(t)].push_back(t);
+    // The groups, by root in increasing order, each listing its triangles in increasing order
+    // (a counting sort into one array: group g is member[first[g] .. first[g + 1])).
+    std::vector<std::size_t> root(n), first(n + 1, 0), member(n);
+    for (std::size_t t = 0; t < n; ++t) ++first[(root[t] = find(t)) + 1];
+    for (std::size_t g = 0; g < n; ++g) first[g + 1] += first[g];
+    {
+        std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+        for (std::size_t t = 0; t < n; ++t) member[fill[root[t]]++] = t;
+    }
 
     Poly out;
     out.v.reserve(corners.size());
+    out.start.reserve(n + 1);
     auto addTriangle = [&](std::size_t t) {
         for (int k = 0; k < 3; ++k) out.v.push_back(corners[3 * t + k]);
         out.EndFace();
     };
+    std::vector<const Edge*> boundary;
+    std::vector<Vertex> loop;
+    std::vector<char> used;
     for (std::size_t g = 0; g < n; ++g) {
-        const auto& tris = groups[g];
-        if (tris.empty()) continue;
-        if (tris.size() == 1) { addTriangle(tris[0]); continue; }
+        const std::size_t* tris = member.data() + first[g];
+        const std::size_t count = first[g + 1] - first[g];
+        if (count == 0) continue;
+        if (count == 1) { addTriangle(tris[0]); continue; }
         // Boundary edges: those whose reverse is not in the group. Chain them into one loop.
-        std::vector<const Edge*> boundary;
-        for (std::size_t t : tris)
+        boundary.clear();
+        for (std::size_t t : std::span(tris, count))
             for (int e = 0; e < 3; ++e) {
                 PointKey a = KeyOf(corners[3 * t + e].position), b = KeyOf(corners[3 * t + (e + 1) % 3].position);
                 const Edge* r = findEdge(b, a);
                 if (!r || find(r->tri) != g) boundary.push_back(findEdge(a, b));
             }
-        std::vector<Vertex> loop;
+        loop.clear();
         bool ok = !boundary.empty();
         if (ok) {
-            std::vector<char> used(boundary.size(), 0);
+            used.assign(boundary.size(), 0);
             std::size_t cur = 0;
             for (std::size_t step = 0; step < boundary.size() && ok; ++step) {
                 used[cur] = 1;
@@ -317,7 +331,7 @@ Poly BuildFaces(const std::vector<Vertex>& corners) {
             }
         }
         if (!ok) {
-            for (std::size_t t : tris) addTriangle(t);
+            for (std::size_t t : std::span(tris, count)) addTriangle(t);
             continue;
         }
         out.v.insert(out.v.end(), loop.begin(), loop.end());
@@ -348,64 +362,84 @@ Vertex Intersect(const Vertex& p, const Vertex& q, const Plane& plane) {
     return v;
 }
 
-// Caps the cut: chains the segments into loops and adds them to `below` (facing +n) and,
-// mirrored, to `above` (facing -n): one convex face per loop where it can, else triangles.
-void Cap(const std::vector<std::pair<Vec3, Vec3>>& segments, const Plane& plane, Poly& below, Poly& above) {
-    if (segments.empty()) return;
-    // Segment starts, sorted by their exact position, to find each segment's successor.
+// Working memory of the splits, kept from one split to the next so that cutting allocates
+// only what the pieces keep.
+struct Scratch {
     struct Start {
         PointKey key;
         std::size_t index;
     };
+    std::vector<std::pair<Vec3, Vec3>> segments;  // cap edges of `below`, in its winding
+    std::vector<char> neg;
+    std::vector<Start> starts;
+    std::vector<char> used;
+    std::vector<Vec3> chain;                       // the loop being followed
+    std::vector<std::size_t> loopEnd;              // loop k is world[loopEnd[k - 1] .. loopEnd[k])
+    std::vector<D2> pts;                           // every loop's points on the plane...
+    std::vector<Vec3> world;                       // ... and in space
+    std::vector<int> index;                        // 0, 1, 2, ... (the loops' corners in order)
+    std::vector<int> tris;
+};
+
+// Caps the cut: chains the segments into loops and adds them to `below` (facing +n) and,
+// mirrored, to `above` (facing -n): one convex face per loop where it can, else triangles.
+void Cap(Scratch& sc, const Plane& plane, Poly& below, Poly& above) {
+    const auto& segments = sc.segments;
+    if (segments.empty()) return;
+    // Segment starts, sorted by their exact position, to find each segment's successor.
     auto before = [](const PointKey& a, const PointKey& b) {
         return a.x != b.x ? a.x < b.x : (a.y != b.y ? a.y < b.y : a.z < b.z);
     };
-    std::vector<Start> starts;
-    starts.reserve(segments.size());
+    auto& starts = sc.starts;
+    starts.clear();
     for (std::size_t i = 0; i < segments.size(); ++i) starts.push_back({KeyOf(segments[i].first), i});
-    std::sort(starts.begin(), starts.end(), [&](const Start& a, const Start& b) { return before(a.key, b.key); });
-    std::vector<char> used(segments.size(), 0);
-    std::vector<std::vector<Vec3>> loops;
+    std::sort(starts.begin(), starts.end(), [&](const Scratch::Start& a, const Scratch::Start& b) { return before(a.key, b.key); });
+    sc.used.assign(segments.size(), 0);
+    sc.world.clear();
+    sc.loopEnd.clear();
     for (std::size_t s = 0; s < segments.size(); ++s) {
-        if (used[s]) continue;
-        std::vector<Vec3> loop;
+        if (sc.used[s]) continue;
+        auto& loop = sc.chain;
+        loop.clear();
         std::size_t cur = s;
         bool closed = false;
         while (true) {
-            used[cur] = 1;
+            sc.used[cur] = 1;
             loop.push_back(segments[cur].first);
             PointKey end = KeyOf(segments[cur].second);
             if (end == KeyOf(segments[s].first)) { closed = true; break; }
             std::size_t next = segments.size();
             auto it = std::lower_bound(starts.begin(), starts.end(), end,
-                                       [&](const Start& a, const PointKey& k) { return before(a.key, k); });
+                                       [&](const Scratch::Start& a, const PointKey& k) { return before(a.key, k); });
             for (; it != starts.end() && it->key == end; ++it)
-                if (!used[it->index]) { next = it->index; break; }
+                if (!sc.used[it->index]) { next = it->index; break; }
             if (next == segments.size()) break;  // open mesh: this chain does not close
             cur = next;
         }
-        if (closed && loop.size() >= 3) loops.push_back(std::move(loop));
+        if (closed && loop.size() >= 3) {
+            sc.world.insert(sc.world.end(), loop.begin(), loop.end());
+            sc.loopEnd.push_back(sc.world.size());
+        }
     }
-    if (loops.empty()) return;
+    if (sc.loopEnd.empty()) return;
 
     // A basis of the plane with u x v = n, so counter-clockwise in (u, v) faces +n.
     D3 n = plane.n;
     D3 u = std::fabs(n.x) < 0.9 ? glm::normalize(glm::cross(D3(1, 0, 0), n)) : glm::normalize(glm::cross(D3(0, 1, 0), n));
     D3 v = glm::cross(n, u);
-    std::vector<D2> pts;
-    std::vector<Vec3> world;
-    std::vector<std::vector<int>> outers, holes;
-    for (const auto& loop : loops) {
-        std::vector<int> poly;
-        for (const Vec3& p : loop) {
-            poly.push_back(static_cast<int>(pts.size()));
-            pts.emplace_back(glm::dot(D3(p), u), glm::dot(D3(p), v));
-            world.push_back(p);
-        }
-        double area = SignedArea(pts, poly);
-        if (area > 0.0) outers.push_back(std::move(poly));
-        else if (area < 0.0) holes.push_back(std::move(poly));
-    }
+    const auto& world = sc.world;
+    auto& pts = sc.pts;
+    pts.clear();
+    for (const Vec3& p : world) pts.emplace_back(glm::dot(D3(p), u), glm::dot(D3(p), v));
+    auto& index = sc.index;
+    index.resize(world.size());
+    for (std::size_t i = 0; i < index.size(); ++i) index[i] = static_cast<int>(i);
+    // Loops by orientation (a loop of zero area is neither): outer outlines and holes.
+    auto loopBegin = [&](std::size_t k) { return k == 0 ? std::size_t{0} : sc.loopEnd[k - 1]; };
+    bool anyHole = false;
+    for (std::size_t k = 0; k < sc.loopEnd.size(); ++k)
+        anyHole = anyHole || SignedArea(pts, index.data() + loopBegin(k), sc.loopEnd[k] - loopBegin(k)) < 0.0;
+
     Vec3 nf(n);
     auto capVertex = [&](int i, const Vec3& normal) {
         Vertex vx;
@@ -421,21 +455,32 @@ void Cap(const std::vector<std::pair<Vec3, Vec3>>& segments, const Plane& plane,
         for (std::size_t k = count - 1; k >= 1; --k) above.v.push_back(capVertex(idx[k], -nf));
         above.EndFace();
     };
-    auto convex = [&](const std::vector<int>& poly) {
-        for (std::size_t i = 0; i < poly.size(); ++i)
-            if (Cross(pts[poly[i]], pts[poly[(i + 1) % poly.size()]], pts[poly[(i + 2) % poly.size()]]) < 0.0) return false;
+    auto convex = [&](const int* poly, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (Cross(pts[poly[i]], pts[poly[(i + 1) % count]], pts[poly[(i + 2) % count]]) < 0.0) return false;
         return true;
     };
-    if (holes.empty()) {
+    auto& tris = sc.tris;
+    if (!anyHole) {
         // The usual case: each loop outlines one face of its own.
-        std::vector<int> tris;
-        for (const auto& poly : outers) {
-            if (convex(poly)) { addFace(poly.data(), poly.size()); continue; }
+        for (std::size_t k = 0; k < sc.loopEnd.size(); ++k) {
+            const int* poly = index.data() + loopBegin(k);
+            const std::size_t count = sc.loopEnd[k] - loopBegin(k);
+            if (!(SignedArea(pts, poly, count) > 0.0)) continue;
+            if (convex(poly, count)) { addFace(poly, count); continue; }
             tris.clear();
-            EarClip(pts, poly, tris);
+            EarClip(pts, std::vector<int>(poly, poly + count), tris);
             for (std::size_t t = 0; t + 2 < tris.size(); t += 3) addFace(&tris[t], 3);
         }
         return;
+    }
+    // Holes (rare: the plane met a ring-shaped section) are bridged into the outline around them.
+    std::vector<std::vector<int>> outers, holes;
+    for (std::size_t k = 0; k < sc.loopEnd.size(); ++k) {
+        std::vector<int> poly(index.begin() + static_cast<long>(loopBegin(k)), index.begin() + static_cast<long>(sc.loopEnd[k]));
+        double area = SignedArea(pts, poly);
+        if (area > 0.0) outers.push_back(std::move(poly));
+        else if (area < 0.0) holes.push_back(std::move(poly));
     }
     for (const auto& hole : holes) {
         int best = -1;
@@ -450,19 +495,20 @@ void Cap(const std::vector<std::pair<Vec3, Vec3>>& segments, const Plane& plane,
             if (&h != &hole) others.push_back(h);
         Bridge(pts, outers[best], hole, others);
     }
-    std::vector<int> tris;
+    tris.clear();
     for (const auto& poly : outers) EarClip(pts, poly, tris);
     for (std::size_t t = 0; t + 2 < tris.size(); t += 3) addFace(&tris[t], 3);
 }
 
 // Splits every (convex) face; no vertex may lie on the plane (the caller moves it off them).
-void Split(const Poly& in, const Plane& plane, Poly& below, Poly& above) {
+void Split(const Poly& in, const Plane& plane, Poly& below, Poly& above, Scratch& sc) {
     below.Clear();
     above.Clear();
     below.v.reserve(in.v.size() + 32);
     above.v.reserve(in.v.size() + 32);
-    std::vector<std::pair<Vec3, Vec3>> segments;  // cap edges of `below`, in its winding
-    std::vector<char> neg;
+    auto& segments = sc.segments;
+    segments.clear();
+    auto& neg = sc.neg;
     for (std::size_t f = 0; f < in.faces(); ++f) {
         uint32_t b = in.start[f], e = in.start[f + 1], count = e - b;
         neg.resize(count);
@@ -492,7 +538,7 @@ void Split(const Poly& in, const Plane& plane, Poly& below, Poly& above) {
         // The lower face runs exit -> enter along the plane; its cap runs against it.
         segments.emplace_back(enter.position, exit.position);
     }
-    Cap(segments, plane, below, above);
+    Cap(sc, plane, below, above);
     Measure(below);
     Measure(above);
 }
@@ -566,7 +612,9 @@ std::vector<Piece> MeshCutter::Cut(const Mesh& mesh, const Vec3& scale, int coun
 
     Rng rng(seed);
     std::vector<char> done(1, 0);  // pieces that would not split
+    pieces.reserve(static_cast<std::size_t>(count));
     Poly below, above;
+    Scratch scratch;
     while (static_cast<int>(pieces.size()) < count) {
         int pick = -1;
         for (std::size_t i = 0; i < pieces.size(); ++i)
@@ -578,15 +626,14 @@ std::vector<Piece> MeshCutter::Cut(const Mesh& mesh, const Vec3& scale, int coun
         for (int attempt = 0; attempt < 6 && !split; ++attempt) {
             double tilt = attempt < 3 ? 0.35 : 0.1, shift = attempt < 3 ? 0.15 : 0.0;
             Plane plane = ChoosePlane(p, rng, tilt, shift);
-            Split(p, plane, below, above);
+            Split(p, plane, below, above, scratch);
             double minimum = std::fabs(p.volume) * 1e-6;
             split = below.volume > minimum && above.volume > minimum;
         }
         if (!split) { done[pick] = 1; continue; }
-        p = std::move(below);
+        std::swap(p, below);  // the old piece's memory serves the next split
         pieces.push_back(std::move(above));
         done.push_back(0);
-        below = Poly();
         above = Poly();
     }
     result.reserve(pieces.size());
@@ -606,12 +653,14 @@ MeshPtr MeshCutter::ToMesh(const Piece& piece, const Vec3& origin, std::string n
     std::size_t capacity = 16;
     while (capacity < piece.corners.size() * 2) capacity *= 2;
     std::vector<uint32_t> table(capacity, UINT32_MAX);
-    std::vector<Key> keys;
+    std::vector<Key> keys;  // of each vertex, in order
+    std::vector<uint32_t> firstCorner;  // the corner each vertex was first met at
     keys.reserve(piece.corners.size());
-    m->indices.reserve(piece.corners.size());
-    for (const Vertex& v : piece.corners) {
-        Vec3 p = v.position - origin;
-        Key k = keyOf(p, v);
+    firstCorner.reserve(piece.corners.size());
+    m->indices.resize(piece.corners.size());
+    for (std::size_t c = 0; c < piece.corners.size(); ++c) {
+        const Vertex& v = piece.corners[c];
+        Key k = keyOf(v.position - origin, v);
         uint64_t h = 0xcbf29ce484222325ull;
         for (uint32_t x : k) h = (h ^ x) * 0x100000001b3ull;
         std::size_t slot = std::size_t(h ^ (h >> 32)) & (capacity - 1);
@@ -619,11 +668,20 @@ MeshPtr MeshCutter::ToMesh(const Piece& piece, const Vec3& origin, std::string n
         if (table[slot] == UINT32_MAX) {
             table[slot] = static_cast<uint32_t>(keys.size());
             keys.push_back(k);
-            m->positions.push_back(p);
-            m->normals.push_back(v.normal);
-            m->uvs.push_back(v.uv);
+            firstCorner.push_back(static_cast<uint32_t>(c));
         }
-        m->indices.push_back(table[slot]);
+        m->indices[c] = table[slot];
+    }
+    // The vertex arrays at their final size, in one allocation each.
+    const std::size_t n = keys.size();
+    m->positions.resize(n);
+    m->normals.resize(n);
+    m->uvs.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vertex& v = piece.corners[firstCorner[i]];
+        m->positions[i] = v.position - origin;
+        m->normals[i] = v.normal;
+        m->uvs[i] = v.uv;
     }
     m->RecomputeBounds();
     return m;
