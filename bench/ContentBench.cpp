@@ -124,6 +124,22 @@ void BM_TemplateCopyDestroy(benchmark::State& state) {
 }
 BENCHMARK(BM_TemplateCopyDestroy)->Unit(benchmark::kMicrosecond);
 
+// A collapse's clean-up: N siblings under one parent, destroyed at the same frame end (the
+// cost per sibling should not grow with N).
+void BM_DestroySiblings(benchmark::State& state) {
+    World world;
+    Object& parent = world.CreateObject("segment");
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < n; ++i) world.Destroy(world.CreateObject("fragment", &parent));
+        state.ResumeTiming();
+        world.FlushDestroys();
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_DestroySiblings)->Arg(1000)->Arg(8000)->Complexity()->Unit(benchmark::kMicrosecond);
+
 // Reading, parsing and building the same template from its JSON file (done once per
 // template per run; validation does it for every file).
 void BM_TemplateLoadFromFile(benchmark::State& state) {

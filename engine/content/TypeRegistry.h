@@ -420,6 +420,7 @@ public:
         t->name = name;
         t->type = typeid(C);
         t->create = [] { return std::unique_ptr<Component>(new C()); };
+        t->frameHooks = FrameHooksOf<C>();
         t->copyFields = [](Component& d, const Component& s, const RefRemap& r) {
             CopyDescribed(static_cast<C&>(d), static_cast<const C&>(s), r);
         };

@@ -6,7 +6,8 @@
 //              the end of a scene or template load, or later when first activated);
 //   OnEnable / OnDisable   each time it becomes / stops being active and enabled;
 //   OnStart    once, in the first frame's start phase after OnCreate, before its first update;
-//   OnUpdate, OnLateUpdate   every frame while active and enabled (in creation order);
+//   OnUpdate, OnLateUpdate   every frame while active and enabled (in creation order; the
+//              frame visits only components whose class overrides them);
 //   OnDestroy  once, when it or its object is destroyed (only if OnCreate ran);
 //   OnEdited   once after the content loader has set or copied its fields, in each file that
 //              places it (stands in for editor edits; results it bakes are copied with it);
@@ -17,6 +18,7 @@
 // Not here: fields and their loading (content/TypeRegistry.h), physics itself.
 #pragma once
 
+#include "engine/scene/ComponentType.h"
 #include "engine/scene/Connection.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/Sequence.h"
@@ -110,8 +112,27 @@ private:
     bool enabledHook_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
     bool dying_ = false;        // its destruction hooks are running
+    uint8_t frameHooks_ = kAllFrameHooks;  // FrameHooksOf its class
     std::vector<Connection> connections_;  // released after OnDestroy
 };
+
+// The per-frame hooks a component class overrides, told apart at compile time, so that the
+// world calls only those: a component without an OnUpdate costs the update phase nothing.
+// An override the world cannot see (declared private or protected) counts as one.
+template <class T> constexpr uint8_t FrameHooksOf() {
+    uint8_t hooks = 0;
+    if constexpr (requires { &T::OnUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>) hooks |= kUpdateHook;
+    } else {
+        hooks |= kUpdateHook;
+    }
+    if constexpr (requires { &T::OnLateUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>) hooks |= kLateUpdateHook;
+    } else {
+        hooks |= kLateUpdateHook;
+    }
+    return hooks;
+}
 
 template <class Source, class Method>
     requires std::is_member_function_pointer_v<Method>

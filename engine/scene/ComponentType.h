@@ -5,6 +5,7 @@
 
 #include "engine/scene/Handle.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,9 @@
 namespace engine {
 
 class Component;
+
+// Bits of the per-frame hooks a component class overrides (FrameHooksOf, Component.h).
+enum FrameHooks : uint8_t { kUpdateHook = 1, kLateUpdateHook = 2, kAllFrameHooks = 3 };
 
 // Maps objects and components of a copied subtree to their copies. References to anything
 // outside the subtree are kept if they live in the destination world, else cleared.
@@ -37,6 +41,7 @@ public:
     std::function<std::unique_ptr<Component>()> create;
     // Copies every registered field from src to dst (same type), remapping references.
     std::function<void(Component& dst, const Component& src, const RefRemap&)> copyFields;
+    uint8_t frameHooks = kAllFrameHooks;  // FrameHooksOf the type
 };
 
 // Global table from C++ type to its registered description.

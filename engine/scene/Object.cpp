@@ -82,7 +82,8 @@ void Object::SetSiblingIndex(std::size_t index) {
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), this);
 }
 
-void Object::Adopt(std::unique_ptr<Component> c, const std::type_info& type) {
+void Object::Adopt(std::unique_ptr<Component> c, const std::type_info& type, uint8_t frameHooks) {
+    c->frameHooks_ = frameHooks;
     AddComponent(std::move(c), FindComponentType(std::type_index(type)));
 }
 
@@ -90,6 +91,7 @@ Component& Object::AddComponent(std::unique_ptr<Component> c, const ComponentTyp
     Component& ref = *c;
     ref.object_ = this;
     ref.type_ = type;
+    if (type) ref.frameHooks_ = type->frameHooks;
     world_->RegisterComponent(ref);
     components_.push_back(std::move(c));
     // On a destroyed object (still in memory until the frame ends) it is destroyed at once,

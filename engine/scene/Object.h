@@ -61,7 +61,7 @@ public:
     template <class T, class... Args> T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
-        Adopt(std::move(c), typeid(T));
+        Adopt(std::move(c), typeid(T), FrameHooksOf<T>());
         return ref;
     }
     // Adds an already-built component (used by the content loader with registered types).
@@ -118,7 +118,7 @@ private:
     friend void detail::HandleOf(const Object*, uint32_t&, uint32_t&);
     friend void detail::HandleOf(const Component*, uint32_t&, uint32_t&);
     Object(World& world, std::string name);
-    void Adopt(std::unique_ptr<Component> c, const std::type_info& type);
+    void Adopt(std::unique_ptr<Component> c, const std::type_info& type, uint8_t frameHooks);
 
     World* world_;
     std::string name_;

@@ -123,6 +123,8 @@ void World::RegisterComponent(Component& c) {
     ComponentSlots().Take(&c, c.slot_, c.generation_);
     c.creationOrder_ = nextCreationOrder_++;
     ordered_.push_back(&c);
+    if (c.frameHooks_ & kUpdateHook) updating_.push_back(&c);
+    if (c.frameHooks_ & kLateUpdateHook) lateUpdating_.push_back(&c);
     ++liveComponents_;
 }
 
@@ -357,6 +359,39 @@ void World::DestroyNow(Object& object) {
     Detach(object);
 }
 
+void World::DestroyBatch(const std::vector<ObjectHandle>& objects) {
+    // As DestroyNow on each in turn, except that the destroyed objects leave their parents'
+    // lists together at the end, one pass per list: a collapse removing every fragment under
+    // one parent costs the length of that list once, not once per fragment. Until then the
+    // destroyed ones stay listed, marked destroyed (lookups and walks skip them).
+    std::vector<Object*> done;
+    done.reserve(objects.size());
+    for (const ObjectHandle& h : objects) {
+        Object* o = h.Get();
+        if (!o || o->destroyed_) continue;
+        Object* parent = o->parent_;
+        DestroyTree(*o);
+        o->parent_ = parent;
+        done.push_back(o);
+    }
+    if (done.empty()) return;
+    std::vector<Object*> parents;
+    parents.reserve(done.size());
+    for (Object* o : done) parents.push_back(o->parent_);
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    auto gone = [](const Object* o) { return o->destroyed_; };
+    for (Object* parent : parents) {
+        if (parent && parent->destroyed_) continue;  // freed with its whole list
+        auto& list = parent ? parent->children_ : roots_;
+        list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
+    }
+    for (Object* o : done) {
+        o->parent_ = nullptr;
+        o->transform_.ParentChanged();
+    }
+}
+
 
 void World::FreeGraveyard() {
     // Only at safe points: nothing walks ordered_ and no hook of a destroyed component is on
@@ -365,6 +400,8 @@ void World::FreeGraveyard() {
     if (destroyedSinceCompaction_ > 0) {
         auto dead = [](Component* c) { return c->destroyed_; };
         ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), dead), ordered_.end());
+        updating_.erase(std::remove_if(updating_.begin(), updating_.end(), dead), updating_.end());
+        lateUpdating_.erase(std::remove_if(lateUpdating_.begin(), lateUpdating_.end(), dead), lateUpdating_.end());
         startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dead), startQueue_.end());
         destroyedSinceCompaction_ = 0;
     }
@@ -392,8 +429,7 @@ void World::FlushDestroys() {
     while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
         auto objects = std::move(pendingDestroy_);
         pendingDestroy_.clear();
-        for (auto& h : objects)
-            if (Object* o = h.Get()) DestroyNow(*o);
+        DestroyBatch(objects);
         auto comps = std::move(pendingComponentDestroy_);
         pendingComponentDestroy_.clear();
         for (auto& h : comps) {
@@ -432,8 +468,7 @@ void World::FlushSceneLoad() {
     std::vector<ObjectHandle> doomed;
     for (Object* r : roots_)
         if (!r->keepAcrossLoads_) doomed.emplace_back(r);
-    for (auto& h : doomed)
-        if (Object* o = h.Get()) DestroyNow(*o);
+    DestroyBatch(doomed);
     // Destructions still queued name kept objects (or read empty): they stay due.
     FreeGraveyard();
     LoadSceneNow(scene);
@@ -459,9 +494,9 @@ void World::RunStarts() {
 
 void World::RunUpdates() {
     ++walking_;
-    std::size_t n = ordered_.size();
+    std::size_t n = updating_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = ordered_[i];
+        Component* c = updating_[i];
         if (!c->destroyed_ && c->started_ && c->enabled_ && c->enabledHook_) c->OnUpdate();
     }
     --walking_;
@@ -469,9 +504,9 @@ void World::RunUpdates() {
 
 void World::RunLateUpdates() {
     ++walking_;
-    std::size_t n = ordered_.size();
+    std::size_t n = lateUpdating_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = ordered_[i];
+        Component* c = lateUpdating_[i];
         if (!c->destroyed_ && c->started_ && c->enabled_ && c->enabledHook_) c->OnLateUpdate();
     }
     --walking_;

@@ -157,6 +157,7 @@ private:
     void DestroyTree(Object& object);
     void DestroyComponentNow(Component& c);
     void Detach(Object& object);
+    void DestroyBatch(const std::vector<ObjectHandle>& objects);
     void FreeGraveyard();
     Object& CopyTree(const Object& source, Object* parent, RefRemap& remap);
     Object& InstantiateWithPose(const Object& source, Object* parent, const Vec3* position, const Quat* rotation);
@@ -164,6 +165,7 @@ private:
     std::vector<std::unique_ptr<Object>> owned_;  // every live object of this world
     std::vector<Object*> roots_;
     std::vector<Component*> ordered_;  // creation order; destroyed entries go at FreeGraveyard
+    std::vector<Component*> updating_, lateUpdating_;  // the part of ordered_ with OnUpdate / OnLateUpdate
     std::vector<Component*> startQueue_;
     std::vector<ObjectHandle> pendingDestroy_;
     std::vector<Handle<Component>> pendingComponentDestroy_;

@@ -97,6 +97,65 @@ TEST_F(WorldTest, LifecycleRunsInFrameOrder) {
                                               "b:disable", "b:destroy"}));
 }
 
+// Only components whose class overrides a per-frame hook are visited for it, however the
+// override is inherited or declared, and however the component was made; the order is still
+// creation order.
+namespace {
+struct OnlyLate : Component {
+    void OnLateUpdate() override { gLog.push_back("late"); }
+};
+struct Inherits : Recorder {
+    Inherits() : Recorder("heir") {}
+};
+class Hidden : public Component {
+public:
+    static void Describe(TypeBuilder<Hidden>&) {}
+
+private:
+    void OnUpdate() override { gLog.push_back("hidden:update"); }
+};
+struct Quiet : Component {};
+}  // namespace
+
+TEST_F(WorldTest, FramesVisitExactlyTheComponentsWithPerFrameHooks) {
+    static_assert(FrameHooksOf<Quiet>() == 0);
+    static_assert(FrameHooksOf<OnlyLate>() == kLateUpdateHook);
+    static_assert(FrameHooksOf<Inherits>() == kAllFrameHooks);
+    TypeRegistry::Global().Register<Hidden>("WorldTestHidden");
+    Object& o = world.CreateObject("o");
+    o.AddComponent<Quiet>();
+    o.AddComponent<Inherits>();
+    o.AddComponent<OnlyLate>();
+    o.AddComponent(TypeRegistry::Global().Find("WorldTestHidden")->create(), TypeRegistry::Global().Find("WorldTestHidden"));
+    AddRecorder(o, "last");
+    RunFrame(world, kDt);
+    gLog.clear();
+    RunFrame(world, kDt);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"heir:update", "hidden:update", "last:update", "heir:late", "late", "last:late"}));
+}
+
+TEST_F(WorldTest, ManySiblingsDestroyedTogetherLeaveTheOthersInOrder) {
+    Object& parent = world.CreateObject("parent");
+    std::vector<ObjectHandle> all;
+    for (int i = 0; i < 10; ++i) all.emplace_back(world.CreateObject(std::to_string(i), &parent));
+    for (int i = 0; i < 10; i += 3) world.Destroy(*all[i]);
+    for (int i = 1; i < 10; i += 3) world.Destroy(*all[i], 0.5f);  // due together later
+    Object& root = world.CreateObject("root");
+    world.Destroy(root);
+    RunFrame(world, kDt);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const Object* c : parent.children()) out.push_back(c->name());
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"1", "2", "4", "5", "7", "8"}));
+    EXPECT_EQ(world.roots().size(), 1u);
+    for (int i = 0; i < 40; ++i) RunFrame(world, kDt);
+    EXPECT_EQ(names(), (std::vector<std::string>{"2", "5", "8"}));
+    EXPECT_FALSE(all[0]);
+    EXPECT_FALSE(all[1]);
+}
+
 TEST_F(WorldTest, LoadBatchDefersCreationUntilEverythingExists) {
     world.BeginLoad();
     Object& root = world.CreateObject("root");
