@@ -8,6 +8,8 @@
 #include "engine/render/gl/SceneRenderer.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
+#include "game/core/SaveLoadManager.h"
+#include "game/core/ThrowBarReading.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -43,8 +45,9 @@ int RunShot(const Options& options) {
     settings.scene = "level";
     settings.seed = options.seed;
     settings.dt = options.dt;
-    settings.savedLevel = options.savedLevel;
     settings.registerTypes = RegisterAllTypes;
+    settings.throwBar = [](const engine::TraceEvent& e) { return game::ThrowBarReading(e.event, e.args); };
+    game::SaveLoadManager::SetSavedLevelOverride(options.savedLevel);
     engine::HeadlessRunner runner(std::move(settings));
     // Layout and projections during the run use the size of the picture.
     runner.world().Service<engine::Screen>().SetSize(options.width, options.height);

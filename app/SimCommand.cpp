@@ -3,6 +3,8 @@
 #include "app/Registration.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
+#include "game/core/SaveLoadManager.h"
+#include "game/core/ThrowBarReading.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -37,8 +39,9 @@ int RunSim(const Options& options) {
     settings.scene = "level";
     settings.seed = options.seed;
     settings.dt = options.dt;
-    settings.savedLevel = options.savedLevel;
     settings.registerTypes = RegisterAllTypes;
+    settings.throwBar = [](const engine::TraceEvent& e) { return game::ThrowBarReading(e.event, e.args); };
+    game::SaveLoadManager::SetSavedLevelOverride(options.savedLevel);
     if (options.trace) settings.onTraceLine = [](const std::string& line) { PrintLine(stdout, line); };
 
     engine::HeadlessRunner runner(std::move(settings));

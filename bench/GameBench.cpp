@@ -14,6 +14,8 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "game/GameTypes.h"
+#include "game/core/SaveLoadManager.h"
+#include "game/core/ThrowBarReading.h"
 #include "game/player/PlayerController.h"
 #include "game/track/PathSegment.h"
 #include "game/track/SplinesManager.h"
@@ -49,16 +51,18 @@ public:
         engine::RunnerSettings s;
         s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
         s.dataDir = dir_;
-        s.savedLevel = savedLevel;
         s.registerTypes = [](engine::TypeRegistry& r) {
             engine::RegisterEngineTypes(r);
             game::RegisterGameTypes(r);
         };
+        s.throwBar = [](const engine::TraceEvent& e) { return game::ThrowBarReading(e.event, e.args); };
+        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
         runner_ = std::make_unique<engine::HeadlessRunner>(std::move(s));
         ok_ = runner_->Load();
     }
     ~BenchRun() {
         runner_.reset();
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
         std::filesystem::remove_all(dir_);
     }
     bool ok() const { return ok_; }

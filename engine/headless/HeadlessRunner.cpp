@@ -41,7 +41,6 @@ HeadlessRunner::~HeadlessRunner() {
     // The scene goes before the library its components may still point into.
     world_.reset();
     content_.reset();
-    RunnerHooks::SavedLevelOverride().reset();
 }
 
 bool HeadlessRunner::Load() {
@@ -51,7 +50,6 @@ bool HeadlessRunner::Load() {
         if (!DataDirectory::Ensure(&why)) return Fail(why);
     }
     Random::Seed(settings_.seed);
-    RunnerHooks::SavedLevelOverride() = settings_.savedLevel;
     // The library's scene loader logs each problem as it finds it.
     if (!world_->LoadSceneNow(settings_.scene)) {
         errors_ = content_->errors();
@@ -69,8 +67,8 @@ bool HeadlessRunner::Fail(std::string message) {
 
 void HeadlessRunner::OnEvent(std::string_view event, const nlohmann::json& args) {
     trace_.push_back({frame(), time(), std::string(event), args});
-    if (event == "OnThrowBarUpdate" && args.is_array() && !args.empty() && args[0].is_number())
-        barThisFrame_ = args[0].get<float>();
+    if (settings_.throwBar)
+        if (std::optional<float> bar = settings_.throwBar(trace_.back())) barThisFrame_ = bar;
     if (settings_.onTraceLine) settings_.onTraceLine(FormatTraceLine(trace_.back()));
 }
 

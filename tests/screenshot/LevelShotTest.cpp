@@ -12,6 +12,8 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "game/GameTypes.h"
+#include "game/core/SaveLoadManager.h"
+#include "game/core/ThrowBarReading.h"
 #include "game/player/PlayerController.h"
 #include "game/track/SplinesManager.h"
 #include "game/ui/Hud.h"
@@ -54,14 +56,19 @@ protected:
         s.contentDir = content_;
         s.dataDir = data_.path();
         s.scene = "level";
-        s.savedLevel = 0;
         s.registerTypes = [](TypeRegistry& r) {
             RegisterEngineTypes(r);
             game::RegisterGameTypes(r);
         };
+        s.throwBar = [](const TraceEvent& e) { return game::ThrowBarReading(e.event, e.args); };
+        game::SaveLoadManager::SetSavedLevelOverride(0);
         runner_ = std::make_unique<HeadlessRunner>(std::move(s));
         runner_->world().Service<Screen>().SetSize(kW, kH);
         ASSERT_TRUE(runner_->Load()) << (runner_->errors().empty() ? "" : runner_->errors().front());
+    }
+    void TearDown() override {
+        runner_.reset();
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     }
     World& world() { return runner_->world(); }
     Vec3 OnScreen(const Vec3& p) { return Camera::Main(world())->WorldToScreenPoint(p, Vec2(kW, kH)); }

@@ -13,7 +13,6 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Log.h"
 #include "engine/runtime/FrameLoop.h"
-#include "engine/runtime/RunnerHooks.h"
 #include "engine/scene/World.h"
 #include "support/TempDir.h"
 
@@ -104,7 +103,7 @@ protected:
         world.Clear();
         engine::Log::SetSink(std::move(oldSink));
         engine::DataDirectory::Set({});
-        engine::RunnerHooks::SavedLevelOverride().reset();
+        SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     }
     void Load() {
         library.InstallSceneLoader(world);
@@ -205,7 +204,7 @@ TEST_F(LevelFlowTest, LevelSelectionWrapsAndTheRegistriesSurviveEveryReload) {
 }
 
 TEST_F(LevelFlowTest, TheSavedLevelOverrideChoosesTheFirstLevel) {
-    engine::RunnerHooks::SavedLevelOverride() = 5;
+    SaveLoadManager::SetSavedLevelOverride(5);
     Load();
     engine::RunFrame(world, kDt);
     EXPECT_EQ(LevelProbe::seen, std::vector<std::string>{"LevelC/33"});

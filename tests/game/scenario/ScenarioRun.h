@@ -10,6 +10,8 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "game/GameTypes.h"
+#include "game/core/SaveLoadManager.h"
+#include "game/core/ThrowBarReading.h"
 #include "game/player/PlayerController.h"
 #include "game/track/PathSegment.h"
 #include "game/track/SplinesManager.h"
@@ -50,13 +52,21 @@ public:
         engine::RunnerSettings s;
         s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
         s.dataDir = data_.path();
-        s.savedLevel = savedLevel;
         s.dt = dt;
         s.registerTypes = RegisterAll;
+        s.throwBar = [](const engine::TraceEvent& e) { return game::ThrowBarReading(e.event, e.args); };
+        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
         runner_ = std::make_unique<engine::HeadlessRunner>(std::move(s));
         loaded_ = runner_->Load();
         EXPECT_TRUE(loaded_) << (runner_->errors().empty() ? "" : runner_->errors().front());
     }
+
+    ~ScenarioRun() {
+        runner_.reset();
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
+    }
+    ScenarioRun(const ScenarioRun&) = delete;
+    ScenarioRun& operator=(const ScenarioRun&) = delete;
 
     bool loaded() const { return loaded_; }
     engine::HeadlessRunner& operator*() { return *runner_; }

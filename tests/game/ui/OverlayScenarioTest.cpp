@@ -7,6 +7,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
 #include "game/GameTypes.h"
+#include "game/core/SaveLoadManager.h"
+#include "game/core/ThrowBarReading.h"
 #include "game/ui/Hud.h"
 #include "game/ui/LevelStartUI.h"
 #include "game/ui/TutorialCanvas.h"
@@ -28,11 +30,12 @@ protected:
         s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
         s.dataDir = data.path();
         s.scene = "level";
-        s.savedLevel = savedLevel;
         s.registerTypes = [](TypeRegistry& r) {
             RegisterEngineTypes(r);
             game::RegisterGameTypes(r);
         };
+        s.throwBar = [](const TraceEvent& e) { return game::ThrowBarReading(e.event, e.args); };
+        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
         runner = std::make_unique<HeadlessRunner>(std::move(s));
         ASSERT_TRUE(runner->Load()) << (runner->errors().empty() ? "" : runner->errors().front());
         hud = runner->world().FindFirst<game::Hud>();
@@ -42,6 +45,10 @@ protected:
         ASSERT_TRUE(hud->throwBarFill && tutorial->handContainer && tutorial->holdText && tutorial->releaseText &&
                     tutorial->handAnimator)
             << "the scene wires every authored part";
+    }
+    void TearDown() override {
+        runner.reset();
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     }
     bool Shown(const Handle<Canvas>& c) const { return c && c->enabled(); }
     float LastBar() const {
