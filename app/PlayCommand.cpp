@@ -6,7 +6,7 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataDirectory.h"
-#include "engine/platform/PauseReporter.h"
+#include "engine/runtime/PauseReporter.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GameWindow.h"
 #include "engine/render/gl/SceneRenderer.h"
