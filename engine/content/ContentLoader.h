@@ -30,7 +30,7 @@ namespace engine {
 
 // Caps that keep hostile or broken files from exhausting memory, stack or time.
 struct ContentLimits {
-    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;  // 16 MiB
+    static constexpr std::size_t kMaxFileBytes = 16u << 20;      // 16 MiB
     static constexpr int kMaxJsonDepth = 128;                    // nested lists / objects
     static constexpr std::size_t kMaxObjects = 50000;            // per file, template copies included
     static constexpr std::size_t kMaxComponents = 100000;        // per file, template copies included
