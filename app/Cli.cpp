@@ -1,7 +1,5 @@
 #include "app/Cli.h"
 
-#include "engine/platform/Files.h"
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -11,7 +9,6 @@ namespace app {
 
 namespace {
 
-constexpr std::size_t kMaxScriptBytes = 1u << 20;
 constexpr int kMaxSide = 16384;
 
 enum class Value {
@@ -153,19 +150,11 @@ std::string Apply(const Flag& flag, std::string_view value, Options& o) {
             o.maxTime = static_cast<float>(v);
             return {};
         }
-        case Value::Steps:
-            o.steps = std::string(value);
-            o.stepsSource = "--do";
-            return {};
-        case Value::Script: {
+        case Value::Steps: o.steps = std::string(value); return {};
+        case Value::Script:
             if (value.empty()) return "expects a file name, got an empty value";
-            std::string error;
-            auto text = engine::Files::Read(std::string(value), kMaxScriptBytes, &error);
-            if (!text) return error;
-            o.steps = std::move(*text);
-            o.stepsSource = std::string(value);
+            o.scriptFile = std::string(value);
             return {};
-        }
         case Value::Png:
             if (!EndsWithPng(value)) return "expects a file name ending in .png, got " + Q(value);
             o.out = std::string(value);

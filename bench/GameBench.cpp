@@ -10,12 +10,9 @@
 // collapses it (the hit, the shrink tweens, every fragment turned dynamic and the collapse
 // event), and AfterCollapseFrame the frame after it, when the physics first moves the
 // falling fragments; both in CPU time too.
-#include "engine/EngineTypes.h"
-#include "engine/content/TypeRegistry.h"
+#include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
-#include "game/GameTypes.h"
 #include "game/core/SaveLoadManager.h"
-#include "game/core/ThrowBarReading.h"
 #include "game/player/PlayerController.h"
 #include "game/track/PathSegment.h"
 #include "game/track/SplinesManager.h"
@@ -48,16 +45,9 @@ public:
     explicit BenchRun(int savedLevel) {
         dir_ = std::filesystem::temp_directory_path() / ("flexfling-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
-        engine::RunnerSettings s;
-        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
-        s.dataDir = dir_;
-        s.registerTypes = [](engine::TypeRegistry& r) {
-            engine::RegisterEngineTypes(r);
-            game::RegisterGameTypes(r);
-        };
-        s.throwBar = [](const engine::TraceEvent& e) { return game::ThrowBarReading(e.event, e.args); };
         game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
-        runner_ = std::make_unique<engine::HeadlessRunner>(std::move(s));
+        runner_ = std::make_unique<engine::HeadlessRunner>(
+            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir_));
         ok_ = runner_->Load();
     }
     ~BenchRun() {

@@ -2,7 +2,7 @@
 // it: what a player sees at the level start and while he holds the pointer.
 #include "ShotSupport.h"
 
-#include "engine/EngineTypes.h"
+#include "app/LevelRun.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/render/WaterSurface.h"
@@ -11,9 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
-#include "game/GameTypes.h"
 #include "game/core/SaveLoadManager.h"
-#include "game/core/ThrowBarReading.h"
 #include "game/player/PlayerController.h"
 #include "game/track/SplinesManager.h"
 #include "game/ui/Hud.h"
@@ -52,17 +50,8 @@ protected:
     void SetUp() override {
         renderer_ = std::make_unique<shot::Renderer>(kW, kH, content_);
         if (!renderer_->Ready()) GTEST_SKIP() << "no offscreen GL context: " << renderer_->why();
-        RunnerSettings s;
-        s.contentDir = content_;
-        s.dataDir = data_.path();
-        s.scene = "level";
-        s.registerTypes = [](TypeRegistry& r) {
-            RegisterEngineTypes(r);
-            game::RegisterGameTypes(r);
-        };
-        s.throwBar = [](const TraceEvent& e) { return game::ThrowBarReading(e.event, e.args); };
         game::SaveLoadManager::SetSavedLevelOverride(0);
-        runner_ = std::make_unique<HeadlessRunner>(std::move(s));
+        runner_ = std::make_unique<HeadlessRunner>(app::LevelRunnerSettings(content_, data_.path()));
         runner_->world().Service<Screen>().SetSize(kW, kH);
         ASSERT_TRUE(runner_->Load()) << (runner_->errors().empty() ? "" : runner_->errors().front());
     }

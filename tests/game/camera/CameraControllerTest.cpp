@@ -1,11 +1,10 @@
 // The follow camera on a small scene: the registries, a bare player whose speed and pose the
 // tests set by hand, and a camera rig with its camera and the minigame placeholder.
-#include "engine/EngineTypes.h"
+#include "app/Registration.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
-#include "game/GameTypes.h"
 #include "game/core/GameEvents.h"
 #include "game/player/CameraController.h"
 #include "game/player/PlayerController.h"
@@ -53,8 +52,7 @@ protected:
     }
 
     void Load(const std::string& rigFields) {
-        RegisterEngineTypes(TypeRegistry::Global());
-        game::RegisterGameTypes(TypeRegistry::Global());
+        app::RegisterAllTypes(TypeRegistry::Global());
         DataDirectory::Set(data.path());
         Write(contentDir.path() / "design.json", kDesign);
         Write(contentDir.path() / "scenes/level.json", Scene(rigFields));

@@ -1,14 +1,12 @@
 // The overlays in the real level scene, played headless through the runner as `flexfling sim`
 // plays it: the HUD bar against the bar events, the start overlay and the tutorial against
 // the player's presses.
-#include "engine/EngineTypes.h"
+#include "app/LevelRun.h"
 #include "engine/anim/Animator.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
-#include "game/GameTypes.h"
 #include "game/core/SaveLoadManager.h"
-#include "game/core/ThrowBarReading.h"
 #include "game/ui/Hud.h"
 #include "game/ui/LevelStartUI.h"
 #include "game/ui/TutorialCanvas.h"
@@ -26,17 +24,9 @@ namespace {
 class OverlayScenario : public ::testing::Test {
 protected:
     void Start(int savedLevel) {
-        RunnerSettings s;
-        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
-        s.dataDir = data.path();
-        s.scene = "level";
-        s.registerTypes = [](TypeRegistry& r) {
-            RegisterEngineTypes(r);
-            game::RegisterGameTypes(r);
-        };
-        s.throwBar = [](const TraceEvent& e) { return game::ThrowBarReading(e.event, e.args); };
         game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
-        runner = std::make_unique<HeadlessRunner>(std::move(s));
+        runner = std::make_unique<HeadlessRunner>(
+            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data.path()));
         ASSERT_TRUE(runner->Load()) << (runner->errors().empty() ? "" : runner->errors().front());
         hud = runner->world().FindFirst<game::Hud>();
         start = runner->world().FindFirst<game::LevelStartUI>();
