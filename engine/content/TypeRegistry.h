@@ -383,6 +383,9 @@ class TypeRegistry {
 public:
     static TypeRegistry& Global();
 
+    // Registers C under `name`. Registering the same type under the same name again does
+    // nothing; a name already taken by another type, or a type already registered under
+    // another name, is a programming error: std::logic_error, nothing replaced.
     template <class C> void Register(std::string name) {
         static_assert(std::is_base_of_v<Component, C>, "only components are registered");
         auto t = std::make_unique<RegisteredType>();
