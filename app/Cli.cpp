@@ -284,7 +284,9 @@ std::string HelpText(std::string_view command) {
         return "usage: flexfling validate [--content DIR]\n"
                "\n"
                "Loads every content file and prints each problem as\n"
-               "'file: object/path: field: what is wrong'. Exit code 0 if there is none, else 2.\n"
+               "'file: object/path: field: what is wrong', and each fault the game works around\n"
+               "(a repeated key in a map: the first pair is used) as 'warning: ...'.\n"
+               "Exit code 0 if there is none, 1 if there are only warnings, else 2.\n"
                "  --content DIR   content directory (default: content/ of the source tree)\n";
     if (command == "shot")
         return "usage: flexfling shot [--content DIR] [--data DIR] [--do \"STEPS\"] --out FILE.png [--size WxH]\n"

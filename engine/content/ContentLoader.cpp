@@ -131,6 +131,10 @@ void ContentLoader::Error(const std::string& message) {
     if (errors_++ < kMaxReported) host_.Report(Location() + Clip(message));
 }
 
+void ContentLoader::Warning(const std::string& message) {
+    if (warnings_++ < kMaxReported) host_.Warn(Location() + Clip(message));
+}
+
 void ContentLoader::FileError(const std::string& message) {
     if (errors_++ < kMaxReported) host_.Report(file_ + ": " + Clip(message));
 }
@@ -245,6 +249,8 @@ Object* ContentLoader::LoadText(std::string_view text) {
             if (Component* c = h.Get()) c->OnEdited();
     }
     edited_.clear();
+    if (warnings_ > kMaxReported)
+        host_.Warn(file_ + ": " + std::to_string(warnings_ - kMaxReported) + " more warnings not listed");
     if (errors_ > 0) {
         if (errors_ > kMaxReported)
             host_.Report(file_ + ": " + std::to_string(errors_ - kMaxReported) + " more problems not listed");

@@ -48,6 +48,8 @@ public:
         virtual const Object* LoadTemplate(std::string_view name, std::string_view kind, std::string& problem) = 0;
         // One finished problem line.
         virtual void Report(std::string line) = 0;
+        // One finished warning line (the load goes on).
+        virtual void Warn(std::string line) = 0;
     };
 
     // `file` names the file in messages ("levels/level_01.json", relative to the content
@@ -64,6 +66,7 @@ public:
 
     // ---- LoadContext ----
     void Error(const std::string& message) override;
+    void Warning(const std::string& message) override;
     void PushField(std::string name) override { fields_.push_back(std::move(name)); }
     void PopField() override { fields_.pop_back(); }
     void ResolveLater(std::string path, std::function<std::string(Object*)> assign) override;
@@ -98,6 +101,7 @@ private:
     std::vector<Pending> pending_;
     std::vector<Handle<Component>> edited_;
     std::size_t errors_ = 0;
+    std::size_t warnings_ = 0;
     std::size_t objects_ = 0;
     std::size_t components_ = 0;
     bool tooManyObjects_ = false;

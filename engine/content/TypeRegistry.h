@@ -48,6 +48,10 @@ public:
     virtual ~LoadContext() = default;
     // Reports a problem at the current location ("file: object/path: field: message").
     virtual void Error(const std::string& message) = 0;
+    // Reports a fault the load works around (the value loads as the message says): the file
+    // still loads; `flexfling validate` lists it and fails. A context that keeps no warnings
+    // reports them as errors.
+    virtual void Warning(const std::string& message) { Error(message); }
     // Enters / leaves a field or element name for error locations ("speed", "[2]").
     virtual void PushField(std::string name) = 0;
     virtual void PopField() = 0;

@@ -132,12 +132,15 @@ namespace {
 class FakeContext : public engine::LoadContext {
 public:
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
     std::vector<std::string> path;
-    void Error(const std::string& message) override {
+    std::string Where() const {
         std::string where;
         for (auto& p : path) where += (where.empty() ? "" : ".") + p;
-        errors.push_back(where + ": " + message);
+        return where + ": ";
     }
+    void Error(const std::string& message) override { errors.push_back(Where() + message); }
+    void Warning(const std::string& message) override { warnings.push_back(Where() + message); }
     void PushField(std::string name) override { path.push_back(std::move(name)); }
     void PopField() override { path.pop_back(); }
     void ResolveLater(std::string, std::function<std::string(engine::Object*)>) override {}
@@ -160,14 +163,54 @@ TEST(SDictionaryContent, LoadsAListOfKeyValuePairs) {
     EXPECT_EQ(copy._list.size(), 2u);
 }
 
+TEST(SDictionaryContent, ACopyKeepsWhatTheMapHoldsNowAndAFaultyListAsItIs) {
+    FakeContext ctx;
+    TerrainMap m;
+    ASSERT_TRUE(engine::FieldTraits<TerrainMap>::Load(
+        m, engine::Json::parse(R"([{"key": "ice", "value": 1.5}, {"key": "mud", "value": 0.5}])"), ctx));
+    m[TerrainType::normal] = 1.0f;  // added at run time, not in the list
+    m.Remove(TerrainType::ice);
+    TerrainMap copy;
+    engine::FieldTraits<TerrainMap>::Copy(copy, m, engine::RefRemap{});
+    EXPECT_FALSE(copy.ContainsKey(TerrainType::ice));
+    EXPECT_EQ(copy.size(), 2u);
+    EXPECT_EQ(*copy.Find(TerrainType::normal), 1.0f);
+    ASSERT_EQ(copy._list.size(), 2u);
+    EXPECT_EQ(copy._list[1].key, TerrainType::normal) << "in insertion order";
+    EXPECT_EQ(m._list.size(), 2u) << "the source is not changed by being copied";
+
+    // A list in error is copied as it stands, its faulty pairs included, as a store keeps it.
+    TerrainMap faulty;
+    ASSERT_TRUE(engine::FieldTraits<TerrainMap>::Load(
+        faulty, engine::Json::parse(R"([{"key": "ice", "value": 1}, {"key": "ice", "value": 2}])"), ctx));
+    TerrainMap faultyCopy;
+    engine::FieldTraits<TerrainMap>::Copy(faultyCopy, faulty, engine::RefRemap{});
+    EXPECT_EQ(Codes(faultyCopy), (std::vector<std::string>{"", "Repeating Key"}));
+    EXPECT_EQ(*faultyCopy.Find(TerrainType::ice), 1.0f);
+}
+
+TEST(SDictionaryContent, ARepeatedKeyIsAWarningAndTheFirstPairPlays) {
+    FakeContext ctx;
+    TerrainMap m;
+    auto j = engine::Json::parse(
+        R"([{"key": "ice", "value": 1}, {"key": "mud", "value": 3}, {"key": "ice", "value": 2}, {"key": "mud", "value": 4}])");
+    EXPECT_TRUE(engine::FieldTraits<TerrainMap>::Load(m, j, ctx));
+    EXPECT_TRUE(ctx.errors.empty());
+    EXPECT_EQ(ctx.warnings, (std::vector<std::string>{
+                                "[2]: Repeating Key (an earlier pair has the same key; the first one is used)",
+                                "[3]: Repeating Key (an earlier pair has the same key; the first one is used)",
+                            }));
+    EXPECT_EQ(*m.Find(TerrainType::ice), 1.0f);
+    EXPECT_EQ(*m.Find(TerrainType::mud), 3.0f);
+    EXPECT_EQ(m._list.size(), 4u) << "the list keeps the faulty pairs for the designer to see";
+}
+
 TEST(SDictionaryContent, BadPairsAreReportedWhereTheyAre) {
     struct Case {
         const char* json;
         const char* error;
     };
     const Case cases[] = {
-        {R"([{"key": "ice", "value": 1}, {"key": "ice", "value": 2}])",
-         "[1]: Repeating Key (an earlier pair has the same key; the first one wins)"},
         {R"([{"key": "lava", "value": 1}])", "[0].key: expected one of ice, mud, normal, got \"lava\""},
         {R"([{"key": "ice"}, {"key": "mud", "value": 1, "colour": 2}])", "[1].colour: unknown field"},
         {R"({"ice": 1})", ": expected a list, got an object"},
