@@ -58,7 +58,7 @@ ff_engine_module(engine_ui ui USES engine_content engine_input engine_math engin
 
 # The scripted fixed-step runner behind `flexfling sim` and the scenario tests.
 ff_engine_module(engine_headless headless USES engine_content engine_input engine_platform engine_runtime
-  engine_scene PACKAGES nlohmann_json::nlohmann_json)
+  engine_scene engine_ui PACKAGES nlohmann_json::nlohmann_json)
 
 # `engine` (the files directly in engine/): the registration of every component type the
 # modules define, so a program registers the engine's types with one call.
