@@ -4,3 +4,6 @@ add_executable(flexfling_bench ${BENCH_SOURCES})
 target_link_libraries(flexfling_bench PRIVATE flexfling_app engine_gl benchmark::benchmark
   benchmark::benchmark_main)
 target_compile_definitions(flexfling_bench PRIVATE FF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# ServicesBench runs the tests' loopback collector (tests/support, cpp-httplib).
+target_include_directories(flexfling_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(flexfling_bench PRIVATE PkgConfig::HTTPLIB)

@@ -56,6 +56,12 @@ ff_engine_module(engine_fracture fracture USES engine_content engine_math engine
 ff_engine_module(engine_ui ui USES engine_content engine_input engine_math engine_platform engine_render
   engine_scene)
 
+# Uploads: the durable event queue and its uploader thread, on libcurl.
+find_package(CURL REQUIRED)
+find_package(Threads REQUIRED)
+ff_engine_module(engine_net net USES engine_content engine_platform
+  PACKAGES CURL::libcurl Threads::Threads nlohmann_json::nlohmann_json)
+
 # The scripted fixed-step runner behind `flexfling sim` and the scenario tests.
 ff_engine_module(engine_headless headless USES engine_content engine_input engine_platform engine_runtime
   engine_scene engine_ui PACKAGES nlohmann_json::nlohmann_json)

@@ -1,9 +1,18 @@
 # One test program per folder under tests/ (tests/engine/scene -> test_engine_scene), so a
 # module's tests build and run on their own. A program links what its sources include: the
 # engine module of each engine/<folder>/ header (by the engine's own module list), the game
-# for game/ headers and the app's library for app/ ones. Headers of the tests themselves
-# ("ScenarioRun.h", "support/TempDir.h") are read for their includes too. Each file read is a
-# configure dependency, so a new include re-runs CMake and the link follows it.
+# for game/ headers, the app's library for app/ ones and the few outside libraries below.
+# Headers of the tests themselves ("ScenarioRun.h", "support/TempDir.h") are read for their
+# includes too. Each file read is a configure dependency, so a new include re-runs CMake and
+# the link follows it.
+
+# Outside libraries that only tests use, by the header that names them: the loopback
+# collector of the upload tests (tests/support/LoopbackCollector.h) is a cpp-httplib server,
+# which Debian builds as a shared object.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+set(_package_of_httplib.h PkgConfig::HTTPLIB)
+
 get_property(_modules GLOBAL PROPERTY FF_ENGINE_MODULES)
 foreach(m ${_modules})
   get_target_property(_folder ${m} FF_FOLDER)
@@ -23,8 +32,14 @@ function(ff_test_libraries out)
     list(APPEND _seen ${f})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${f})
     get_filename_component(_here ${f} DIRECTORY)
-    file(STRINGS ${f} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    file(STRINGS ${f} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(l ${_lines})
+      if(l MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+        if(DEFINED _package_of_${CMAKE_MATCH_1})
+          list(APPEND _libs ${_package_of_${CMAKE_MATCH_1}})
+        endif()
+        continue()
+      endif()
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${l}")
       if(EXISTS ${_here}/${inc})
         list(APPEND _todo ${_here}/${inc})
