@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/SceneRenderer.h"
+#include "game/level/MoverPreview.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -33,6 +34,7 @@ int RunShot(const Options& options) {
     engine::HeadlessRunner& runner = *run->runner;
     const bool finished = runner.RunSteps(run->steps);
     for (const std::string& note : runner.notes()) std::fprintf(stderr, "flexfling shot: %s\n", note.c_str());
+    if (options.previewMovers) game::MoverPreview::AddGhosts(runner.world());
 
     std::string error;
     std::unique_ptr<engine::OffscreenContext> context =

@@ -48,8 +48,7 @@ target_include_directories(engine_render SYSTEM PRIVATE ${STB_INCLUDE_DIR})
 target_compile_definitions(engine_render PRIVATE FF_FONT_FILE="${FF_FONT_FILE}")
 add_dependencies(engine_render ff_font)
 
-ff_engine_module(engine_physics physics USES engine_content engine_math engine_render engine_scene
-  PACKAGES ${BULLET_LIBRARIES})
+ff_engine_module(engine_physics physics USES engine_content engine_math engine_scene PACKAGES ${BULLET_LIBRARIES})
 target_include_directories(engine_physics PRIVATE ${BULLET_INCLUDE_DIRS})
 
 ff_engine_module(engine_fracture fracture USES engine_content engine_math engine_render engine_scene)

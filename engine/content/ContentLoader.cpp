@@ -183,6 +183,8 @@ void ContentLoader::ResolveAll() {
         if (!problem.empty() && errors_++ < kMaxReported) host_.Report(p.location + Clip(problem));
     }
     pending_.clear();
+    for (auto& fn : afterReferences_) fn();
+    afterReferences_.clear();
 }
 
 // ---- reading ----

@@ -70,6 +70,7 @@ public:
     void PushField(std::string name) override { fields_.push_back(std::move(name)); }
     void PopField() override { fields_.pop_back(); }
     void ResolveLater(std::string path, std::function<std::string(Object*)> assign) override;
+    void AfterReferences(std::function<void()> fn) override { afterReferences_.push_back(std::move(fn)); }
     const Object* FindTemplate(std::string_view name) override;
     const Object* FindAsset(std::string_view name) override;
 
@@ -99,6 +100,7 @@ private:
     std::string path_;           // object path from the file's root, for messages
     std::vector<std::string> fields_;
     std::vector<Pending> pending_;
+    std::vector<std::function<void()>> afterReferences_;
     std::vector<Handle<Component>> edited_;
     std::size_t errors_ = 0;
     std::size_t warnings_ = 0;

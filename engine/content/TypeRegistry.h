@@ -58,6 +58,10 @@ public:
     // Resolves an object path relative to the object being loaded once every object of the
     // file exists. `assign` returns an empty string on success, else what is wrong.
     virtual void ResolveLater(std::string path, std::function<std::string(Object*)> assign) = 0;
+    // Runs `fn` once every reference of the file is resolved (before OnEdited), for a field
+    // that derives state from what it loaded, references included. A context that resolves
+    // nothing runs it at once.
+    virtual void AfterReferences(std::function<void()> fn) { fn(); }
     // The root of a template or asset by name (loading it on first use); null and an error
     // if there is none.
     virtual const Object* FindTemplate(std::string_view name) = 0;
@@ -381,6 +385,15 @@ template <class S> struct FieldTraits<S, std::enable_if_t<HasDescribe<S>::value 
 // the file, or a template's values with a `set` override on top):
 //     bool CheckFields(LoadContext& ctx);   // reports each problem with ctx.Error, false if any
 // Each problem is reported at the component (inside a FieldScope for the field at fault).
+// CheckField reports one such problem: unless `ok`, `message` at `field`; it returns `ok`.
+inline bool CheckField(LoadContext& ctx, bool ok, std::string field, const std::string& message) {
+    if (!ok) {
+        FieldScope scope(ctx, std::move(field));
+        ctx.Error(message);
+    }
+    return ok;
+}
+
 template <class C, class = void> struct HasCheckFields : std::false_type {};
 template <class C>
 struct HasCheckFields<C, std::void_t<decltype(std::declval<C&>().CheckFields(std::declval<LoadContext&>()))>>

@@ -15,6 +15,8 @@
 //   StoreToList()   before the fields are stored: with _error set, leaves _list untouched so
 //                   the faulty pairs and their texts stay visible until fixed; otherwise
 //                   rewrites _list from the map, every errorCode "".
+// A content load builds the map again once the file's references are resolved, so values
+// naming objects (handles) are in the map, not only in _list.
 // In content files an SDictionary is a list of {"key": K, "value": V} objects; a Null Key or
 // Repeating Key pair there is reported as a content warning: the file loads with the map
 // built as above (`flexfling validate` lists the warning and fails).
@@ -178,6 +180,9 @@ template <class K, class V> struct engine::FieldTraits<game::SDictionary<K, V>> 
     static bool Load(Map& m, const Json& j, LoadContext& ctx) {
         if (!FieldTraits<PairList>::Load(m._list, j, ctx)) return false;
         m.LoadFromList();
+        // Values that name objects are filled in once the file's references resolve; the map
+        // is built again then, so it holds them too (keys are never references).
+        ctx.AfterReferences([&m] { m.LoadFromList(); });
         bool marked = false;
         for (std::size_t i = 0; i < m._list.size(); ++i) {
             const std::string& code = m._list[i].errorCode;

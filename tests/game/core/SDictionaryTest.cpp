@@ -1,10 +1,14 @@
 #include "game/core/GameEnums.h"
 #include "game/core/SDictionary.h"
 
+#include "engine/content/ContentLibrary.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/World.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -222,6 +226,37 @@ TEST(SDictionaryContent, BadPairsAreReportedWhereTheyAre) {
         ASSERT_EQ(ctx.errors.size(), 1u) << c.json;
         EXPECT_EQ(ctx.errors[0], c.error);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A map whose values name objects of the file: they are filled in after the pairs load.
+struct TargetsHolder : engine::Component {
+    SDictionary<TerrainType, engine::ObjectHandle> targets;
+    static void Describe(engine::TypeBuilder<TargetsHolder>& t) { t.Field("targets", &TargetsHolder::targets); }
+};
+
+TEST(SDictionaryContent, ObjectValuesReachTheMapAndFollowACopyIntoItsOwnTree) {
+    engine::TypeRegistry::Global().Register<TargetsHolder>("SDictionaryTargetsHolder");
+    testsupport::TempDir dir;
+    std::ofstream(dir / "holder.json") << R"({"name": "Holder", "components": [{"type": "SDictionaryTargetsHolder",
+        "targets": [{"key": "ice", "value": "Slide"}, {"key": "mud", "value": "Stick"}]}],
+        "children": [{"name": "Slide"}, {"name": "Stick"}]})";
+    engine::ContentLibrary library(dir.path());
+    const engine::Object* source = library.Template("holder");
+    ASSERT_NE(source, nullptr) << (library.errors().empty() ? "" : library.errors()[0]);
+    const auto& authored = source->GetComponent<TargetsHolder>()->targets;
+    ASSERT_NE(authored.Find(TerrainType::ice), nullptr);
+    EXPECT_EQ(authored.Find(TerrainType::ice)->Get(), source->FindChild("Slide"));
+
+    engine::World world;
+    engine::Object& copy = world.Instantiate(*source);
+    auto& targets = copy.GetComponent<TargetsHolder>()->targets;
+    ASSERT_NE(targets.Find(TerrainType::mud), nullptr);
+    EXPECT_EQ(targets.Find(TerrainType::mud)->Get(), copy.FindChild("Stick")) << "remapped into the copy";
+    world.Clear();
 }
 
 }  // namespace
