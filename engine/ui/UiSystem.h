@@ -11,10 +11,8 @@
 #pragma once
 
 #include "engine/math/Math.h"
-#include "engine/scene/Handle.h"
 #include "engine/scene/World.h"
 
-#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -37,8 +35,6 @@ public:
     // Canvases in drawing order (sort order, then creation order), shown or not. The list
     // belongs to the system and holds until the next call.
     const std::vector<Canvas*>& CanvasesInOrder();
-    // Canvas::OnCreate reports here: the world's set of canvases is looked up again.
-    void CanvasCreated() { canvasesKnown_ = false; }
     // Visits the active objects drawn by `canvas` in hierarchy order: its own object and its
     // descendants, leaving out nested canvases and what is below them.
     template <class F> static void ForEachOnCanvas(Object& canvasObject, F&& f) {
@@ -53,6 +49,13 @@ private:
         for (Object* child : o.children()) Walk(*child, f);
     }
     static bool IsCanvas(const Object& o);
+    // The first live component of `o` that is a T (as Object::GetComponent, through the
+    // world's per-type table): the layout asks this of every overlay object.
+    template <class T> static T* FirstOf(const Object& o) {
+        for (const auto& c : o.components())
+            if (!c->destroyed() && IsA<T>(*c)) return static_cast<T*>(c.get());
+        return nullptr;
+    }
 
     struct ParentRect {
         Vec2 size{0.0f};
@@ -63,26 +66,9 @@ private:
     void PlaceCanvas(Canvas& canvas);
     void LayoutTree(Object& o, const ParentRect& parent);
     void Place(UiRect& r, const ParentRect& parent);
-    // The first live Canvas and UiRect of an object, in one pass over its components. What a
-    // component's dynamic type is (either, both or neither) is decided once per type and kept
-    // in `kinds_`: the layout runs every frame over every overlay object.
-    void LayoutParts(const Object& o, Canvas*& canvas, UiRect*& rect);
-
-    // Every canvas of the world (created or not, as World::FindAll sees them) in creation
-    // order, found by one walk over the world after a canvas was created; destroyed ones read
-    // empty. A canvas that was never created is on an inactive object, so neither laid out
-    // nor drawn, and it is created before it can be either.
-    const std::vector<Handle<Canvas>>& AllCanvases();
 
     World& world_;
-    std::vector<Handle<Canvas>> canvases_;
     std::vector<Canvas*> ordered_;
-    bool canvasesKnown_ = false;
-    struct TypeKind {
-        const std::type_info* type;
-        bool canvas, rect;
-    };
-    std::vector<TypeKind> kinds_;
 };
 
 }  // namespace engine

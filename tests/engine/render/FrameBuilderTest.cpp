@@ -89,11 +89,11 @@ TEST_F(FrameBuilderTest, PropertyBlockColourTravelsPerInstanceWithoutSplittingTh
 TEST_F(FrameBuilderTest, DrawStateSplitsBatchesAndTransparentOnesComeLastFarToNear) {
     MeshPtr cube = MeshFactory::Builtin("cube");
     Add(cube, Color(1, 1, 1));
-    Add(cube, Color(1, 1, 1)).shader = "unlit";
+    Add(cube, Color(1, 1, 1)).shader = Shading::unlit;
     Add(cube, Color(1, 1, 1, 0.5f), Vec3(0, 0, 1));
     Add(cube, Color(1, 1, 1, 0.5f), Vec3(0, 0, 20));
     Add(cube, Color(1, 1, 1));
-    Add(cube, Color(1, 1, 1)).shader = "unlit";
+    Add(cube, Color(1, 1, 1)).shader = Shading::unlit;
     Build();
     ASSERT_EQ(list.batches.size(), 3u);
     EXPECT_EQ(list.batches[0].shading, Shading::lit);
