@@ -229,8 +229,10 @@ MeshPtr MeshFactory::Builtin(std::string_view name) {
     MeshPtr m;
     if (name == "cube") m = Box(Vec3(1.0f));
     else if (name == "cylinder") m = Cylinder(0.5f, 2.0f, 24);
-    else if (name == "sphere") m = Sphere(0.5f, 12, 24);
-    else if (name == "capsule") m = Capsule(0.5f, 2.0f, 8, 24);
+    // Characters are built of dozens of small spheres and capsules: 16 segments are as round
+    // as 24 to the eye at the sizes they are seen, for under half the triangles.
+    else if (name == "sphere") m = Sphere(0.5f, 8, 16);
+    else if (name == "capsule") m = Capsule(0.5f, 2.0f, 4, 16);
     else if (name == "plane") m = Plane(10.0f, 10);
     else if (name == "quad") {
         // One unit square in the xy plane facing -z (towards a camera looking along +z).

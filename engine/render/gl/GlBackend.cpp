@@ -17,7 +17,7 @@
 namespace engine {
 namespace {
 
-constexpr int kInstanceTexWidth = 1024;  // texels per row of the instance texture
+constexpr int kSkyColumns = 6, kSkyRows = 48;  // cells of the sky's grid over the screen
 
 Mat4 ModelOf(const DrawInstance& d) {
     Mat4 m(1.0f);
@@ -42,7 +42,9 @@ GLuint NewSmoothTexture() {
 }
 
 // The fixed-function state of each pass (see GlPipeline.h).
-constexpr PipelineState kSkyState{.depthTest = false, .depthWrite = false, .blend = false, .cullBack = false};
+// The sky is drawn at the far plane after the opaque surfaces, so only the pixels they leave
+// uncovered are shaded.
+constexpr PipelineState kSkyState{.depthTest = true, .depthWrite = false, .blend = false, .cullBack = false};
 constexpr PipelineState kOpaqueState{.depthTest = true, .depthWrite = true, .blend = false, .cullBack = true};
 constexpr PipelineState kWaterState{.depthTest = true, .depthWrite = true, .blend = false, .cullBack = false};
 constexpr PipelineState kWaterBlendedState{.depthTest = true, .depthWrite = true, .blend = true, .cullBack = false};
@@ -66,10 +68,9 @@ struct GlBackend::Impl {
     GlStateCache state;
     GlMeshCache meshes;
 
-    GLuint emptyVao = 0;
-    GLuint instanceTex = 0;
-    int instanceRows = 0;
-    std::vector<float> staging;
+    GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
+    GLsizei skyIndexCount = 0;
+    GLuint instanceVbo = 0;
     GLuint atlasTex = 0;
     uint64_t atlasVersion = 0;
     std::vector<GLuint> pictureTex;
@@ -86,22 +87,22 @@ struct GlBackend::Impl {
     RenderStats* stats = nullptr;
 
     ~Impl() {
-        GLuint buffers[] = {quadIbo, textVbo, overlayVbo, particleVbo, cornerVbo};
-        glDeleteBuffers(5, buffers);
-        GLuint vaos[] = {emptyVao, textVao, overlayVao, particleVao};
+        GLuint buffers[] = {quadIbo, textVbo, overlayVbo, particleVbo, cornerVbo, skyVbo, skyIbo, instanceVbo};
+        glDeleteBuffers(8, buffers);
+        GLuint vaos[] = {skyVao, textVao, overlayVao, particleVao};
         glDeleteVertexArrays(4, vaos);
-        glDeleteTextures(1, &instanceTex);
         glDeleteTextures(1, &atlasTex);
         if (!pictureTex.empty()) glDeleteTextures(GLsizei(pictureTex.size()), pictureTex.data());
     }
 
     bool Init(std::string* error);
+    void MakeSkyGrid();
 
     // ---- the passes, in drawing order ----
     void BeginFrame(const DrawList& l, RenderStats& s);
     void SkyPass();
     void OpaquePass();
-    void WaterPass();
+    void WaterPass(bool blended);
     void TransparentPass();
     void TextPass();
     void ParticlePass();
@@ -142,11 +143,8 @@ bool GlBackend::Impl::Init(std::string* error) {
         return false;
     if (!overlayProgram.Build("overlay", kOverlayVertex, kOverlayFragment, error)) return false;
 
-    glGenVertexArrays(1, &emptyVao);
-    glGenTextures(1, &instanceTex);
-    glBindTexture(GL_TEXTURE_2D, instanceTex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    MakeSkyGrid();
+    glGenBuffers(1, &instanceVbo);
     atlasTex = NewSmoothTexture();
     glGenBuffers(1, &quadIbo);
 
@@ -199,6 +197,33 @@ bool GlBackend::Impl::Init(std::string* error) {
     return true;
 }
 
+// A grid of kSkyColumns x kSkyRows cells over the whole screen, in normalised device
+// coordinates.
+void GlBackend::Impl::MakeSkyGrid() {
+    std::vector<float> corners;
+    for (int r = 0; r <= kSkyRows; ++r)
+        for (int c = 0; c <= kSkyColumns; ++c)
+            corners.insert(corners.end(), {2.0f * float(c) / kSkyColumns - 1.0f, 2.0f * float(r) / kSkyRows - 1.0f});
+    std::vector<uint16_t> idx;
+    for (int r = 0; r < kSkyRows; ++r)
+        for (int c = 0; c < kSkyColumns; ++c) {
+            auto at = [](int row, int col) { return uint16_t(row * (kSkyColumns + 1) + col); };
+            idx.insert(idx.end(), {at(r, c), at(r, c + 1), at(r + 1, c + 1), at(r, c), at(r + 1, c + 1), at(r + 1, c)});
+        }
+    glGenVertexArrays(1, &skyVao);
+    glGenBuffers(1, &skyVbo);
+    glGenBuffers(1, &skyIbo);
+    glBindVertexArray(skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    skyIndexCount = GLsizei(idx.size());
+}
+
 // ---- passes ----
 
 // The target cleared to the sky's horizon colour (or the camera's clear colour) and depth 1.
@@ -219,7 +244,8 @@ void GlBackend::Impl::BeginFrame(const DrawList& l, RenderStats& s) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-// A gradient from the horizon to the top and the bottom colour, behind everything.
+// A gradient from the horizon to the top and the bottom colour, wherever the opaque surfaces
+// left the far plane showing.
 void GlBackend::Impl::SkyPass() {
     if (!list->drawSky) return;
     if (Use(sky)) {
@@ -230,8 +256,9 @@ void GlBackend::Impl::SkyPass() {
         glUniform3fv(skyProgram.U("u_skyHorizon"), 1, &list->lighting.skyHorizon.x);
         glUniform3fv(skyProgram.U("u_skyBottom"), 1, &list->lighting.skyBottom.x);
     }
-    glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(skyVao);
+    glDrawElements(GL_TRIANGLES, skyIndexCount, GL_UNSIGNED_SHORT, nullptr);
+    stats->triangles += skyIndexCount / 3;
     ++stats->drawCalls;
 }
 
@@ -240,10 +267,12 @@ void GlBackend::Impl::OpaquePass() {
     DrawBatches(false);
 }
 
-// Water surfaces in list order; one whose colours are see-through blends.
-void GlBackend::Impl::WaterPass() {
+// Water surfaces in list order: the opaque ones before the sky, the ones whose colours are
+// see-through after it, blending over it.
+void GlBackend::Impl::WaterPass(bool blended) {
     for (const WaterDraw& w : list->water) {
         bool blend = w.shallow.a < 1.0f || w.deep.a < 1.0f || w.horizon.a < 1.0f;
+        if (blend != blended) continue;
         if (Use(blend ? waterBlended : water)) {
             glUniformMatrix4fv(waterProgram.U("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
             glUniform1f(waterProgram.U("u_time"), list->time);
@@ -254,7 +283,11 @@ void GlBackend::Impl::WaterPass() {
         glUniform4fv(waterProgram.U("u_shallow"), 1, &w.shallow.x);
         glUniform4fv(waterProgram.U("u_deep"), 1, &w.deep.x);
         glUniform4fv(waterProgram.U("u_horizon"), 1, &w.horizon.x);
-        glUniform2f(waterProgram.U("u_distances"), w.deepDistance, w.horizonDistance);
+        // smoothstep(0, deep, d) and smoothstep(deep, horizon, d) as scale and offset of d.
+        const float deepEnd = std::max(w.deepDistance, 0.001f);
+        const float horizonSpan = std::max(w.horizonDistance, w.deepDistance + 0.001f) - w.deepDistance;
+        glUniform2f(waterProgram.U("u_rampScale"), 1.0f / deepEnd, 1.0f / horizonSpan);
+        glUniform2f(waterProgram.U("u_rampOffset"), 0.0f, -w.deepDistance / horizonSpan);
         glUniform3f(waterProgram.U("u_wave"), w.waveHeight, w.waveScale, w.waveSpeed);
         const GpuMesh& gm = meshes.Single(w.mesh);
         glBindVertexArray(gm.vao);
@@ -350,13 +383,13 @@ void GlBackend::Impl::SetLighting(GlProgram& p) {
     glUniform3fv(p.U("u_ambientSky"), 1, &L.ambientSky.x);
     glUniform3fv(p.U("u_ambientGround"), 1, &L.ambientGround.x);
     glUniform3fv(p.U("u_fogColor"), 1, &L.fogColor.x);
-    glUniform2f(p.U("u_fog"), L.fogStart, L.fogEnd);
-    glUniform1f(p.U("u_fogOn"), L.fog ? 1.0f : 0.0f);
+    // clamp(d * scale + offset) = clamp((d - start) / (end - start)).
+    const float fogScale = L.fog ? 1.0f / std::max(L.fogEnd - L.fogStart, 0.001f) : 0.0f;
+    glUniform2f(p.U("u_fog"), fogScale, -L.fogStart * fogScale);
 }
 
 void GlBackend::Impl::SetMeshFrameUniforms() {
     glUniformMatrix4fv(meshProgram.U("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
-    glUniform1i(meshProgram.U("u_instances"), 0);
     SetLighting(meshProgram);
 }
 
@@ -374,16 +407,26 @@ void GlBackend::Impl::DrawBatches(bool transparentOnes) {
 void GlBackend::Impl::DrawBatch(const MeshBatch& b) {
     glUniform1f(meshProgram.U("u_smoothness"), b.smoothness);
     glUniform1f(meshProgram.U("u_unlit"), b.shading == Shading::unlit ? 1.0f : 0.0f);
-    glUniform1i(meshProgram.U("u_baseInstance"), GLint(b.firstInstance));
-    glUniform1i(meshProgram.U("u_merged"), b.merged ? 1 : 0);
     if (b.merged) {
-        const GpuMesh& g = meshes.Merged(&list->meshes[b.firstMesh], b.meshCount);
+        // World-space vertices with their colours: the instance rows read as the identity.
+        const GpuMesh& g =
+            meshes.Merged(&list->meshes[b.firstMesh], &list->instances[b.firstInstance], b.meshCount);
         glBindVertexArray(g.vao);
+        glVertexAttrib4f(GlMeshCache::kRow0, 1, 0, 0, 0);
+        glVertexAttrib4f(GlMeshCache::kRow0 + 1, 0, 1, 0, 0);
+        glVertexAttrib4f(GlMeshCache::kRow0 + 2, 0, 0, 1, 0);
         glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
         stats->triangles += g.indexCount / 3;
     } else {
         const GpuMesh& g = meshes.Single(list->meshes[b.firstMesh]);
         glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const std::size_t first = std::size_t(b.firstInstance) * sizeof(DrawInstance);
+        for (GLuint k = 0; k < 4; ++k) {
+            glEnableVertexAttribArray(GlMeshCache::kRow0 + k);
+            glVertexAttribPointer(GlMeshCache::kRow0 + k, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
+                                  reinterpret_cast<void*>(first + k * sizeof(Vec4)));
+        }
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
         stats->triangles += g.indexCount / 3 * int(b.instanceCount);
     }
@@ -391,22 +434,14 @@ void GlBackend::Impl::DrawBatch(const MeshBatch& b) {
     ++stats->drawCalls;
 }
 
-// Every instance of the frame in one upload: four RGBA32F texels each (DrawInstance's rows
-// and colour), kInstanceTexWidth texels per row.
+// Every instance of the frame in one upload, read by instanced draws as vertex attributes
+// (DrawInstance's three rows and colour, one step per instance).
 void GlBackend::Impl::UploadInstances() {
-    std::size_t texels = list->instances.size() * 4;
-    int rows = std::max(1, int((texels + kInstanceTexWidth - 1) / kInstanceTexWidth));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, instanceTex);
-    if (rows > instanceRows) {
-        int cap = std::max(rows, instanceRows * 2);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kInstanceTexWidth, cap, 0, GL_RGBA, GL_FLOAT, nullptr);
-        instanceRows = cap;
-    }
+    static_assert(sizeof(DrawInstance) == 4 * sizeof(Vec4));
     if (list->instances.empty()) return;
-    staging.assign(std::size_t(rows) * kInstanceTexWidth * 4, 0.0f);
-    std::memcpy(staging.data(), list->instances.data(), list->instances.size() * sizeof(DrawInstance));
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kInstanceTexWidth, rows, GL_RGBA, GL_FLOAT, staging.data());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list->instances.size() * sizeof(DrawInstance)), list->instances.data(),
+                 GL_STREAM_DRAW);
 }
 
 void GlBackend::Impl::EnsureQuadIndices(std::size_t quads) {
@@ -469,9 +504,10 @@ void GlBackend::Render(const DrawList& list) {
     Impl& g = *impl_;
     g.BeginFrame(list, stats_);
     if (list.hasCamera) {
-        g.SkyPass();
         g.OpaquePass();
-        g.WaterPass();
+        g.WaterPass(false);
+        g.SkyPass();
+        g.WaterPass(true);
         g.TransparentPass();
         g.TextPass();
         g.ParticlePass();
