@@ -24,9 +24,24 @@ float Canvas::ScaleFor(Vec2 screen) const {
     return std::exp(std::log(w) * (1.0f - t) + std::log(h) * t);
 }
 
-void Canvas::OnCreate() { world().Service<UiSystem>().Layout(); }
+void Canvas::OnCreate() {
+    UiSystem& ui = world().Service<UiSystem>();
+    ui.Invalidate();
+    ui.Layout();
+}
+namespace {
+void InvalidateLayout(World& world) {
+    if (UiSystem* ui = world.FindService<UiSystem>()) ui->Invalidate();
+}
+}  // namespace
+
+void Canvas::OnEnable() { InvalidateLayout(world()); }
+void Canvas::OnDisable() { InvalidateLayout(world()); }
+void Canvas::OnDestroy() { InvalidateLayout(world()); }
 
 void UiRect::OnCreate() { world().Service<UiSystem>().LayoutElement(*this); }
+void UiRect::OnEnable() { InvalidateLayout(world()); }
+void UiRect::OnDisable() { InvalidateLayout(world()); }
 
 bool UiSystem::IsCanvas(const Object& o) { return FirstOf<Canvas>(o) != nullptr; }
 
@@ -113,6 +128,10 @@ void UiSystem::LayoutTree(Object& o, const ParentRect& parent) {
 }
 
 void UiSystem::Layout() {
+    const Vec2 screen = world_.Service<Screen>().size();
+    if (!dirty_ && screen == laidOutFor_) return;
+    dirty_ = false;
+    laidOutFor_ = screen;
     world_.ForEach<Canvas>(false, [&](Canvas& c) {
         if (c.object().parent() && c.object().parent()->GetComponentInParent<Canvas>(true)) return;  // nested
         LayoutTree(c.object(), RectOf(c.object()));

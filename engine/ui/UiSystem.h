@@ -1,9 +1,13 @@
 // The overlay service: lays out canvases and turns pointer releases into button clicks.
 //
 // Model: one per world, created by the first canvas or element. At the start of every frame
-// (the Input phase) it lays out every canvas for the current Screen size (see Canvas and
-// UiRect); the overlay builder lays out again before drawing, so elements made during the
-// frame are placed too. After the first-frame hooks (the Physics phase, when the pointer's
+// (the Input phase) and again before the overlays are drawn it lays out every canvas for the
+// current Screen size (see Canvas and UiRect), but only when something placement depends on
+// changed since the last layout: the screen size, or a canvas or element coming or going
+// (created, activated, deactivated, enabled, disabled, destroyed). Elements are placed once
+// when created, and the transform is the truth afterwards, so a frame in which nothing of the
+// kind happened lays out nothing. Code that edits a rectangle's or a canvas's fields at run
+// time, or moves an element under another parent, calls Invalidate(). After the first-frame hooks (the Physics phase, when the pointer's
 // state for the frame is known) a release of the primary pointer clicks the topmost button
 // under it, if any.
 //
@@ -26,8 +30,10 @@ public:
     explicit UiSystem(World& world) : world_(world) {}
     void OnPhase(FramePhase phase) override;
 
-    // Lays out every canvas for the current screen size.
+    // Lays out every canvas for the current screen size, if anything changed (see above).
     void Layout();
+    // The next Layout() lays everything out again.
+    void Invalidate() { dirty_ = true; }
     // Places one element from its parent's rectangle (on creation, or when the screen changed).
     void LayoutElement(UiRect& rect);
     // The topmost clickable button at a screen point, or null.
@@ -69,6 +75,8 @@ private:
 
     World& world_;
     std::vector<Canvas*> ordered_;
+    bool dirty_ = true;
+    Vec2 laidOutFor_{0.0f};  // the screen size of the last layout
 };
 
 }  // namespace engine
