@@ -103,7 +103,17 @@ bool FrameBuilder::SetUpView(DrawList& out) {
     out.cameraUp = ct.up();
     cameraPosition_ = out.cameraPosition;
     cameraForward_ = ct.forward();
+    pixelsPerUnit_ = out.projection[1][1] * float(out.height) * 0.5f;
     return true;
+}
+
+const MeshPtr& FrameBuilder::LevelOfDetail(const MeshPtr& mesh, const Mat4& model) const {
+    if (!mesh->coarser) return mesh;
+    const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    const float radius = glm::length(mesh->bounds.size()) * 0.5f * scale;
+    const float depth = DepthOf(Vec3(model * Vec4(mesh->bounds.center(), 1.0f)));
+    if (!(depth > 0.0f)) return mesh;  // at or behind the eye (or not a number): keep the detail
+    return radius * pixelsPerUnit_ < mesh->coarserBelowPixels * depth ? mesh->coarser : mesh;
 }
 
 float FrameBuilder::DepthOf(const Vec3& p) const {
@@ -116,10 +126,11 @@ void FrameBuilder::CollectMeshes(DrawList& out) {
     entries_.clear();
     for (MeshRenderer* r : parts_.renderers) {
         if (!r->visible) continue;
-        const MeshPtr& mesh = r->DrawMesh();
-        if (!mesh || mesh->indices.empty()) continue;
+        const MeshPtr& drawn = r->DrawMesh();
+        if (!drawn || drawn->indices.empty()) continue;
         const Material& m = *r->sharedMaterial();
         Mat4 model = r->transform().localToWorld();
+        const MeshPtr& mesh = LevelOfDetail(drawn, model);
         Color c = r->EffectiveColor();
         if (m.shading == Shading::water) {
             WaterDraw w;

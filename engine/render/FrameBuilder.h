@@ -12,6 +12,8 @@
 // colour) travel per instance, so colour never splits a batch. Renderers whose material uses
 // the water shading become water draws. Transparent instances, particles and text are
 // ordered far to near.
+// A mesh with a coarser stand-in (the built-in sphere and capsule) draws the stand-in where
+// its bounding sphere is smaller on screen than the mesh allows.
 // A frame is built in named steps: collect (from the world's per-type index), view, meshes,
 // batch, particles, text.
 // Without a camera only the clear colour (and later the overlays) is drawn.
@@ -58,6 +60,8 @@ private:
 
     // Distance along the view, for far-to-near sorts (NaN reads as 0).
     float DepthOf(const Vec3& p) const;
+    // The mesh to draw for `mesh` at `model`: its coarser stand-in where it is that small.
+    const MeshPtr& LevelOfDetail(const MeshPtr& mesh, const Mat4& model) const;
 
     // What the scene holds this frame.
     struct SceneParts {
@@ -70,6 +74,7 @@ private:
     };
     SceneParts parts_;
     Vec3 cameraPosition_{0.0f}, cameraForward_{0, 0, 1};
+    float pixelsPerUnit_ = 1.0f;  // on-screen pixels of one world unit at distance 1
 
     struct Entry {
         MeshPtr mesh;

@@ -220,6 +220,15 @@ MeshPtr MeshFactory::DeckStrip(const std::function<void(float d, Vec3& pos, Quat
     return b.Finish();
 }
 
+namespace {
+MeshPtr WithCoarser(MeshPtr fine, MeshPtr coarse, float belowPixels) {
+    auto m = std::const_pointer_cast<Mesh>(fine);
+    m->coarser = std::move(coarse);
+    m->coarserBelowPixels = belowPixels;
+    return m;
+}
+}  // namespace
+
 MeshPtr MeshFactory::Builtin(std::string_view name) {
     static std::mutex mutex;
     static std::map<std::string, MeshPtr, std::less<>> cache;
@@ -230,9 +239,10 @@ MeshPtr MeshFactory::Builtin(std::string_view name) {
     if (name == "cube") m = Box(Vec3(1.0f));
     else if (name == "cylinder") m = Cylinder(0.5f, 2.0f, 24);
     // Characters are built of dozens of small spheres and capsules: 16 segments are as round
-    // as 24 to the eye at the sizes they are seen, for under half the triangles.
-    else if (name == "sphere") m = Sphere(0.5f, 8, 16);
-    else if (name == "capsule") m = Capsule(0.5f, 2.0f, 4, 16);
+    // as 24 to the eye at the sizes they are seen, for under half the triangles; below 6
+    // pixels in radius, 8 segments stray from the circle by under half a pixel.
+    else if (name == "sphere") m = WithCoarser(Sphere(0.5f, 8, 16), Sphere(0.5f, 4, 8), 6.0f);
+    else if (name == "capsule") m = WithCoarser(Capsule(0.5f, 2.0f, 4, 16), Capsule(0.5f, 2.0f, 2, 8), 6.0f);
     else if (name == "plane") m = Plane(10.0f, 10);
     else if (name == "quad") {
         // One unit square in the xy plane facing -z (towards a camera looking along +z).
