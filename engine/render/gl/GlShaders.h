@@ -44,11 +44,11 @@ uniform vec3 u_ambientSky;
 uniform vec3 u_ambientGround;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;
-vec3 shade(vec3 albedo, vec3 n, vec3 worldPos, float smoothness) {
+// `v`: the unit vector from the surface to the eye.
+vec3 shade(vec3 albedo, vec3 n, vec3 v, float smoothness) {
     vec3 l = -u_lightDir;
     float ndl = max(dot(n, l), 0.0);
     vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
-    vec3 v = normalize(u_cameraPos - worldPos);
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(n, h), 0.0), mix(8.0, 128.0, smoothness)) * smoothness * 0.6 * step(0.0, ndl);
     return albedo * (ambient + u_lightColor * ndl) + u_lightColor * spec;
@@ -74,8 +74,10 @@ inline constexpr const char* kMeshFragmentMain = R"(
 void main() {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
-    vec3 c = u_unlit > 0.5 ? v_color.rgb : shade(v_color.rgb, n, v_worldPos, u_smoothness);
-    o_color = vec4(fog(c, v_worldPos), v_color.a);
+    vec3 toEye = u_cameraPos - v_worldPos;
+    float d = length(toEye);
+    vec3 c = u_unlit > 0.5 ? v_color.rgb : shade(v_color.rgb, n, toEye * (1.0 / d), u_smoothness);
+    o_color = vec4(fogAt(c, d), v_color.a);
 }
 )";
 
@@ -87,8 +89,9 @@ uniform mat4 u_model;
 uniform mat4 u_viewProj;
 uniform float u_time;
 uniform vec3 u_wave;  // height, waves per unit, speed
-out vec3 v_worldPos;
-out vec3 v_normal;
+uniform vec3 u_cameraPos;
+out vec3 v_toEye;         // linear in the position, so exact when interpolated
+flat out vec3 v_normal;   // the water is a sheet: one normal per triangle
 out vec4 v_phase;  // the ripples' four phases, linear in the position so exact when interpolated
 void main() {
     vec3 world = (u_model * vec4(a_position, 1.0)).xyz;
@@ -102,7 +105,7 @@ void main() {
     v_phase = vec4(p.x * rk + t * 2.1, (p.x + p.y) * rk * 0.7 - t * 1.7, p.y * rk * 1.1 + t * 1.9,
                    (p.x - p.y) * rk * 0.6 + t * 1.3);
     world.y += u_wave.x * (s1 + 0.5 * s2);
-    v_worldPos = world;
+    v_toEye = u_cameraPos - world;
     v_normal = normalize(mat3(u_model) * a_normal);
     gl_Position = u_viewProj * vec4(world, 1.0);
 }
@@ -110,8 +113,8 @@ void main() {
 
 inline constexpr const char* kWaterFragmentHead = R"(#version 300 es
 precision highp float;
-in vec3 v_worldPos;
-in vec3 v_normal;
+in vec3 v_toEye;
+flat in vec3 v_normal;
 in vec4 v_phase;
 uniform vec4 u_shallow;
 uniform vec4 u_deep;
@@ -132,7 +135,7 @@ vec4 wave(vec4 phase) {
     return -t * (2.0 - abs(t));
 }
 void main() {
-    vec3 toEye = u_cameraPos - v_worldPos;
+    vec3 toEye = v_toEye;
     float d = length(toEye);
     vec2 r = clamp(d * u_rampScale + u_rampOffset, 0.0, 1.0);
     r = r * r * (3.0 - 2.0 * r);
