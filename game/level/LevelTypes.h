@@ -7,7 +7,9 @@ class TypeRegistry;
 
 namespace game {
 
-// Registers TerrainModifier and WaterController.
+// Registers CircularMultiplierController, CircularMultiplierZone, EnvironmentStyle,
+// GateController, GemController, TerrainModifier and WaterController, and adds the runner
+// state's "gates" and "ringTargets" sections.
 void RegisterLevelTypes(engine::TypeRegistry& registry);
 
 }  // namespace game
