@@ -100,9 +100,9 @@ struct GlBackend::Impl {
 
     // ---- the passes, in drawing order ----
     void BeginFrame(const DrawList& l, RenderStats& s);
-    void SkyPass();
     void OpaquePass();
-    void WaterPass(bool blended);
+    void WaterPass(bool blended);  // the opaque water before the sky, the blended after it
+    void SkyPass();
     void TransparentPass();
     void TextPass();
     void ParticlePass();
