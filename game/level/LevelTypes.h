@@ -8,8 +8,9 @@ class TypeRegistry;
 namespace game {
 
 // Registers CircularMultiplierController, CircularMultiplierZone, EnvironmentStyle,
-// GateController, GemController, TerrainModifier and WaterController, and adds the runner
-// state's "gates" and "ringTargets" sections.
+// GateController, GemController, TerrainModifier, WaterController and the obstacles
+// (HazardController, Mover, Rotater, Saw), and adds the runner state's "gates",
+// "ringTargets" and "obstacles" sections.
 void RegisterLevelTypes(engine::TypeRegistry& registry);
 
 }  // namespace game
