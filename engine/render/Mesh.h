@@ -42,8 +42,9 @@ struct Mesh {
     std::vector<BlendShape> blendShapes;
     Bounds bounds;
     // Rendering only: a cheaper mesh of the same shape, drawn instead where this one's
-    // bounding sphere would be under `coarserBelowPixels` in radius on screen (too small for
-    // the difference to show); null for none. A copy that changes the shape resets it.
+    // bounding sphere (around `bounds`, times the largest scale) would be under
+    // `coarserBelowPixels` in radius on screen (too small for the difference to show); null
+    // for none. A copy that changes the shape resets it.
     std::shared_ptr<const Mesh> coarser;
     float coarserBelowPixels = 0.0f;
 

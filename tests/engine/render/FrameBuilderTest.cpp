@@ -146,12 +146,12 @@ TEST_F(FrameBuilderTest, SmallBuiltInSpheresDrawTheirCoarserStandIn) {
     ASSERT_TRUE(sphere->coarser);
     ASSERT_LT(sphere->coarser->triangleCount(), sphere->triangleCount());
     // At 60 degrees of view and 960 pixels of height, a unit at distance d is 831 / d pixels:
-    // a radius of 0.5 * sqrt(3) (the bounds' sphere) is 6 pixels at about 120 units.
-    Add(sphere, Color(1, 1, 1), Vec3(0, 0, 90));    // 100 units away: 7.2 pixels
-    Add(sphere, Color(1, 1, 1), Vec3(0, 0, 150));   // 160 units away: 4.5 pixels
-    Add(sphere, Color(1, 1, 1), Vec3(2, 0, 150));
+    // the sphere's radius of 0.5 is 6 pixels at about 70 units.
+    Add(sphere, Color(1, 1, 1), Vec3(0, 0, 40));    // 50 units away: 8.3 pixels
+    Add(sphere, Color(1, 1, 1), Vec3(0, 0, 90));    // 100 units away: 4.2 pixels
+    Add(sphere, Color(1, 1, 1), Vec3(2, 0, 90));
     Object& shaped = world.CreateObject("muscle");
-    shaped.transform().SetPosition(Vec3(0, 0, 150));
+    shaped.transform().SetPosition(Vec3(0, 0, 90));
     SkinnedBody& body = shaped.AddComponent<SkinnedBody>();
     body.meshName = "sphere";
     body.shapes.push_back({"swell", Vec3(2.0f, 1.0f, 1.0f)});
