@@ -29,6 +29,7 @@ void Canvas::OnCreate() {
     ui.Invalidate();
     ui.Layout();
 }
+
 namespace {
 void InvalidateLayout(World& world) {
     if (UiSystem* ui = world.FindService<UiSystem>()) ui->Invalidate();
