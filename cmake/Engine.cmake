@@ -76,7 +76,7 @@ if(FF_BUILD_APP)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
-  ff_engine_module(engine_gl render/gl USES engine_input engine_platform engine_render engine_scene engine_ui
+  ff_engine_module(engine_gl render/gl USES engine_input engine_render engine_scene engine_ui
     PACKAGES PkgConfig::SDL2 PkgConfig::GLES)
   target_include_directories(engine_gl SYSTEM PRIVATE ${STB_INCLUDE_DIR})
 endif()
