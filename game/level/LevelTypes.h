@@ -7,7 +7,8 @@ class TypeRegistry;
 
 namespace game {
 
-// Registers TerrainModifier and WaterController.
+// Registers TerrainModifier, WaterController, EnemyController, BossController,
+// CubeMultiplier and FinalMinigame, and adds the "enemies" and "minigame" state sections.
 void RegisterLevelTypes(engine::TypeRegistry& registry);
 
 }  // namespace game

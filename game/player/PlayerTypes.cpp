@@ -4,7 +4,9 @@
 #include "engine/scene/World.h"
 #include "game/core/GameEvent.h"
 #include "game/core/RunnerState.h"
+#include "game/level/EnemyController.h"
 #include "game/player/Fsm.h"
+#include "game/player/JointAttachment.h"
 #include "game/player/PathCylinderController.h"
 #include "game/player/PlayerController.h"
 #include "game/player/SkinColorController.h"
@@ -15,8 +17,16 @@ namespace game {
 
 namespace {
 
+nlohmann::json HittedEnemies(const PlayerController& player) {
+    nlohmann::json names = nlohmann::json::array();
+    for (const auto& enemy : player.hittedEnemies)
+        if (const EnemyController* e = enemy.Get()) names.push_back(e->object().name());
+    return names;
+}
+
 // {"level":1,"currentSplineIndex":0,"throwResult":"ND","isMinigame":false,
-//  "isPlayerMoving":false,"throwInputEnabled":true,"position":[0,0,0]}; null without a player.
+//  "isPlayerMoving":false,"throwInputEnabled":true,"position":[0,0,0],"isKnockback":false,
+//  "hittedEnemies":["Enemy1"]}; null without a player.
 nlohmann::json PlayerSection(engine::World& world) {
     const PlayerController* player = world.FindFirst<PlayerController>();
     if (!player) return nullptr;
@@ -27,7 +37,9 @@ nlohmann::json PlayerSection(engine::World& world) {
             {"isMinigame", player->isMinigame},
             {"isPlayerMoving", player->isPlayerMoving},
             {"throwInputEnabled", player->throwInputEnabled},
-            {"position", nlohmann::json::array({trace::Float(p.x), trace::Float(p.y), trace::Float(p.z)})}};
+            {"position", nlohmann::json::array({trace::Float(p.x), trace::Float(p.y), trace::Float(p.z)})},
+            {"isKnockback", player->isKnockback},
+            {"hittedEnemies", HittedEnemies(*player)}};
 }
 
 }  // namespace
@@ -36,6 +48,7 @@ void RegisterPlayerTypes(engine::TypeRegistry& registry) {
     registry.Register<Fsm>("Fsm");
     registry.Register<PlayerController>("PlayerController");
     registry.Register<PathCylinderController>("PathCylinderController");
+    registry.Register<JointAttachment>("JointAttachment");
     registry.Register<SkinColorController>("SkinColorController");
     RunnerState::SetSection("player", PlayerSection);
 }
