@@ -56,7 +56,7 @@ TEST(ThrowOutcomeScenario, AGoodThrowEndsOnTheBaseAndJumpsToTheNextSegmentWithIn
     EXPECT_EQ(p.percentage, 0.0);
     EXPECT_EQ(p.throwResult, Result::ND);
     EXPECT_TRUE(p.throwInputEnabled);
-    EXPECT_EQ(p.lastPlayerLevel, 5);
+    EXPECT_EQ(p.lastPlayerLevel, 6);  // 5, and the level-1 enemy punched on the way
     EXPECT_EQ(p.startCylinderTriggered.Get(), run->world().FindObject("Base1")->FindChild("Node"));
     // The jump has landed on the next segment's start, facing along it.
     const engine::SplineSample start = p.currentSpline->EvaluateExact(0.0);
@@ -137,6 +137,7 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
     run.ThrowAtBarStep(kGoodThrow[kTemplate][0]);
     run->Until("OnPlayerPositionResetted");
     ASSERT_EQ(run.player().currentSplineIndex, 1);
+    const int32_t atBase = run.player().Level();  // with the enemy of segment 0 punched
     run->Run("throw 0; until OnPlayerPositionResetted");  // costs segment 1 a hit point
     ASSERT_EQ(run.segment(1).hp, 2);
 
@@ -175,8 +176,8 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
     EXPECT_EQ(p.currentSplineIndex, 1);
     EXPECT_EQ(p.percentage, 0.0);
     EXPECT_LT(glm::length(p.transform().position() - run.splines().GetSplineByIndex(1)->EvaluateExact(0).position), 1e-4f);
-    EXPECT_EQ(p.Level(), 1);
-    EXPECT_EQ(run->Events("OnPlayerUpdateLevel").back().args, nlohmann::json::array({1}));
+    EXPECT_EQ(p.Level(), atBase);
+    EXPECT_EQ(run->Events("OnPlayerUpdateLevel").back().args, nlohmann::json::array({atBase}));
     EXPECT_TRUE(p.levelText->object().activeSelf());
     EXPECT_FALSE(AnimatorOf(p).GetBool("falling"));
     EXPECT_EQ(run.segment(1).hp, 3);
@@ -201,11 +202,13 @@ TEST(ThrowOutcomeScenario, AWholeLevelOfGoodThrowsReachesTheLastBase) {
         const int segments = run.splines().segmentCount();
         ASSERT_EQ(segments, static_cast<int>(kGoodThrow[t].size()));
         for (int s = 0; s < segments; ++s) {
-            run.ThrowAtBarStep(kGoodThrow[t][s]);
-            run->Until("OnPlayerPositionResetted");
+            run.PlaySegment(t, s);
             ASSERT_EQ(run.player().currentSplineIndex, s + 1) << "template " << t << " segment " << s;
         }
-        for (int s = 0; s < segments; ++s) EXPECT_EQ(run.segment(s).hp, 2);
+        // One hit point per throw ended on the segment: two where a stronger enemy knocked
+        // him back.
+        for (int s = 0; s < segments; ++s)
+            EXPECT_EQ(run.segment(s).hp, scenario::ReleaseAfterKnockback(t, s) >= 0 ? 1 : 2) << t << " " << s;
         EXPECT_FALSE(run.player().currentSpline);
         EXPECT_TRUE(run->Events("OnPlayerHitWater").empty());
     }
