@@ -209,3 +209,26 @@ TEST(FightScenario, AFallIntoTheWaterBringsBackEveryEnemyMetSinceTheLastBase) {
     EXPECT_EQ(p.currentSplineIndex, 2);
     EXPECT_EQ(p.Level(), atBase + first.Level() + second.Level());
 }
+
+TEST(FightScenario, ACollapsingSegmentThrowsItsEnemiesUpAndTheyFallWithIt) {
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(1));
+    ASSERT_TRUE(run.loaded());
+    run->Frames(2);
+    ASSERT_EQ(run.segment(1).enemiesOverPath.size(), 2u);
+    EXPECT_EQ(run.segment(1).enemiesOverPath[0].Get(), &Enemy(run, "Enemy1_0")) << "in hierarchy order";
+    EXPECT_EQ(run.segment(1).enemiesOverPath[1].Get(), &Enemy(run, "Enemy1_1"));
+    ASSERT_EQ(run.segment(0).enemiesOverPath.size(), 1u);
+
+    // Three short throws stop before the enemy of segment 0 and use the segment up.
+    game::EnemyController& e = Enemy(run, "Enemy0_0");
+    const float standing = e.fsm->bonesRbs.front()->transform().position().y;
+    for (int i = 0; i < 2; ++i) run->Run("throw 0; until OnPlayerPositionResetted");
+    ASSERT_TRUE(run.player().hittedEnemies.empty());
+    run.ThrowAtBarStep(0);
+    ASSERT_TRUE(run.RunUntil([&] { return run.segment(0).pathCollapsed; }));
+    EXPECT_TRUE(e.fsm->isRagdoll()) << "thrown up at once";
+    EXPECT_FALSE(e.levelText->object().activeSelf());
+    run->Wait(1.5);
+    EXPECT_TRUE(e.object().activeSelf()) << "not vanished: he falls with the fragments";
+    EXPECT_LT(e.fsm->bonesRbs.front()->transform().position().y, standing - 1.0f);
+}
