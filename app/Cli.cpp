@@ -40,7 +40,7 @@ constexpr Flag kFlags[] = {
     {"--script", Value::Script, "FILE"},      {"--max-time", Value::Duration, "S"},
     {"--trace", Value::None, ""},             {"--state", Value::None, ""},
     {"--out", Value::Png, "FILE.png"},        {"--window", Value::Size, "WxH"},
-    {"--size", Value::Size, "WxH"},
+    {"--size", Value::Size, "WxH"},           {"--no-overlays", Value::None, ""},
 };
 
 struct Command {
@@ -54,7 +54,7 @@ const std::vector<Command>& Commands() {
         {"sim", {"--content", "--data", "--saved-level", "--seed", "--dt", "--do", "--script", "--max-time", "--trace",
                  "--state"}},
         {"validate", {"--content"}},
-        {"shot", {"--content", "--data", "--do", "--out", "--size"}},
+        {"shot", {"--content", "--data", "--saved-level", "--do", "--out", "--size", "--no-overlays"}},
     };
     return commands;
 }
@@ -243,6 +243,7 @@ ParseResult Parse(const std::vector<std::string>& args) {
             return Error(command->name, name + " " + why);
         if (name == "--trace") r.options.trace = true;
         if (name == "--state") r.options.state = true;
+        if (name == "--no-overlays") r.options.noOverlays = true;
     }
     if (seen.count("--do") && seen.count("--script"))
         return Error(command->name, "--do and --script cannot be used together");
@@ -259,6 +260,9 @@ std::string HelpText(std::string_view command) {
         "                   while filling, or stops rising, and release on that frame\n"
         "  wait S           let S seconds of game time pass\n"
         "  tap              press for one frame, release on the next\n"
+        "  tap X Y          the same at screen pixel X, Y (origin bottom-left, y up)\n"
+        "  click NAME       tap the centre of the visible button on the object NAME\n"
+        "                   (fails, exit code 1, when there is none)\n"
         "  frames N         run N frames\n"
         "  until EVENT [S]  run until the game event EVENT is raised, at most S seconds (default 30)\n";
     if (command == "play")
@@ -290,7 +294,8 @@ std::string HelpText(std::string_view command) {
                "\n" +
                kSteps +
                "\n"
-               "Exit codes: 0 done; 1 a step timed out (until, throw); 2 bad arguments or content.\n";
+               "Exit codes: 0 done; 1 a step timed out (until, throw) or failed (click); 2 bad\n"
+               "arguments or content.\n";
     if (command == "validate")
         return "usage: flexfling validate [--content DIR]\n"
                "\n"
@@ -298,14 +303,17 @@ std::string HelpText(std::string_view command) {
                "'file: object/path: field: what is wrong'. Exit code 0 if there is none, else 2.\n"
                "  --content DIR   content directory (default: content/ of the source tree)\n";
     if (command == "shot")
-        return "usage: flexfling shot [--content DIR] [--data DIR] [--do \"STEPS\"] --out FILE.png [--size WxH]\n"
+        return "usage: flexfling shot [--content DIR] [--data DIR] [--saved-level N] [--do \"STEPS\"] --out FILE.png\n"
+               "                      [--size WxH] [--no-overlays]\n"
                "\n"
                "Plays the steps like sim, renders the last frame offscreen and writes it as a PNG.\n"
                "  --content DIR   content directory (default: content/ of the source tree)\n"
                "  --data DIR      data directory (default: the per-user one)\n"
+               "  --saved-level N set the saved record's current level to N before the scene loads\n"
                "  --do \"STEPS\"    the steps to play (see flexfling sim --help)\n"
                "  --out FILE.png  the picture to write (required)\n"
-               "  --size WxH      picture size in pixels (default 540x960)\n";
+               "  --size WxH      picture size in pixels (default 540x960)\n"
+               "  --no-overlays   leave the screen overlays out of the picture\n";
     return "usage: flexfling <command> [options]\n"
            "\n"
            "Commands:\n"
@@ -318,7 +326,8 @@ std::string HelpText(std::string_view command) {
            "  flexfling sim    [--content DIR] [--data DIR] [--saved-level N] [--seed N] [--dt S]\n"
            "                   [--do \"STEPS\" | --script FILE] [--max-time S] [--trace] [--state]\n"
            "  flexfling validate [--content DIR]\n"
-           "  flexfling shot   [--content DIR] [--data DIR] [--do \"STEPS\"] --out FILE.png [--size WxH]\n"
+           "  flexfling shot   [--content DIR] [--data DIR] [--saved-level N] [--do \"STEPS\"] --out FILE.png\n"
+           "                   [--size WxH] [--no-overlays]\n"
            "\n"
            "'flexfling <command> --help' describes a command. Bad arguments or content exit with code 2.\n";
 }

@@ -20,6 +20,7 @@ struct Options {
     bool state = false;          // --state
     std::string out;             // --out FILE.png (shot)
     int width = 540, height = 960;  // --window WxH (play) or --size WxH (shot)
+    bool noOverlays = false;     // --no-overlays (shot)
 };
 
 int RunPlay(const Options& options);

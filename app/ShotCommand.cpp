@@ -4,6 +4,7 @@
 #include "app/Registration.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/SceneRenderer.h"
 #include "engine/headless/HeadlessRunner.h"
@@ -68,6 +69,8 @@ int RunShot(const Options& options) {
         std::fprintf(stderr, "flexfling shot: %s\n", error.c_str());
         return 3;
     }
+    if (options.noOverlays)
+        for (engine::Canvas* canvas : runner.world().FindAll<engine::Canvas>(true)) canvas->SetEnabled(false);
     context->Bind();
     renderer.Render(runner.world(), options.width, options.height);
     std::vector<uint8_t> pixels = context->ReadPixels();

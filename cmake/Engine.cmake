@@ -71,7 +71,7 @@ ff_link(engine_ui engine_core engine_render)
 
 # The scripted fixed-step runner behind `flexfling sim` and the scenario tests.
 ff_engine_lib(engine_headless headless)
-ff_link(engine_headless engine_core)
+ff_link(engine_headless engine_core engine_ui)
 
 # `engine`: every headless module plus the registration of their component types.
 add_library(engine STATIC ${CMAKE_SOURCE_DIR}/engine/EngineTypes.cpp)

@@ -385,6 +385,15 @@ template <class S> struct FieldTraits<S, std::enable_if_t<HasDescribe<S>::value 
     static void Copy(S& d, const S& s, const RefRemap& r) { CopyDescribed(d, s, r); }
 };
 
+// A component may check limits that span several of its fields once they are loaded (from
+// the file, or a template's values with a `set` override on top):
+//     bool CheckFields(LoadContext& ctx);   // reports each problem with ctx.Error, false if any
+// Each problem is reported at the component (inside a FieldScope for the field at fault).
+template <class C, class = void> struct HasCheckFields : std::false_type {};
+template <class C>
+struct HasCheckFields<C, std::void_t<decltype(std::declval<C&>().CheckFields(std::declval<LoadContext&>()))>>
+    : std::true_type {};
+
 // A registered component type: the scene's ComponentType plus JSON loading of its fields.
 class RegisteredType : public ComponentType {
 public:
@@ -407,7 +416,9 @@ public:
             CopyDescribed(static_cast<C&>(d), static_cast<const C&>(s), r);
         };
         t->loadFields = [](Component& c, const Json& j, LoadContext& ctx) {
-            return LoadDescribed(static_cast<C&>(c), j, ctx);
+            bool ok = LoadDescribed(static_cast<C&>(c), j, ctx);
+            if constexpr (HasCheckFields<C>::value) ok = static_cast<C&>(c).CheckFields(ctx) && ok;
+            return ok;
         };
         if (!DescriptionOf<C>().checks().empty()) {
             t->check = [](const Component& c, LoadContext& ctx) {

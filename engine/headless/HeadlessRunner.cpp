@@ -6,6 +6,10 @@
 #include "engine/platform/Random.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/runtime/RunnerHooks.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
 
 #include <cmath>
 #include <cstdio>
@@ -217,6 +221,46 @@ StepResult HeadlessRunner::Tap() {
     return StepResult::Done;
 }
 
+StepResult HeadlessRunner::TapAt(Vec2 screenPoint) {
+    pointer_.MoveTo(screenPoint);
+    return Tap();
+}
+
+StepResult HeadlessRunner::Click(std::string_view name) {
+    const std::string quoted = "'" + std::string(name) + "'";
+    UiButton* target = nullptr;
+    std::string why = "no button named " + quoted;
+    Vec2 centre{0.0f};
+    for (UiButton* b : world_->FindAll<UiButton>(true)) {
+        if (b->object().name() != name) continue;
+        const Canvas* canvas = b->GetComponentInParent<Canvas>(true);
+        const UiRect* rect = b->GetComponent<UiRect>();
+        if (!b->isActiveAndEnabled() || !canvas || !canvas->visible()) {
+            why = "button " + quoted + " is hidden";
+            continue;
+        }
+        if (!b->interactable || !rect) {
+            why = "button " + quoted + (rect ? " is not interactable" : " has no rectangle");
+            continue;
+        }
+        const Vec2 size = rect->pixelSize();
+        const Vec3 local((Vec2(0.5f) - rect->pivot) * size, 0.0f);
+        centre = Vec2(b->transform().TransformPoint(local));
+        UiButton* top = world_->Service<UiSystem>().ButtonAt(centre);
+        if (top != b) {
+            why = "button " + quoted + " is covered by " + (top ? "'" + top->object().name() + "'" : "nothing clickable");
+            continue;
+        }
+        target = b;
+        break;
+    }
+    if (!target) {
+        stalled_ = why;
+        return StepResult::Failed;
+    }
+    return TapAt(centre);
+}
+
 StepResult HeadlessRunner::Until(std::string_view event, double limitSeconds) {
     const double start = time();
     int64_t budget = FrameBudget(limitSeconds);
@@ -240,7 +284,8 @@ StepResult HeadlessRunner::RunStep(const Step& step) {
         case Step::Kind::Hold: return Hold(step.seconds);
         case Step::Kind::Throw: return Throw(step.fraction);
         case Step::Kind::Wait: return Wait(step.seconds);
-        case Step::Kind::Tap: return Tap();
+        case Step::Kind::Tap: return step.at ? TapAt(Vec2(step.x, step.y)) : Tap();
+        case Step::Kind::Click: return Click(step.name);
         case Step::Kind::Frames: return Frames(step.frames);
         case Step::Kind::Until: return Until(step.event, step.seconds);
     }
@@ -260,6 +305,10 @@ bool HeadlessRunner::RunSteps(const std::vector<Step>& steps) {
         if (r == StepResult::TimedOut) {
             Note(&step, stalled_);
             ok = false;
+        } else if (r == StepResult::Failed) {
+            const std::size_t left = steps.size() - i - 1;
+            Note(&step, stalled_ + (left ? " (" + std::to_string(left) + " later step" + (left > 1 ? "s" : "") + " not run)" : ""));
+            return false;
         } else if (r == StepResult::TimeLimit) {
             const std::size_t left = steps.size() - i - 1;
             Note(&step, "stopped at the time limit of " + Seconds(*timeLimit_) + " s" +

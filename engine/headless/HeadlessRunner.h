@@ -65,6 +65,7 @@ enum class StepResult {
     Done,       // the step ran to its end
     TimedOut,   // `until` or `throw` gave up after its time limit
     TimeLimit,  // the runner's time limit stopped it
+    Failed,     // the step could not be done (`click` found no visible button); later steps are not run
 };
 
 class HeadlessRunner {
@@ -83,8 +84,8 @@ public:
     // Parses and runs `script`. Returns false if it did not parse (the message is in
     // errors(), nothing runs) or a step timed out (described in notes()).
     bool Run(std::string_view script, std::string_view source = "steps");
-    // Runs the steps in order; stops early only at the time limit. Returns false if a step
-    // timed out. Timeouts and a cut by the time limit are described in notes().
+    // Runs the steps in order; stops early at the time limit or a failed step. Returns false
+    // if a step timed out or failed. Timeouts and a cut by the time limit are described in notes().
     bool RunSteps(const std::vector<Step>& steps);
     StepResult RunStep(const Step& step);
 
@@ -94,6 +95,14 @@ public:
     StepResult Hold(double seconds);
     StepResult Throw(float fraction, double limitSeconds = StepScript::kDefaultUntilSeconds);
     StepResult Tap();
+    // Moves the pointer to a screen point (pixels, origin bottom-left) and taps there.
+    StepResult TapAt(Vec2 screenPoint);
+    // Taps the centre of the clickable button on the object named `name`: interactable and
+    // enabled, its object active, its canvas shown, and topmost at its centre. Failed (the
+    // reason in failure()) when there is none; the pointer is not touched then.
+    StepResult Click(std::string_view name);
+    // Why the last step failed or timed out.
+    const std::string& failure() const { return stalled_; }
     StepResult Until(std::string_view event, double limitSeconds = StepScript::kDefaultUntilSeconds);
     // Runs frames until game time reaches `time` (nothing if it already has).
     void RunUntilTime(double time);

@@ -27,6 +27,17 @@ std::string ReadSeconds(std::string_view token, double& out) {
     return {};
 }
 
+// Why `token` is not a non-negative screen coordinate in pixels, or empty.
+std::string ReadPixels(std::string_view token, float& out) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
+    if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(v))
+        return "expected a screen coordinate in pixels, got '" + std::string(token) + "'";
+    if (v < 0.0) return "screen coordinates must not be negative, got '" + std::string(token) + "'";
+    out = static_cast<float>(v);
+    return {};
+}
+
 bool IsEventName(std::string_view s) {
     if (s.empty()) return false;
     auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
@@ -63,7 +74,18 @@ std::string ParseStep(const std::vector<Token>& t, Step& step) {
     }
     if (word == "tap") {
         step.kind = Step::Kind::Tap;
-        return arity(0, 0, "tap");
+        if (args == 0) return {};
+        if (args != 2) return "expected 'tap' or 'tap X Y' (screen pixels), got " + std::to_string(args) + " argument" +
+                              (args == 1 ? "" : "s");
+        step.at = true;
+        if (!(e = ReadPixels(t[1].text, step.x)).empty()) return e;
+        return ReadPixels(t[2].text, step.y);
+    }
+    if (word == "click") {
+        if (!(e = arity(1, t.size(), "click NAME")).empty()) return e;
+        step.kind = Step::Kind::Click;
+        for (std::size_t i = 1; i < t.size(); ++i) step.name += (i > 1 ? " " : "") + std::string(t[i].text);
+        return {};
     }
     if (word == "frames") {
         if (!(e = arity(1, 1, "frames COUNT")).empty()) return e;
@@ -90,7 +112,7 @@ std::string ParseStep(const std::vector<Token>& t, Step& step) {
         }
         return {};
     }
-    return "unknown step '" + std::string(word) + "' (expected hold, throw, wait, tap, frames or until)";
+    return "unknown step '" + std::string(word) + "' (expected hold, throw, wait, tap, click, frames or until)";
 }
 
 }  // namespace
@@ -160,7 +182,8 @@ std::string StepScript::Describe(const Step& step) {
         case Step::Kind::Hold: return "hold " + number(step.seconds);
         case Step::Kind::Throw: return "throw " + number(step.fraction);
         case Step::Kind::Wait: return "wait " + number(step.seconds);
-        case Step::Kind::Tap: return "tap";
+        case Step::Kind::Tap: return step.at ? "tap " + number(step.x) + " " + number(step.y) : "tap";
+        case Step::Kind::Click: return "click " + step.name;
         case Step::Kind::Frames: return "frames " + std::to_string(step.frames);
         case Step::Kind::Until: return "until " + step.event + " " + number(step.seconds);
     }

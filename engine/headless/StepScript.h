@@ -8,6 +8,10 @@
 //                   filling, or stops rising, and release on that frame
 //   wait S          let S seconds of game time pass
 //   tap             press for one frame, release on the next
+//   tap X Y         the same at screen pixel X, Y (origin at the bottom-left corner, y up,
+//                   as the pointer reports it); the pointer stays there afterwards
+//   click NAME      tap the centre of the button on the object named NAME (the rest of the
+//                   step, spaces included); fails if no such button is visible and clickable
 //   frames N        run N frames
 //   until EVENT [S] run until the bus event EVENT is raised, at most S seconds (default 30)
 // Seconds are non-negative decimal numbers ("0.5", "2", "1e-1"); N is a whole number.
@@ -25,12 +29,15 @@
 namespace engine {
 
 struct Step {
-    enum class Kind { Hold, Throw, Wait, Tap, Frames, Until };
+    enum class Kind { Hold, Throw, Wait, Tap, Frames, Until, Click };
     Kind kind = Kind::Wait;
     double seconds = 0.0;  // hold, wait, until (its limit)
     float fraction = 0.0f;  // throw
     int64_t frames = 0;  // frames
     std::string event;  // until
+    bool at = false;    // tap: at `point` rather than wherever the pointer is
+    float x = 0.0f, y = 0.0f;  // tap X Y, screen pixels
+    std::string name;   // click: the button's object name
     // Where the step was written, for messages: 1-based line and column, and its text.
     int line = 1;
     int column = 1;

@@ -102,6 +102,8 @@ public:
     bool LoadSceneNow(const std::string& scene);
     // Requests a reload at the end of this frame (see the header comment).
     void LoadScene(const std::string& scene) { pendingScene_ = scene; }
+    // The scene a LoadScene of this frame will build, or empty when none is pending.
+    const std::string& pendingScene() const { return pendingScene_; }
     const std::string& activeScene() const { return activeScene_; }
     // An inert world never calls component hooks: it holds templates and assets to copy from.
     void SetInert(bool inert) { inert_ = inert; }

@@ -5,6 +5,12 @@
 namespace game {
 
 namespace {
+// The end of an attempt is a save point: every handler of the end event has banked its
+// changes (level, money) in the record by the time the raise returns.
+void SaveAfterAttempt() {
+    if (SaveLoadManager* manager = SaveLoadManager::Instance()) manager->SaveGame();
+}
+
 int32_t SavedLevel() {
     SaveLoadManager* manager = SaveLoadManager::Instance();
     return manager ? manager->GetPlayerData().currentLevel : 0;
@@ -17,8 +23,12 @@ void GameEvents::InvokeLevelCompletedEvent() {
     int32_t completed = SavedLevel();
     if (SaveLoadManager* manager = SaveLoadManager::Instance()) manager->GetPlayerData().currentLevel = completed + 1;
     OnLevelCompleted.Raise(completed, 0);
+    SaveAfterAttempt();
 }
 
-void GameEvents::InvokeLevelFailedEvent() { OnLevelFailed.Raise(SavedLevel(), 0); }
+void GameEvents::InvokeLevelFailedEvent() {
+    OnLevelFailed.Raise(SavedLevel(), 0);
+    SaveAfterAttempt();
+}
 
 }  // namespace game

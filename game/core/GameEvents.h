@@ -64,12 +64,15 @@ public:
 
     // Raises OnLevelStarted with the saved current level.
     static void InvokeLevelStartedEvent();
-    // Advances the saved current level L to L + 1 (in memory; the file follows at the next save
-    // point), also when nobody listens, then raises OnLevelCompleted(L, 0).
+    // Advances the saved current level L to L + 1, also when nobody listens, then raises
+    // OnLevelCompleted(L, 0).
     static void InvokeLevelCompletedEvent();
     // Raises OnLevelFailed(saved current level, 0); the saved level stays, so the same level
     // is played again.
     static void InvokeLevelFailedEvent();
+    // Both end an attempt and write the save file once the raise has returned, so what the
+    // handlers banked (the level, the attempt's money) survives a crash or the system killing
+    // the game; the record in memory stays the authority.
     // Without a live SaveLoadManager the saved level reads as 0 and nothing is advanced.
 };
 

@@ -8,7 +8,9 @@
 #include "game/level/BossController.h"
 #include "game/level/CubeMultiplier.h"
 #include "game/level/EnemyController.h"
+#include "game/level/EnvironmentStyle.h"
 #include "game/level/FinalMinigame.h"
+#include "game/level/GemController.h"
 #include "game/level/TerrainModifier.h"
 #include "game/level/WaterController.h"
 #include "game/player/Fsm.h"
@@ -53,6 +55,8 @@ nlohmann::json MinigameSection(engine::World& world) {
 }  // namespace
 
 void RegisterLevelTypes(engine::TypeRegistry& registry) {
+    registry.Register<EnvironmentStyle>("EnvironmentStyle");
+    registry.Register<GemController>("GemController");
     registry.Register<TerrainModifier>("TerrainModifier");
     registry.Register<WaterController>("WaterController");
     registry.Register<EnemyController>("EnemyController");

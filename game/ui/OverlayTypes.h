@@ -1,4 +1,6 @@
-// Registers the overlay components of the level scene (HUD, level start, tutorial).
+// Registers the overlay components of the level scene (HUD, level start, tutorial, money
+// counter, end screens, progression bars), the operations their buttons call, and their
+// `--state` sections ("overlays", "money").
 #pragma once
 
 namespace engine {

@@ -61,6 +61,14 @@ TEST(Cli, GoodCommandLines) {
         EXPECT_EQ(r.options.width, 100);
         EXPECT_EQ(r.options.height, 200);
         EXPECT_EQ(r.options.steps, "tap");
+        EXPECT_FALSE(r.options.noOverlays);
+        EXPECT_FALSE(r.options.savedLevel);
+    }
+    {
+        ParseResult r = Parse(Words("shot --out pic.png --saved-level 13 --no-overlays"));
+        ASSERT_EQ(r.kind, ParseResult::Kind::Run) << r.text;
+        EXPECT_TRUE(r.options.noOverlays);
+        EXPECT_EQ(r.options.savedLevel, 13);
     }
     EXPECT_EQ(Parse(Words("validate --content x")).kind, ParseResult::Kind::Run);
 }

@@ -149,6 +149,12 @@ TEST(HeadlessRunner, HoldKeepsThePointerDownForItsGameTime) {
     run->Tap();
     EXPECT_EQ(run->Events("OnThrow").size(), 2u);
     EXPECT_EQ(run->frame(), 36u);
+
+    // tap X Y is the same tap at a screen point, where the pointer then stays.
+    EXPECT_TRUE(run->Run("tap 120 340.5"));
+    EXPECT_EQ(run->Events("OnThrow").size(), 3u);
+    EXPECT_EQ(run->frame(), 38u);
+    EXPECT_EQ(run->input().position(), Vec2(120.0f, 340.5f));
 }
 
 TEST(HeadlessRunner, WaitAndFramesCountGameTime) {

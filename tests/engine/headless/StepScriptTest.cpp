@@ -41,6 +41,8 @@ TEST(StepScript, GoodScripts) {
         {"until OnGateTriggered 4.5", {"until OnGateTriggered 4.5"}},
         {"  hold\t1e-1 ;throw 0;throw 1;frames 0", {"hold 0.1", "throw 0", "throw 1", "frames 0"}},
         {"wait .25\r\ntap", {"wait 0.25", "tap"}},
+        {"tap 270 150; tap 0 0.5", {"tap 270 150", "tap 0 0.5"}},
+        {"click NextButton;click  Env Next ", {"click NextButton", "click Env Next"}},
         {"# a script file\nhold 1   # first throw\n# wait 5; tap\nwait 1", {"hold 1", "wait 1"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Parsed(c.text), c.expected) << c.text;
@@ -64,7 +66,7 @@ TEST(StepScript, StepsRememberWhereTheyWereWritten) {
 TEST(StepScript, BadStepsAreReportedWithTheirPosition) {
     struct Case { std::string text; std::string expected; };
     const Case cases[] = {
-        {"jump 2", "--do:1:1: step 1 'jump 2': unknown step 'jump'"},
+        {"jump 2", "--do:1:1: step 1 'jump 2': unknown step 'jump' (expected hold, throw, wait, tap, click, frames or until)"},
         {"tap; hold", "--do:1:6: step 2 'hold': missing argument: usage 'hold SECONDS'"},
         {"hold abc", "step 1 'hold abc': expected a number of seconds, got 'abc'"},
         {"hold -1", "must not be negative, got '-1'"},
@@ -75,7 +77,11 @@ TEST(StepScript, BadStepsAreReportedWithTheirPosition) {
         {"wait 1e999", "'1e999'"},
         {"throw 1.5", "the bar fraction must be from 0 to 1, got '1.5'"},
         {"throw -0.1", "expected a bar fraction from 0 to 1, got '-0.1'"},
-        {"tap 3", "unexpected '3': usage 'tap'"},
+        {"tap 3", "expected 'tap' or 'tap X Y' (screen pixels), got 1 argument"},
+        {"tap 1 2 3", "got 3 arguments"},
+        {"tap -4 2", "screen coordinates must not be negative, got '-4'"},
+        {"tap 4 y", "expected a screen coordinate in pixels, got 'y'"},
+        {"click", "missing argument: usage 'click NAME'"},
         {"frames 2.5", "expected a whole number of frames, got '2.5'"},
         {"frames -3", "frame count must not be negative"},
         {"frames 99999999999999999999", "frame count too large"},

@@ -1,0 +1,76 @@
+#include "game/ui/LevelProgressionBar.h"
+
+#include "engine/scene/Object.h"
+#include "engine/scene/World.h"
+#include "game/core/SaveLoadManager.h"
+
+#include <algorithm>
+#include <string>
+
+namespace game {
+
+namespace {
+// Floor division and its remainder, so a (never expected) negative level still lands in a
+// group of five.
+int32_t GroupBase(int32_t level, int32_t size) {
+    int32_t q = level / size;
+    if (level % size < 0) --q;
+    return q * size;
+}
+}  // namespace
+
+bool LevelProgressionBar::CheckFields(engine::LoadContext& ctx) {
+    if (levelsFill.size() >= levelsText.size()) return true;
+    engine::FieldScope scope(ctx, "levelsFill");
+    ctx.Error("needs an entry for every label of levelsText (" + std::to_string(levelsText.size()) + "), got " +
+              std::to_string(levelsFill.size()));
+    return false;
+}
+
+void LevelProgressionBar::OnCreate() {
+    SaveLoadManager* saves = SaveLoadManager::Instance();
+    SetupProgressionBar(saves ? saves->GetPlayerData().currentLevel : 0);
+}
+
+void LevelProgressionBar::SetupProgressionBar(int32_t currentLevel) {
+    const int32_t base = GroupBase(currentLevel, kLevelsPerGroup);
+    for (std::size_t i = 0; i < levelsText.size(); ++i) {
+        const int32_t level = base + int32_t(i);
+        if (engine::UiText* label = levelsText[i].Get()) label->SetText(std::to_string(int64_t(level) + 1));
+        SetUnlockStatus(int(i), level < currentLevel);
+    }
+    if (engine::UiImage* fill = progressionBarFill.Get()) fill->SetFillAmount(float(currentLevel - base) * kFillPerLevel);
+}
+
+void LevelProgressionBar::SetUnlockStatus(int index, bool unlocked) {
+    if (index < 0) return;
+    const std::size_t i = std::size_t(index);
+    if (i < levelsFill.size())
+        if (engine::Object* fill = levelsFill[i].Get()) fill->SetActive(unlocked);
+    if (i < levelsText.size())
+        if (engine::UiText* label = levelsText[i].Get())
+            label->SetColor(unlocked ? engine::Color(1.0f, 1.0f, 1.0f, 1.0f) : levelTextLockedColor);
+}
+
+void LevelProgressionBar::AnimateProgressionBar(int32_t lev) { StartSequence(AnimateProgressionBarCo(lev)); }
+
+engine::Sequence LevelProgressionBar::AnimateProgressionBarCo(int32_t lev) {
+    co_await engine::Wait(0.2f);
+    SetUnlockStatus(int(lev - GroupBase(lev, kLevelsPerGroup)), true);
+    co_await engine::Wait(0.1f);
+    engine::UiImage* fill = progressionBarFill.Get();
+    if (!fill) co_return;
+    const float start = fill->fillAmount();
+    const float end = start + kFillPerLevel;
+    constexpr float kDuration = 0.5f;
+    float elapsed = 0.0f;
+    do {
+        if (!(fill = progressionBarFill.Get())) co_return;
+        fill->SetFillAmount(start + (end - start) * std::min(elapsed / kDuration, 1.0f));
+        elapsed += world().time().deltaTime;
+        co_await engine::NextFrame();
+    } while (elapsed < kDuration);
+    if ((fill = progressionBarFill.Get())) fill->SetFillAmount(end);
+}
+
+}  // namespace game

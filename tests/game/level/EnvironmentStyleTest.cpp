@@ -1,0 +1,90 @@
+// Each world looks different on the real content: the sky, the fog and the path's colours
+// follow the environment of the saved level, the way the water does.
+#include "game/level/EnvironmentStyle.h"
+
+#include "engine/EngineTypes.h"
+#include "engine/headless/HeadlessRunner.h"
+#include "engine/render/Atmosphere.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/GameTypes.h"
+#include "game/track/PathDeck.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+struct LevelRun {
+    testsupport::TempDir data;
+    std::unique_ptr<engine::HeadlessRunner> runner;
+    explicit LevelRun(int savedLevel) {
+        engine::RunnerSettings s;
+        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
+        s.dataDir = data.path();
+        s.savedLevel = savedLevel;
+        s.registerTypes = [](engine::TypeRegistry& r) {
+            engine::RegisterEngineTypes(r);
+            game::RegisterGameTypes(r);
+        };
+        runner = std::make_unique<engine::HeadlessRunner>(std::move(s));
+        EXPECT_TRUE(runner->Load());
+        runner->Frames(3);  // the level is generated and its decks broken up
+    }
+    engine::World& world() { return runner->world(); }
+    // The colours the path's pieces are drawn in, fragments included.
+    std::set<std::string> DeckColors() {
+        std::set<std::string> out;
+        for (engine::MeshRenderer* r : world().FindAll<engine::MeshRenderer>()) {
+            engine::Object* o = &r->object();
+            const bool deck = o->GetComponent<game::PathDeck>() || (o->parent() && o->parent()->GetComponent<game::PathDeck>()) ||
+                              o->name().find("Deck") != std::string::npos;
+            if (!deck) continue;
+            engine::Color c = r->EffectiveColor();
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "#%02x%02x%02x", int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f));
+            out.insert(buf);
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(EnvironmentStyle, EachWorldHasItsOwnSkyAndPath) {
+    struct Case {
+        int saved;
+        game::Environment env;
+    };
+    const Case cases[] = {{3, game::Environment::punchIslands},
+                          {13, game::Environment::desertOfPower},
+                          {23, game::Environment::forsetOfMight},
+                          {33, game::Environment::punchIslands}};
+    std::set<std::string> skies, paths;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("saved level " + std::to_string(c.saved));
+        LevelRun run(c.saved);
+        auto* style = run.world().FindFirst<game::EnvironmentStyle>();
+        auto* sky = run.world().FindFirst<engine::Atmosphere>();
+        ASSERT_TRUE(style && sky);
+        EXPECT_EQ(style->environment(), c.env);
+        const game::EnvironmentStyle::Look* look = style->CurrentLook();
+        ASSERT_TRUE(look);
+        EXPECT_EQ(sky->skyTopColor, look->skyTopColor);
+        EXPECT_EQ(sky->fogColor, look->fogColor);
+        std::set<std::string> decks = run.DeckColors();
+        ASSERT_EQ(decks.size(), 1u) << "every deck piece and fragment in one colour";
+        if (c.saved < 30) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "#%02x%02x%02x", int(look->skyTopColor.r * 255 + 0.5f),
+                          int(look->skyTopColor.g * 255 + 0.5f), int(look->skyTopColor.b * 255 + 0.5f));
+            skies.insert(buf);
+            paths.insert(*decks.begin());
+        }
+    }
+    EXPECT_EQ(skies.size(), 3u) << "three skies";
+    EXPECT_EQ(paths.size(), 3u) << "three path colours";
+}
