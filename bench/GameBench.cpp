@@ -52,7 +52,7 @@ const std::vector<std::vector<int>> kGoodThrow = {{38, 43, 37}, {49, 45, 45, 37}
 struct AfterKnockback {
     int templateIndex, segment, release;
 };
-const std::vector<AfterKnockback> kAfterKnockback = {{1, 2, 5}, {2, 3, 6}};
+const std::vector<AfterKnockback> kAfterKnockback = {{1, 2, 9}, {2, 2, 8}};
 
 class BenchRun {
 public:

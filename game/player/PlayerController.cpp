@@ -409,8 +409,17 @@ void PlayerController::PlayerGetHit(float animationDelay, int32_t damage) {
 
 void PlayerController::HandleHazardGetHit() { PlayerGetHit(0.0f, 0); }
 
+void PlayerController::SetHitboxActive(bool active) {
+    Hitbox* box = hitbox.Get();
+    if (!box) return;
+    // Switching the hit box off ends its contacts without exit reports: a terrain patch he
+    // stands in is left here, and entered afresh if he is still inside it when it comes on.
+    if (!active && currentTerrainType != TerrainType::normal) HandleTerrainChanged(currentTerrainType, false);
+    box->object().SetActive(active);
+}
+
 engine::Sequence PlayerController::ReceiveKnockbackCo(float delay) {
-    if (Hitbox* box = hitbox.Get()) box->object().SetActive(false);
+    SetHitboxActive(false);
     if (delay > 0.0f) co_await engine::Wait(delay);
     if (Fsm* driver = fsm.Get()) driver->PlayerGetHitAnimation();
     isPlayerMoving = false;
@@ -427,7 +436,7 @@ engine::Sequence PlayerController::ReceiveKnockbackCo(float delay) {
 
 void PlayerController::ResetKnockback() {
     if (engine::Spline* spline = currentSpline.Get()) percentage = spline->Project(transform().position());
-    if (Hitbox* box = hitbox.Get()) box->object().SetActive(true);
+    SetHitboxActive(true);
     isKnockback = false;
     CheckCorrectThrow();
 }
@@ -555,7 +564,7 @@ void PlayerController::SpawnLevelsAddedText(int32_t levelsDifference) {
 }
 
 engine::Sequence PlayerController::PlayerKO_Co(float delay) {
-    if (Hitbox* box = hitbox.Get()) box->object().SetActive(false);
+    SetHitboxActive(false);
     if (delay > 0.0f) co_await engine::Wait(delay);
     isKnockback = true;  // never cleared again: the level ends with this jump
     isPlayerMoving = false;

@@ -231,6 +231,8 @@ protected:
 private:
     // Speed 0, the animator told so, the run over.
     void StopRun();
+    // The hit box on or off; off also leaves the terrain patch he is in.
+    void SetHitboxActive(bool active);
     // Slow motion of the boss fight; SetSlowMotion(false) restores time scale 1 (only if
     // this player set it).
     void SetSlowMotion(bool on);

@@ -3,6 +3,7 @@
 // and the enemies brought back by a fall into the water.
 #include "ScenarioRun.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/physics/RigidBody.h"
 #include "game/core/GameEvents.h"
 #include "game/level/EnemyController.h"
@@ -231,4 +232,25 @@ TEST(FightScenario, ACollapsingSegmentThrowsItsEnemiesUpAndTheyFallWithIt) {
     run->Wait(1.5);
     EXPECT_TRUE(e.object().activeSelf()) << "not vanished: he falls with the fragments";
     EXPECT_LT(e.fsm->bonesRbs.front()->transform().position().y, standing - 1.0f);
+}
+
+TEST(FightScenario, AKnockBackInsideAMudPatchLeavesItAndEntersItAgainIfHeIsStillInside) {
+    // Switching the hit box off ends its contacts without exit reports: without leaving the
+    // patch with it, the mud's slowness would stay with him for the rest of the level.
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(1));
+    ASSERT_TRUE(run.loaded());
+    run->Frames(2);
+    run.PlaySegment(1, 0);
+    game::PlayerController& p = run.player();
+    run.ThrowAtBarStep(kGoodThrow[1][1]);
+    ASSERT_TRUE(run.RunUntil([&] { return p.currentTerrainType == game::TerrainType::mud; }, 5.0));
+    run->Frames(3);  // well inside
+    game::GameEvents::OnHazardGetHit.Raise();
+    EXPECT_EQ(p.currentTerrainType, game::TerrainType::normal);
+    EXPECT_EQ(p.terrainTypeMultiplier, 1.0f);
+    EXPECT_FALSE(p.fsm->GetComponent<engine::Animator>()->GetBool("mudWalk"));
+    run->Wait(0.6);  // the knock-back is over, the hit box on again inside the patch
+    EXPECT_FALSE(p.isKnockback);
+    EXPECT_EQ(p.currentTerrainType, game::TerrainType::mud);
+    EXPECT_LT(p.terrainTypeMultiplier, 1.0f);
 }
