@@ -88,8 +88,11 @@ TEST(FightScenario, TheFightTableAgainstTheEnemyOnTheFirstSegment) {
         run->RunUntilTime(contact + delay + run->dt());
         EXPECT_NEAR(TimeOf(run, "OnPlayerUpdateLevel") - contact, delay, run->dt() + 1e-6);
         EXPECT_EQ(e.fsm->isRagdoll(), c.enemyPushed);
-        if (c.then == Then::punch) EXPECT_GT(SidewaysFlight(e), 0.5f) << "punched to his right";
-        else if (c.enemyPushed) EXPECT_NEAR(SidewaysFlight(e), 0.0f, 1e-3f) << "pushed frontally";
+        if (c.then == Then::punch) {
+            EXPECT_GT(SidewaysFlight(e), 0.5f) << "punched to his right";
+        } else if (c.enemyPushed) {
+            EXPECT_NEAR(SidewaysFlight(e), 0.0f, 1e-3f) << "pushed frontally";
+        }
 
         if (c.then == Then::knockback) {
             EXPECT_TRUE(p.isKnockback);
