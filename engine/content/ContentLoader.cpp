@@ -5,7 +5,6 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <unordered_set>
 
 namespace engine {
 
@@ -181,27 +180,6 @@ void ContentLoader::ResolveAll() {
     pending_.clear();
 }
 
-// ---- checks of whole components ----
-void ContentLoader::RunChecks() {
-    std::unordered_set<const Component*> checked;  // a copy's component and its override are one
-    for (auto& h : edited_) {
-        const Component* c = h.Get();
-        if (!c || !c->type() || !checked.insert(c).second) continue;
-        const RegisteredType* type = registry_.Find(c->type()->name);
-        if (!type || !type->check) continue;
-        // Messages name the object by its path from the file's root, as loading does.
-        std::string path;
-        for (const Object* o = &c->object(); o; o = o == root_ ? nullptr : o->parent())
-            path = path.empty() ? o->name() : o->name() + "/" + path;
-        path_ = path;
-        current_ = &c->object();
-        FieldScope scope(*this, type->name);
-        type->check(*c, *this);
-    }
-    path_.clear();
-    current_ = nullptr;
-}
-
 // ---- reading ----
 Object* ContentLoader::LoadFile(const std::filesystem::path& path) {
     namespace fs = std::filesystem;
@@ -267,7 +245,6 @@ Object* ContentLoader::LoadText(std::string_view text) {
     world_.BeginLoad();
     root_ = BuildObject(doc, nullptr, "(root)");
     if (root_) ResolveAll();
-    if (errors_ == 0) RunChecks();
     if (errors_ == 0) {
         // Creation order: parents before children, a copy's components before overrides.
         for (auto& h : edited_)

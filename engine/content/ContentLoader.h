@@ -4,8 +4,7 @@
 // builds its object tree into a world inside a load batch of its own (nested in the caller's
 // batch if one is open, so nothing wakes before the caller closes it), loads every component's
 // fields through the type registry, resolves object references once the whole tree exists,
-// runs the types' checks of whole components (TypeBuilder::Check), then runs OnEdited once on
-// every component whose fields it loaded. Template instances in
+// then runs OnEdited once on every component whose fields it loaded. Template instances in
 // the file are copied from roots the host supplies (World::Instantiate), then overridden.
 // Every problem goes to the host as one line "file: object/path: field: what is wrong"; the
 // loader keeps going to collect them all, but a file with any problem leaves nothing behind
@@ -85,8 +84,6 @@ private:
     void LoadComponents(Object& object, Json& list);
     void ApplySet(Object& copy, Json& set, std::string_view templateName);
     void ResolveAll();
-    // Runs the registered checks of every component loaded or overridden in this file.
-    void RunChecks();
     std::string Location() const;
     void FileError(const std::string& message);
 

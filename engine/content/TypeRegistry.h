@@ -13,8 +13,7 @@
 // remapped on copy), TemplateRef, AssetRef<T>, and anything given a FieldTraits
 // specialisation (for instance AnimationCurve in anim/).
 // Unknown types and unknown fields are errors; fields absent from the JSON keep the value the
-// component's constructor gave them. A type may add checks of its fields taken together
-// (TypeBuilder::Check), which the loader runs once the file is complete.
+// component's constructor gave them.
 //
 // Not here: reading files and building objects (ContentLoader), saving back to JSON.
 #pragma once
@@ -329,31 +328,20 @@ public:
         fields_.push_back(std::move(f));
         return *this;
     }
-    // A check of the loaded fields taken together (a limit one field puts on another, a
-    // value no single field's format can rule out). It runs once the whole file is built and
-    // every template override is applied, before OnEdited, and reports each problem through
-    // ctx.Error inside a FieldScope naming the field; any report fails the load.
-    TypeBuilder& Check(std::function<void(const C&, LoadContext&)> check) {
-        checks_.push_back(std::move(check));
-        return *this;
-    }
     const std::vector<FieldInfo<C>>& fields() const { return fields_; }
-    const std::vector<std::function<void(const C&, LoadContext&)>>& checks() const { return checks_; }
 
 private:
     std::vector<FieldInfo<C>> fields_;
-    std::vector<std::function<void(const C&, LoadContext&)>> checks_;
 };
 
-template <class C> const TypeBuilder<C>& DescriptionOf() {
-    static const TypeBuilder<C> description = [] {
+template <class C> const std::vector<FieldInfo<C>>& FieldsOf() {
+    static const std::vector<FieldInfo<C>> fields = [] {
         TypeBuilder<C> b;
         if constexpr (HasDescribe<C>::value) C::Describe(b);
-        return b;
+        return b.fields();
     }();
-    return description;
+    return fields;
 }
-template <class C> const std::vector<FieldInfo<C>>& FieldsOf() { return DescriptionOf<C>().fields(); }
 
 // Loads the keys of a JSON object into the described fields of `target`.
 template <class C> bool LoadDescribed(C& target, const Json& j, LoadContext& ctx) {
@@ -398,8 +386,6 @@ struct HasCheckFields<C, std::void_t<decltype(std::declval<C&>().CheckFields(std
 class RegisteredType : public ComponentType {
 public:
     std::function<bool(Component&, const Json&, LoadContext&)> loadFields;
-    // The type's checks (TypeBuilder::Check); empty when it has none.
-    std::function<void(const Component&, LoadContext&)> check;
 };
 
 class TypeRegistry {
@@ -420,11 +406,6 @@ public:
             if constexpr (HasCheckFields<C>::value) ok = static_cast<C&>(c).CheckFields(ctx) && ok;
             return ok;
         };
-        if (!DescriptionOf<C>().checks().empty()) {
-            t->check = [](const Component& c, LoadContext& ctx) {
-                for (auto& check : DescriptionOf<C>().checks()) check(static_cast<const C&>(c), ctx);
-            };
-        }
         Add(std::move(t));
     }
     const RegisteredType* Find(std::string_view name) const;

@@ -6,10 +6,13 @@
 #include "game/core/GameEvent.h"
 #include "game/core/RunnerState.h"
 #include "game/level/BossController.h"
+#include "game/level/CircularMultiplierController.h"
+#include "game/level/CircularMultiplierZone.h"
 #include "game/level/CubeMultiplier.h"
 #include "game/level/EnemyController.h"
 #include "game/level/EnvironmentStyle.h"
 #include "game/level/FinalMinigame.h"
+#include "game/level/GateController.h"
 #include "game/level/GemController.h"
 #include "game/level/TerrainModifier.h"
 #include "game/level/WaterController.h"
@@ -52,10 +55,43 @@ nlohmann::json MinigameSection(engine::World& world) {
             {"timeScale", trace::Float(world.time().timeScale)}};
 }
 
+// [{"name":"Gate0","gateType":"adder","value":5,"triggered":false}, ...] in hierarchy order,
+// used gates included.
+nlohmann::json GatesSection(engine::World& world) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const GateController* g : world.FindAll<GateController>(true))
+        list.push_back({{"name", g->object().name()},
+                        {"gateType", std::string(engine::EnumName(g->gateType))},
+                        {"value", g->value},
+                        {"triggered", g->triggered}});
+    return list;
+}
+
+// [{"name":"RingTarget3","multipliersValue":[30,20,10],"lastTriggeredMultiplierValue":0,
+//   "triggered":false,"labelsShown":true}, ...]; labelsShown: the first ring's label is active.
+nlohmann::json RingTargetsSection(engine::World& world) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const CircularMultiplierController* c : world.FindAll<CircularMultiplierController>(true)) {
+        bool shown = false;
+        if (!c->multiplierRings.empty())
+            if (const CircularMultiplierZone* ring = c->multiplierRings.front().Get())
+                if (const engine::TextLabel* label = ring->valueText.Get()) shown = label->object().activeSelf();
+        list.push_back({{"name", c->object().name()},
+                        {"multipliersValue", c->multipliersValue},
+                        {"lastTriggeredMultiplierValue", c->lastTriggeredMultiplierValue},
+                        {"triggered", c->triggered},
+                        {"labelsShown", shown}});
+    }
+    return list;
+}
+
 }  // namespace
 
 void RegisterLevelTypes(engine::TypeRegistry& registry) {
+    registry.Register<CircularMultiplierController>("CircularMultiplierController");
+    registry.Register<CircularMultiplierZone>("CircularMultiplierZone");
     registry.Register<EnvironmentStyle>("EnvironmentStyle");
+    registry.Register<GateController>("GateController");
     registry.Register<GemController>("GemController");
     registry.Register<TerrainModifier>("TerrainModifier");
     registry.Register<WaterController>("WaterController");
@@ -65,6 +101,8 @@ void RegisterLevelTypes(engine::TypeRegistry& registry) {
     registry.Register<FinalMinigame>("FinalMinigame");
     RunnerState::SetSection("enemies", EnemiesSection);
     RunnerState::SetSection("minigame", MinigameSection);
+    RunnerState::SetSection("gates", GatesSection);
+    RunnerState::SetSection("ringTargets", RingTargetsSection);
 }
 
 }  // namespace game

@@ -7,8 +7,10 @@ class TypeRegistry;
 
 namespace game {
 
-// Registers TerrainModifier, WaterController, EnemyController, BossController,
-// CubeMultiplier and FinalMinigame, and adds the "enemies" and "minigame" state sections.
+// Registers CircularMultiplierController, CircularMultiplierZone, EnvironmentStyle,
+// GateController, GemController, TerrainModifier, WaterController, EnemyController,
+// BossController, CubeMultiplier and FinalMinigame, and adds the runner state's "gates",
+// "ringTargets", "enemies" and "minigame" sections.
 void RegisterLevelTypes(engine::TypeRegistry& registry);
 
 }  // namespace game

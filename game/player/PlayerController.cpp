@@ -11,9 +11,11 @@
 #include "game/core/SaveLoadManager.h"
 #include "game/core/StaticMath.h"
 #include "game/level/BossController.h"
+#include "game/level/CircularMultiplierController.h"
 #include "game/level/EnemyController.h"
 #include "game/level/FinalMinigame.h"
 #include "game/player/Fsm.h"
+#include "game/player/PlayerMuscleControllerBase.h"
 #include "game/track/SplinesManager.h"
 
 #include <algorithm>
@@ -43,6 +45,7 @@ void PlayerController::OnCreate() {
     CharacterController::OnCreate();
     world().Service<engine::Input>().multiTouchEnabled = false;
     hitbox = GetComponentInChildren<Hitbox>();
+    muscleController = GetComponentInChildren<PlayerMuscleControllerBase>();
     if (GameDesign* design = GameDesign::Instance()) playerConfig = design->GetPlayerConfig();
     if (engine::ParticleEffect* mud = mudSplatParticle.Get()) mud->object().SetActive(true);
 
@@ -54,6 +57,7 @@ void PlayerController::OnCreate() {
     Listen(GameEvents::OnEnemyGetHit, &PlayerController::AttackEnemy);
     Listen(GameEvents::OnHazardGetHit, &PlayerController::HandleHazardGetHit);
     Listen(GameEvents::OnFinalMinigameTriggered, &PlayerController::HandleFinalMinigameTriggered);
+    Listen(GameEvents::OnCircularMultiplierTriggered, &PlayerController::HandleCircualMultiplierTriggered);
 }
 
 // A boss fight cut short (the scene reloads mid-fight) must not leave the game slowed down.
@@ -78,6 +82,15 @@ void PlayerController::OnUpdate() {
 void PlayerController::UpdateLevelText(int32_t value) {
     if (engine::TextLabel* label = levelText.Get())
         label->SetText("<size=1.5>" + std::to_string(value) + "</size> level");
+}
+
+void PlayerController::UpdateLevelTextTransform() {
+    CharacterController::UpdateLevelTextTransform();
+    engine::TextLabel* label = levelText.Get();
+    if (!label) return;
+    const PlayerMuscleControllerBase* muscles = muscleController.Get();
+    const float growth = muscles ? muscles->normalizedMuscleAmount : 0.0f;
+    label->transform().SetLocalPosition({0.0f, engine::math::Lerp(kLabelHeightAtNoGrowth, kLabelHeightAtFullGrowth, growth), 0.0f});
 }
 
 // ---------------------------------------------------------------- set-up
@@ -258,6 +271,14 @@ void PlayerController::CheckCorrectThrow() {
         throwResult = ThrowResult::onBase;
         startCylinderTriggered = targetCylinderTriggered;
         targetCylinderTriggered.Reset();
+        // A ring target's bonus counts as an adder; a bonus of 0 (or below) adds nothing but
+        // still uses the target up.
+        if (CircularMultiplierController* rings = triggeredCircularMultiplierController.Get()) {
+            const int32_t bonus = rings->lastTriggeredMultiplierValue;
+            if (bonus >= 1) HandleGateTriggered(GateType::adder, bonus);
+            rings->SetActiveMultipliersText(false);
+            triggeredCircularMultiplierController.Reset();
+        }
     } else if (throwResult != ThrowResult::inWater) {
         throwResult = ThrowResult::onPath;
     }
@@ -285,6 +306,11 @@ engine::Sequence PlayerController::ResetPlayerPos() {
                 if (EnemyController* e = enemy.Get()) e->RespawnEnemy();
             percentage = 0.0;
             PositionPlayerOnPath(false);
+            if (CircularMultiplierController* rings = triggeredCircularMultiplierController.Get()) {
+                rings->triggered = false;
+                rings->SetActiveMultipliersText(true);
+                triggeredCircularMultiplierController.Reset();
+            }
             if (!splines || !splines->IsPathCollapsedByIndex(currentSplineIndex)) {
                 throwResult = ThrowResult::ND;
                 throwInputEnabled = true;
@@ -518,6 +544,10 @@ int32_t PlayerController::LevelAfterGate(GateType gateType, int32_t level, int32
         }
     }
     return level;
+}
+
+void PlayerController::HandleCircualMultiplierTriggered(CircularMultiplierController* circularMultiplier) {
+    triggeredCircularMultiplierController = circularMultiplier;
 }
 
 void PlayerController::HandleGateTriggered(GateType gateType, int32_t gateValue) {

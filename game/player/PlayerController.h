@@ -22,6 +22,11 @@
 //             segment whole.
 // Every reset ends by enabling input and raising OnPlayerPositionResetted.
 //
+// The level: gates (OnGateTriggered) and a ring target's bonus at a base change it at once;
+// its display — a floating "+N"/"-N", the label, the skin colour band and, through
+// OnPlayerUpdateLevel, the body's growth — follows after the change's delay. A level of 0
+// knocks him out and fails the level.
+//
 // Fights (OnEnemyGetHit): an enemy of his level or below is punched away (alternating
 // sides) and its level is added to his (one level in the final minigame); a stronger one
 // hits him for strongerEnemyDamage levels and is pushed away frontally (not with
@@ -40,9 +45,9 @@
 // at run time), finds the hit box and subscribes the handlers for its life.
 // OnStart raises OnThrowBarUpdate(0) and, on saved level 0, starts the tutorial. The set-up
 // on OnLevelGenerated places him at the start of segment 0.
-// Collaborators found once: the SplinesManager instance (at set-up), the Hitbox on his object
-// or below (creation), the Fsm (first frame, CharacterController), the RigidBody on his root
-// (only ever turned non-kinematic, when the path under him collapses).
+// Collaborators found once: the SplinesManager instance (at set-up), the Hitbox and the muscle
+// driver on his object or below (creation), the Fsm (first frame, CharacterController), the
+// RigidBody on his root (only ever turned non-kinematic, when the path under him collapses).
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
@@ -60,9 +65,11 @@
 
 namespace game {
 
+class CircularMultiplierController;
 class EnemyController;
 class FinalMinigame;
 class LevelConfig;
+class PlayerMuscleControllerBase;
 class SplinesManager;
 
 class PlayerController : public CharacterController {
@@ -82,6 +89,7 @@ public:
     float currentSpeed = 0.0f;  // world units per scaled second
     ThrowResult throwResult = ThrowResult::ND;
     engine::Handle<Hitbox> hitbox;                            // on his object or below
+    engine::Handle<PlayerMuscleControllerBase> muscleController;  // on his object or below
     engine::Handle<engine::ParticleEffect> mudSplatParticle;  // authored
     engine::TemplateRef waterSplashParticle;                  // authored; copied where he hits the water
     TerrainType currentTerrainType = TerrainType::normal;
@@ -104,6 +112,9 @@ public:
     // Enemies met since the last base (every contact, the boss included); respawned after
     // a fall into the water.
     std::vector<engine::Handle<EnemyController>> hittedEnemies;
+    // The ring target last reported by OnCircularMultiplierTriggered; its bonus is applied
+    // (or its labels shown again) when the run is resolved.
+    engine::Handle<CircularMultiplierController> triggeredCircularMultiplierController;
 
     // ---- the level's looks (authored) ----
     engine::ObjectHandle levelUpParticle;      // the level-up effect, shown on gains
@@ -155,6 +166,8 @@ public:
     // at once by LevelAfterGate; a gain type plays the level-up effect; a level of 0 knocks
     // him out; the display follows at once.
     void HandleGateTriggered(GateType gateType, int32_t gateValue);
+    // OnCircularMultiplierTriggered: remembers the ring target, nothing else.
+    void HandleCircualMultiplierTriggered(CircularMultiplierController* circularMultiplier);
     // The level after a gate of `gateType` carrying `gateValue` meets level `level`:
     //   adder, subtractor  level + value (a subtractor carries a negative value)
     //   multiplier         level × value
@@ -220,6 +233,9 @@ public:
     static constexpr float kBossExtraLift = 2.0f;       // added to punchForce.y for the boss
     static constexpr float kVictoryTurnDegrees = -180.0f;
     static constexpr float kVictoryTurnDuration = 0.8f;
+    // The level label's local height, at no growth and at full growth.
+    static constexpr float kLabelHeightAtNoGrowth = 0.43f;
+    static constexpr float kLabelHeightAtFullGrowth = 0.5f;
     // The knock-out's jump back.
     static constexpr float kKnockOutJumpBack = 0.7f;
     static constexpr float kKnockOutJumpHeight = 0.1f;
@@ -227,6 +243,9 @@ public:
 
 protected:
     void UpdateLevelText(int32_t level) override;
+    // The base's turn and scale, then the label's height: lerp(kLabelHeightAtNoGrowth,
+    // kLabelHeightAtFullGrowth) by the muscle driver's growth.
+    void UpdateLevelTextTransform() override;
 
 private:
     // Speed 0, the animator told so, the run over.

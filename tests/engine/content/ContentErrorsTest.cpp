@@ -50,9 +50,6 @@ const BadCase kBadCases[] = {
                    "template copy (no leading \"/\", no \"..\")"},
     {"set_type", "set_type.json: Root/Leaf: set[\"Tip:Tag\"]: object \"Tip\" of template \"leaf\" has no Tag"},
     {"set_field", "set_field.json: Root/Leaf: set[\"Tip:Probe\"].sped: unknown field"},
-    {"span_inverted", "span_inverted.json: Root/A: Span.hi: below lo (2 < 5)"},
-    // A check runs on the finished copy: the override makes a valid template's range wrong.
-    {"span_set", "span_set.json: Root/Copy/Inner: Span.hi: below lo (-1 < 1)"},
 };
 
 std::size_t Count(const std::vector<std::string>& errors, const std::string& line) {
@@ -72,7 +69,6 @@ TEST_F(ContentErrorsTest, EachMalformedFileIsRefusedWithItsLocationAndLeavesNoth
         SCOPED_TRACE(c.file);
         ContentLibrary lib(Fixtures("bad"));
         ASSERT_NE(lib.Template("leaf"), nullptr) << Lines(lib.errors());
-        ASSERT_NE(lib.Template("span_leaf"), nullptr) << Lines(lib.errors());
         const std::size_t before = lib.library().objectCount();
         EXPECT_EQ(lib.Template(c.file), nullptr);
         EXPECT_EQ(Count(lib.errors(), c.line), 1u) << "got:" << Lines(lib.errors());

@@ -72,26 +72,11 @@ struct Probe : Component {
     void OnDestroy() override { ++gDestroys; }
 };
 
-// A range whose ends must be in order: a check of two fields taken together.
-struct Span : Component {
-    int lo = 0;
-    int hi = 0;
-    int edited = 0;
-    static void Describe(TypeBuilder<Span>& t) {
-        t.Field("lo", &Span::lo).Field("hi", &Span::hi).Check([](const Span& s, LoadContext& ctx) {
-            FieldScope scope(ctx, "hi");
-            if (s.hi < s.lo) ctx.Error("below lo (" + std::to_string(s.hi) + " < " + std::to_string(s.lo) + ")");
-        });
-    }
-    void OnEdited() override { ++edited; }
-};
-
 inline void RegisterTestTypes() {
     auto& r = TypeRegistry::Global();
     r.Register<Probe>("Probe");
     r.Register<Tag>("Tag");
     r.Register<Settings>("Settings");
-    r.Register<Span>("Span");
 }
 
 inline std::filesystem::path Fixtures(const std::string& dir) {

@@ -10,12 +10,14 @@
 #include "engine/runtime/FrameLoop.h"
 #include "game/GameTypes.h"
 #include "game/core/GameEvents.h"
+#include "game/level/CircularMultiplierController.h"
 #include "game/player/Fsm.h"
 #include "game/player/SkinColorController.h"
 #include "support/GameRegistries.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -227,4 +229,30 @@ TEST(PlayerLevel, ReachingZeroThroughAGateKnocksHimOutAndFailsTheLevelAfterTheJu
     r.Frame();
     EXPECT_EQ(r.failed.size(), 1u);
     EXPECT_NEAR(r.player->transform().position().z, start.z - 0.7f, 1e-4f);
+}
+
+TEST(PlayerLevel, ARingBonusAboveZeroIsAddedOnTheBaseAndTheTargetIsUsedUpWhateverItsBonus) {
+    for (int bonus : {7, 0, -3}) {
+        SCOPED_TRACE(bonus);
+        Rig r;
+        engine::World& w = r.reg.world;
+        engine::Object& target = w.CreateObject("Target");
+        auto& rings = target.AddComponent<game::CircularMultiplierController>();
+        auto& zone = w.CreateObject("Ring", &target).AddComponent<game::CircularMultiplierZone>();
+        zone.valueText = &w.CreateObject("Label", &zone.object()).AddComponent<engine::TextLabel>();
+        rings.multiplierRings = {&zone};
+        rings.lastTriggeredMultiplierValue = bonus;
+        r.player->HandleCircualMultiplierTriggered(&rings);
+        engine::Object& node = w.CreateObject("BaseNode");
+        r.player->startCylinderTriggered = w.CreateObject("StartNode").handle();
+        r.player->targetCylinderTriggered = node.handle();
+        r.updates.clear();
+
+        r.player->CheckCorrectThrow();
+        EXPECT_EQ(r.player->throwResult, PlayerController::ThrowResult::onBase);
+        EXPECT_EQ(r.player->Level(), 3 + std::max(bonus, 0));
+        EXPECT_EQ(r.updates, bonus > 0 ? std::vector<int32_t>{3 + bonus} : std::vector<int32_t>{});
+        EXPECT_FALSE(zone.valueText->object().activeSelf());
+        EXPECT_FALSE(r.player->triggeredCircularMultiplierController);
+    }
 }

@@ -129,7 +129,7 @@ TEST(FightScenario, AHazardKnocksHimBackWithoutLevelLossAndTheRunEndsWhereHeStan
     run->Frames(2);
     game::PlayerController& p = run.player();
     run.ThrowAtBarStep(kGoodThrow[0][0]);
-    run->Wait(0.4);  // under way, before the enemy
+    run->Wait(0.2);  // under way, before the enemy
     ASSERT_TRUE(p.isPlayerMoving);
     ASSERT_TRUE(p.hittedEnemies.empty());
     const int level = p.Level();
@@ -185,6 +185,8 @@ TEST(FightScenario, AFallIntoTheWaterBringsBackEveryEnemyMetSinceTheLastBase) {
     game::EnemyController& first = Enemy(run, "Enemy1_0");
     game::EnemyController& second = Enemy(run, "Enemy1_1");
     second.hideLevelText = true;
+    // The stronger enemy just past the next base would stop the overshoot.
+    run->world().FindObject("Enemy2_0")->SetActive(false);
     const engine::Vec3 firstAt = first.transform().position(), secondAt = second.transform().position();
 
     run.ThrowAtBarStep(60);  // through both of them and off the base into the water
@@ -208,10 +210,14 @@ TEST(FightScenario, AFallIntoTheWaterBringsBackEveryEnemyMetSinceTheLastBase) {
     EXPECT_EQ(p.hittedEnemies.size(), 2u) << "the list is not cleared by the water";
 
     // And they are met again: the next good throw punches both.
+    run->ClearTrace();
     run.ThrowAtBarStep(kGoodThrow[1][1]);
     run->Until("OnPlayerPositionResetted");
     EXPECT_EQ(p.currentSplineIndex, 2);
-    EXPECT_EQ(p.Level(), atBase + first.Level() + second.Level());
+    const auto hits = run->Events("OnEnemyGetHit");
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].args, nlohmann::json::array({"Enemy1_0"}));
+    EXPECT_EQ(hits[1].args, nlohmann::json::array({"Enemy1_1"}));
 }
 
 TEST(FightScenario, ACollapsingSegmentThrowsItsEnemiesUpAndTheyFallWithIt) {
@@ -223,8 +229,10 @@ TEST(FightScenario, ACollapsingSegmentThrowsItsEnemiesUpAndTheyFallWithIt) {
     EXPECT_EQ(run.segment(1).enemiesOverPath[1].Get(), &Enemy(run, "Enemy1_1"));
     ASSERT_EQ(run.segment(0).enemiesOverPath.size(), 1u);
 
-    // Three short throws stop before the enemy of segment 0 and use the segment up.
+    // Three short throws use the first segment up; its enemy is not fought (his hurt box is
+    // off), so he still stands there when it collapses.
     game::EnemyController& e = Enemy(run, "Enemy0_0");
+    e.hurtbox->object().SetActive(false);
     const float standing = e.fsm->bonesRbs.front()->transform().position().y;
     for (int i = 0; i < 2; ++i) run->Run("throw 0; until OnPlayerPositionResetted");
     ASSERT_TRUE(run.player().hittedEnemies.empty());

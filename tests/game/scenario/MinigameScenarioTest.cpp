@@ -153,10 +153,10 @@ TEST(MinigameScenario, EveryShippedLevelIsWonByAScriptOfGoodThrows) {
         "throw 0.625; until OnPlayerPositionResetted; throw 0.70833; until OnPlayerPositionResetted;"
         "throw 0.60833; until OnPlayerPositionResetted; throw 0.3; until OnLevelCompleted 60",
         "throw 0.80833; until OnPlayerPositionResetted; throw 0.74167; until OnPlayerPositionResetted;"
-        "throw 0.74167; until OnPlayerPositionResetted; throw 0.14167; until OnPlayerPositionResetted;"
+        "throw 0.74167; until OnPlayerPositionResetted; throw 0.525; until OnPlayerPositionResetted;"
         "throw 0.60833; until OnPlayerPositionResetted; throw 0.3; until OnLevelCompleted 60",
         "throw 0.65833; until OnPlayerPositionResetted; throw 0.725; until OnPlayerPositionResetted;"
-        "throw 0.74167; until OnPlayerPositionResetted; throw 0.125; until OnPlayerPositionResetted;"
+        "throw 0.74167; until OnPlayerPositionResetted; throw 0.49167; until OnPlayerPositionResetted;"
         "throw 0.59167; until OnPlayerPositionResetted; throw 0.675; until OnPlayerPositionResetted;"
         "throw 0.3; until OnLevelCompleted 60",
     };

@@ -56,7 +56,7 @@ TEST(ThrowOutcomeScenario, AGoodThrowEndsOnTheBaseAndJumpsToTheNextSegmentWithIn
     EXPECT_EQ(p.percentage, 0.0);
     EXPECT_EQ(p.throwResult, Result::ND);
     EXPECT_TRUE(p.throwInputEnabled);
-    EXPECT_EQ(p.lastPlayerLevel, 6);  // 5, and the level-1 enemy punched on the way
+    EXPECT_EQ(p.lastPlayerLevel, 11);  // 5, the level-1 enemy and the segment's "+5" gate on the way
     EXPECT_EQ(p.startCylinderTriggered.Get(), run->world().FindObject("Base1")->FindChild("Node"));
     // The jump has landed on the next segment's start, facing along it.
     const engine::SplineSample start = p.currentSpline->EvaluateExact(0.0);
@@ -137,14 +137,15 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
     run.ThrowAtBarStep(kGoodThrow[kTemplate][0]);
     run->Until("OnPlayerPositionResetted");
     ASSERT_EQ(run.player().currentSplineIndex, 1);
-    const int32_t atBase = run.player().Level();  // with the enemy of segment 0 punched
     run->Run("throw 0; until OnPlayerPositionResetted");  // costs segment 1 a hit point
     ASSERT_EQ(run.segment(1).hp, 2);
 
     game::PlayerController& p = run.player();
     run->ClearTrace();
+    const int32_t atBase = p.lastPlayerLevel;  // 7: the first segment's enemy and "+5" gate
+    ASSERT_EQ(atBase, 7);
     run.ThrowAtBarStep(60);
-    p.SetLevel(9);  // as if a gate had raised it on the way
+    p.SetLevel(9);  // as if another gate had raised it on the way
     ASSERT_TRUE(run.RunUntil([&] { return p.throwResult == Result::inWater; }));
     EXPECT_TRUE(AnimatorOf(p).GetBool("falling"));
     EXPECT_FALSE(p.levelText->object().activeSelf());
