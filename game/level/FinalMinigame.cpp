@@ -7,6 +7,7 @@
 #include "game/level/BossController.h"
 #include "game/level/EnemyController.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PoseDriver.h"
 #include "game/track/SplinesManager.h"
 
 #include <algorithm>
@@ -71,6 +72,18 @@ void FinalMinigame::SetupMinigame() {
         SpawnEnemy(i, *cube);
     }
     SpawnBoss();
+    SetCharactersAwake(false);
+}
+
+void FinalMinigame::SetCharactersAwake(bool awake) {
+    std::vector<EnemyController*> characters;
+    for (auto& e : spawnedEnemies)
+        if (EnemyController* enemy = e.Get()) characters.push_back(enemy);
+    if (BossController* b = boss.Get()) characters.push_back(b);
+    for (EnemyController* c : characters) {
+        if (PoseDriver* pose = c->GetComponentInChildren<PoseDriver>(true)) pose->SetEnabled(awake);
+        if (Hurtbox* box = c->hurtbox.Get()) box->object().SetActive(awake);
+    }
 }
 
 engine::Object* FinalMinigame::SpawnMultiplier(int32_t i) {
@@ -127,6 +140,7 @@ void FinalMinigame::SpawnBoss() {
 // ---------------------------------------------------------------- the walk
 
 void FinalMinigame::GetHitBy(Hitbox&, Hurtbox&) {
+    if (!isMinigame) SetCharactersAwake(true);
     isMinigame = true;
     if (!GameEvents::OnFinalMinigameTriggered.empty()) GameEvents::OnFinalMinigameTriggered.Raise(this);
 }

@@ -17,8 +17,10 @@
 //   - the boss point 'endExtra' beyond the last path point ends the walk; the boss stands
 //     0.35 up and 0.2 short of it, facing the walk, his platform at his position plus the
 //     platform template's own position.
+// Until the walk begins its characters stand still in their rest pose with their hurt boxes
+// off (pose drivers disabled): the frames of the throws do not pay for them.
 // The start trigger (a hurt box whose responder is this component) raises
-// OnFinalMinigameTriggered with this minigame at every accepted contact. From then on, every
+// OnFinalMinigameTriggered with this minigame at every accepted contact, after waking them. From then on, every
 // frame, the next cube that is no longer ahead of the player (dot of his facing with the
 // way to the cube ≤ 0) is reached: at most one per frame, strictly in order.
 //
@@ -109,6 +111,8 @@ private:
     // A copy of `prefab` under the root at local `position`, turned to face back along the
     // walk (180° about its own up axis).
     engine::Object* SpawnFacingTheWalk(const engine::TemplateRef& prefab, const engine::Vec3& position);
+    // Poses and hurt boxes of the spawned enemies and the boss on (the walk) or off.
+    void SetCharactersAwake(bool awake);
 
     bool isMinigame = false;
 };
