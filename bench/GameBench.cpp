@@ -58,7 +58,7 @@ const std::vector<std::vector<int>> kGoodThrow = {{38, 43, 37}, {49, 45, 45, 37}
 struct AfterKnockback {
     int templateIndex, segment, release;
 };
-const std::vector<AfterKnockback> kAfterKnockback = {{1, 2, 32}, {2, 2, 30}};
+const std::vector<AfterKnockback> kAfterKnockback = {{1, 2, 32}};
 
 class BenchRun {
 public:

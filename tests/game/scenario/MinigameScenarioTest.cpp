@@ -156,8 +156,8 @@ TEST(MinigameScenario, EveryShippedLevelIsWonByAScriptOfGoodThrows) {
         "throw 0.74167; until OnPlayerPositionResetted; throw 0.525; until OnPlayerPositionResetted;"
         "throw 0.60833; until OnPlayerPositionResetted; throw 0.3; until OnLevelCompleted 60",
         "throw 0.65833; until OnPlayerPositionResetted; throw 0.725; until OnPlayerPositionResetted;"
-        "throw 0.74167; until OnPlayerPositionResetted; throw 0.49167; until OnPlayerPositionResetted;"
-        "throw 0.59167; until OnPlayerPositionResetted; throw 0.675; until OnPlayerPositionResetted;"
+        "throw 0.74167; until OnPlayerPositionResetted; throw 0.59167; until OnPlayerPositionResetted;"
+        "throw 0.675; until OnPlayerPositionResetted;"
         "throw 0.3; until OnLevelCompleted 60",
     };
     for (int t = 0; t < scenario::kTemplateCount; ++t) {

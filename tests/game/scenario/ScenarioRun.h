@@ -55,7 +55,6 @@ struct AfterKnockback {
 };
 inline const std::vector<AfterKnockback> kAfterKnockback = {
     {1, 2, 32},
-    {2, 2, 30},
 };
 // The release after the knock-back on segment `segment` of template `t`; -1 where no stronger
 // enemy stands.
