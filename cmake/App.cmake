@@ -2,6 +2,6 @@
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 if(APP_SOURCES)
   add_executable(flexfling ${APP_SOURCES})
-  target_link_libraries(flexfling PRIVATE game engine engine_gl)
+  target_link_libraries(flexfling PRIVATE game engine engine_gl engine_audio_sdl)
   target_compile_definitions(flexfling PRIVATE FF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()

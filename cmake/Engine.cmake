@@ -69,14 +69,19 @@ ff_link(engine_fracture engine_core engine_render engine_physics)
 ff_engine_lib(engine_ui ui)
 ff_link(engine_ui engine_core engine_render)
 
+# Sound and haptics: the voice pool, the music, the cue bank and the trace backends. No device
+# library: the SDL2_mixer backend is engine_audio_sdl below.
+ff_engine_lib(engine_audio audio)
+ff_link(engine_audio engine_core)
+
 # The scripted fixed-step runner behind `flexfling sim` and the scenario tests.
 ff_engine_lib(engine_headless headless)
-ff_link(engine_headless engine_core engine_ui)
+ff_link(engine_headless engine_core engine_ui engine_audio)
 
 # `engine`: every headless module plus the registration of their component types.
 add_library(engine STATIC ${CMAKE_SOURCE_DIR}/engine/EngineTypes.cpp)
 target_link_libraries(engine PUBLIC engine_core engine_anim engine_spline engine_render
-  engine_physics engine_fracture engine_ui engine_headless)
+  engine_physics engine_fracture engine_ui engine_audio engine_headless)
 
 # The OpenGL ES 3.0 backend, windows and offscreen contexts. Only the app and its GL tests
 # link it, so headless tests never need a GPU or a display (the aarch64 check builds without).
@@ -86,6 +91,11 @@ if(FF_BUILD_APP)
   pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
   ff_engine_lib(engine_gl render/gl)
   ff_link(engine_gl engine PkgConfig::SDL2 PkgConfig::GLES)
+  # The device side of sound and haptics (SDL2_mixer, SDL's haptic and controller rumble):
+  # only `flexfling play` and the device test open it.
+  pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+  ff_engine_lib(engine_audio_sdl audio/sdl)
+  ff_link(engine_audio_sdl engine_audio PkgConfig::SDL2 PkgConfig::SDL2_MIXER)
   get_target_property(_gl_type engine_gl TYPE)
   if(NOT _gl_type STREQUAL "INTERFACE_LIBRARY")
     target_include_directories(engine_gl SYSTEM PRIVATE ${STB_INCLUDE_DIR})
