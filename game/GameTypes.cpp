@@ -8,6 +8,7 @@
 #include "game/player/PlayerTypes.h"
 #include "game/player/PoseDriver.h"
 #include "game/track/TrackTypes.h"
+#include "game/ui/FeedbackTypes.h"
 #include "game/ui/OverlayTypes.h"
 
 namespace game {
@@ -21,6 +22,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterTrackTypes(registry);
     RegisterPlayerTypes(registry);
     RegisterLevelTypes(registry);
+    RegisterFeedbackTypes(registry);
 }
 
 }  // namespace game
