@@ -66,7 +66,7 @@ int RunPlay(const Options& options) {
     input.SetSource(window.get());
     // Sound and vibration: only the window opens devices. A machine without an audio device
     // plays silently; one without a motor feels nothing.
-    engine::SoundLibrary::Shared().SetDirectory(options.contentDir / "sounds");
+    engine::SoundLibrary::Shared().SetDirectory(std::filesystem::path(options.contentDir) / "sounds");
     if (std::unique_ptr<engine::SdlMixerBackend> mixer = engine::SdlMixerBackend::Open(&error))
         world->Service<engine::AudioSystem>().SetBackend(std::move(mixer));
     else

@@ -20,6 +20,7 @@
 #include "game/ui/LevelCompleted.h"
 #include "game/ui/LevelProgressionBar.h"
 #include "game/ui/MoneyUI.h"
+#include "game/ui/SoundDirector.h"
 #include "game/ui/SceneReload.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,7 @@ TEST(GemScenario, AGemDisappearsEvenWhenNobodyListens) {
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     run->world().Destroy(Only<game::MoneyUI>(*run).object());
+    run->world().Destroy(Only<game::SoundDirector>(*run).object());  // the gem's chime listens too
     run->Frames(1);
     ASSERT_TRUE(game::GameEvents::OnGemCollected.empty());
     run.ThrowAtBarStep(kGoodThrow[0][0]);
