@@ -4,7 +4,8 @@
 // names to a SoundCue: one or more clip variants (played in turn, so a repeated cue does not
 // sound mechanical), a gain, a pitch and a random pitch spread, and whether the cue loops.
 // The game names cues; designers tune the mix here without touching code. Loading checks
-// every clip name and every range at its field ("sounds/cues: : cues: gem: volume: ...").
+// every clip name and every range at its field
+// ("sounds/cues.json: cues: SoundBank.cues.gem.volume: must be within 0 .. 1, got 1.5").
 //
 // Not here: playing (AudioSystem), the clips' files (SoundLibrary).
 #pragma once
