@@ -41,6 +41,7 @@ constexpr Flag kFlags[] = {
     {"--trace", Value::None, ""},             {"--state", Value::None, ""},
     {"--out", Value::Png, "FILE.png"},        {"--window", Value::Size, "WxH"},
     {"--size", Value::Size, "WxH"},           {"--no-overlays", Value::None, ""},
+    {"--preview-movers", Value::None, ""},
 };
 
 struct Command {
@@ -54,7 +55,8 @@ const std::vector<Command>& Commands() {
         {"sim", {"--content", "--data", "--saved-level", "--seed", "--dt", "--do", "--script", "--max-time", "--trace",
                  "--state"}},
         {"validate", {"--content"}},
-        {"shot", {"--content", "--data", "--saved-level", "--do", "--out", "--size", "--no-overlays"}},
+        {"shot", {"--content", "--data", "--saved-level", "--do", "--out", "--size", "--no-overlays",
+                  "--preview-movers"}},
     };
     return commands;
 }
@@ -244,6 +246,7 @@ ParseResult Parse(const std::vector<std::string>& args) {
         if (name == "--trace") r.options.trace = true;
         if (name == "--state") r.options.state = true;
         if (name == "--no-overlays") r.options.noOverlays = true;
+        if (name == "--preview-movers") r.options.previewMovers = true;
     }
     if (seen.count("--do") && seen.count("--script"))
         return Error(command->name, "--do and --script cannot be used together");
@@ -304,7 +307,7 @@ std::string HelpText(std::string_view command) {
                "  --content DIR   content directory (default: content/ of the source tree)\n";
     if (command == "shot")
         return "usage: flexfling shot [--content DIR] [--data DIR] [--saved-level N] [--do \"STEPS\"] --out FILE.png\n"
-               "                      [--size WxH] [--no-overlays]\n"
+               "                      [--size WxH] [--no-overlays] [--preview-movers]\n"
                "\n"
                "Plays the steps like sim, renders the last frame offscreen and writes it as a PNG.\n"
                "  --content DIR   content directory (default: content/ of the source tree)\n"
@@ -313,7 +316,8 @@ std::string HelpText(std::string_view command) {
                "  --do \"STEPS\"    the steps to play (see flexfling sim --help)\n"
                "  --out FILE.png  the picture to write (required)\n"
                "  --size WxH      picture size in pixels (default 540x960)\n"
-               "  --no-overlays   leave the screen overlays out of the picture\n";
+               "  --no-overlays   leave the screen overlays out of the picture\n"
+               "  --preview-movers  also draw every mover's sweep: nine ghost poses at 20% opacity\n";
     return "usage: flexfling <command> [options]\n"
            "\n"
            "Commands:\n"
@@ -327,7 +331,7 @@ std::string HelpText(std::string_view command) {
            "                   [--do \"STEPS\" | --script FILE] [--max-time S] [--trace] [--state]\n"
            "  flexfling validate [--content DIR]\n"
            "  flexfling shot   [--content DIR] [--data DIR] [--saved-level N] [--do \"STEPS\"] --out FILE.png\n"
-           "                   [--size WxH] [--no-overlays]\n"
+           "                   [--size WxH] [--no-overlays] [--preview-movers]\n"
            "\n"
            "'flexfling <command> --help' describes a command. Bad arguments or content exit with code 2.\n";
 }

@@ -21,6 +21,7 @@ struct Options {
     std::string out;             // --out FILE.png (shot)
     int width = 540, height = 960;  // --window WxH (play) or --size WxH (shot)
     bool noOverlays = false;     // --no-overlays (shot)
+    bool previewMovers = false;  // --preview-movers (shot)
 };
 
 int RunPlay(const Options& options);

@@ -9,6 +9,7 @@
 #include "engine/render/gl/SceneRenderer.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
+#include "game/level/MoverPreview.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -56,6 +57,7 @@ int RunShot(const Options& options) {
     }
     const bool finished = runner.RunSteps(steps);
     for (const std::string& note : runner.notes()) std::fprintf(stderr, "flexfling shot: %s\n", note.c_str());
+    if (options.previewMovers) game::MoverPreview::AddGhosts(runner.world());
 
     std::unique_ptr<engine::OffscreenContext> context =
         engine::OffscreenContext::Create(options.width, options.height, &error);

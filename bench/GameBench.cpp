@@ -5,6 +5,11 @@
 //   sim_speed  simulated seconds per wall-clock second (the goal is at least 1000);
 //   max_frame  the heaviest frame of the run, in microseconds of this thread's CPU time (wall
 //              time would mostly measure the scheduler on a busy machine).
+//   level_changes, change_frame_us, steady_frame_us
+//              the player's shown level changes per run (gates, ring bonuses), and the mean
+//              CPU time of the frames with such a change against all other frames: the body,
+//              skin and label work happens only in the former.
+// Every level template carries gates and a ring target, met on the way.
 // The scene load is excluded (ContentBench covers it).
 // CollapseFrame times the single frame in which the third short throw on the first segment
 // collapses it (the hit, the shrink tweens, every fragment turned dynamic and the collapse
@@ -14,6 +19,7 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "game/GameTypes.h"
+#include "game/core/GameEvents.h"
 #include "game/player/PlayerController.h"
 #include "game/track/PathSegment.h"
 #include "game/track/SplinesManager.h"
@@ -73,9 +79,18 @@ private:
     bool ok_ = false;
 };
 
+int gLevelUpdates = 0;  // OnPlayerUpdateLevel raises so far
+void CountLevelUpdate(int32_t) { ++gLevelUpdates; }
+
 void WholeLevel(benchmark::State& state) {
     const int t = static_cast<int>(state.range(0));
     double simulated = 0.0, heaviest = 0.0;
+    double changeMicros = 0.0, steadyMicros = 0.0;
+    long changeFrames = 0, steadyFrames = 0, runs = 0;
+    game::GameEvents::OnPlayerUpdateLevel.Add(&CountLevelUpdate);
+    struct Unsubscribe {
+        ~Unsubscribe() { game::GameEvents::OnPlayerUpdateLevel.Remove(&CountLevelUpdate); }
+    } unsubscribe;
     std::unique_ptr<BenchRun> level;
     for (auto _ : state) {
         state.PauseTiming();
@@ -91,9 +106,18 @@ void WholeLevel(benchmark::State& state) {
         // Frames are timed one by one; the steps drive the pointer exactly as `sim` does.
         auto timedFrames = [&](auto&& until) {
             while (!until()) {
+                const int updatesBefore = gLevelUpdates;
                 const double t0 = ThreadMicros();
                 run->Frame();
-                heaviest = std::max(heaviest, ThreadMicros() - t0);
+                const double spent = ThreadMicros() - t0;
+                heaviest = std::max(heaviest, spent);
+                if (gLevelUpdates != updatesBefore) {
+                    changeMicros += spent;
+                    ++changeFrames;
+                } else {
+                    steadyMicros += spent;
+                    ++steadyFrames;
+                }
             }
         };
         run->Frames(2);
@@ -103,6 +127,7 @@ void WholeLevel(benchmark::State& state) {
             timedFrames([&] { return p.throwInputEnabled; });  // the reset after the base is over
         }
         simulated += run->time() - start;
+        ++runs;
         if (p.currentSplineIndex != static_cast<int>(kGoodThrow[static_cast<std::size_t>(t)].size())) {
             state.SkipWithError("a good throw missed its base: retune kGoodThrow");
             return;
@@ -111,6 +136,9 @@ void WholeLevel(benchmark::State& state) {
     level.reset();
     state.counters["sim_speed"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
     state.counters["max_frame_us"] = heaviest;
+    state.counters["level_changes"] = runs ? double(changeFrames) / double(runs) : 0.0;
+    state.counters["change_frame_us"] = changeFrames ? changeMicros / double(changeFrames) : 0.0;
+    state.counters["steady_frame_us"] = steadyFrames ? steadyMicros / double(steadyFrames) : 0.0;
 }
 BENCHMARK(WholeLevel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

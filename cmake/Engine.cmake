@@ -74,6 +74,12 @@ ff_link(engine_ui engine_core engine_render)
 ff_engine_lib(engine_audio audio)
 ff_link(engine_audio engine_core)
 
+# Uploads: the durable event queue and its uploader thread, on libcurl.
+find_package(CURL REQUIRED)
+find_package(Threads REQUIRED)
+ff_engine_lib(engine_net net)
+ff_link(engine_net engine_core CURL::libcurl Threads::Threads)
+
 # The scripted fixed-step runner behind `flexfling sim` and the scenario tests.
 ff_engine_lib(engine_headless headless)
 ff_link(engine_headless engine_core engine_ui engine_audio)
@@ -81,7 +87,7 @@ ff_link(engine_headless engine_core engine_ui engine_audio)
 # `engine`: every headless module plus the registration of their component types.
 add_library(engine STATIC ${CMAKE_SOURCE_DIR}/engine/EngineTypes.cpp)
 target_link_libraries(engine PUBLIC engine_core engine_anim engine_spline engine_render
-  engine_physics engine_fracture engine_ui engine_audio engine_headless)
+  engine_physics engine_fracture engine_ui engine_audio engine_headless engine_net)
 
 # The OpenGL ES 3.0 backend, windows and offscreen contexts. Only the app and its GL tests
 # link it, so headless tests never need a GPU or a display (the aarch64 check builds without).

@@ -12,6 +12,11 @@ foreach(f ${_test_files})
 endforeach()
 list(REMOVE_DUPLICATES _groups)
 file(GLOB _test_support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+# The loopback collector of the upload tests (tests/support/LoopbackCollector.h) is a
+# cpp-httplib server; Debian builds that library as a shared object.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+set(FF_HTTP_TEST_GROUPS "^(engine_net|game_services)$")
 # `all_tests` builds every test program and nothing else (the sanitizer pass uses it).
 add_custom_target(all_tests)
 foreach(g ${_groups})
@@ -40,6 +45,9 @@ foreach(g ${_groups})
     endif()
   endif()
   target_link_libraries(test_${g} PRIVATE ${_libs} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(g MATCHES "${FF_HTTP_TEST_GROUPS}")
+    target_link_libraries(test_${g} PRIVATE PkgConfig::HTTPLIB)
+  endif()
   target_include_directories(test_${g} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(test_${g} PRIVATE
     FF_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FF_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -8,6 +8,7 @@
 #include "game/player/PlayerTypes.h"
 #include "game/player/PoseDriver.h"
 #include "game/track/TrackTypes.h"
+#include "game/services/ServicesTypes.h"
 #include "game/ui/FeedbackTypes.h"
 #include "game/ui/OverlayTypes.h"
 
@@ -22,6 +23,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterTrackTypes(registry);
     RegisterPlayerTypes(registry);
     RegisterLevelTypes(registry);
+    RegisterServicesTypes(registry);
     RegisterFeedbackTypes(registry);
 }
 

@@ -377,6 +377,15 @@ template <class S> struct FieldTraits<S, std::enable_if_t<HasDescribe<S>::value 
 // the file, or a template's values with a `set` override on top):
 //     bool CheckFields(LoadContext& ctx);   // reports each problem with ctx.Error, false if any
 // Each problem is reported at the component (inside a FieldScope for the field at fault).
+// CheckField reports one such problem: unless `ok`, `message` at `field`; it returns `ok`.
+inline bool CheckField(LoadContext& ctx, bool ok, std::string field, const std::string& message) {
+    if (!ok) {
+        FieldScope scope(ctx, std::move(field));
+        ctx.Error(message);
+    }
+    return ok;
+}
+
 template <class C, class = void> struct HasCheckFields : std::false_type {};
 template <class C>
 struct HasCheckFields<C, std::void_t<decltype(std::declval<C&>().CheckFields(std::declval<LoadContext&>()))>>

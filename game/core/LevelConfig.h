@@ -6,6 +6,7 @@
 #include "engine/scene/Component.h"
 
 #include <cstdint>
+#include <string>
 
 namespace game {
 
@@ -19,6 +20,14 @@ public:
         t.Field("playerMaxMusclesLevel", &LevelConfig::playerMaxMusclesLevel)
             .Field("numberOfSmallEnemies", &LevelConfig::numberOfSmallEnemies)
             .Field("numberOfBigEnemies", &LevelConfig::numberOfBigEnemies);
+    }
+    // Content check: the muscle growth is complete at half the cap, counted from level 1, so
+    // the cap needs room above 2.
+    bool CheckFields(engine::LoadContext& ctx) {
+        if (playerMaxMusclesLevel > 2) return true;
+        engine::FieldScope scope(ctx, "playerMaxMusclesLevel");
+        ctx.Error("must be 3 or more, got " + std::to_string(playerMaxMusclesLevel));
+        return false;
     }
 };
 

@@ -7,7 +7,10 @@ class TypeRegistry;
 
 namespace game {
 
-// Registers TerrainModifier and WaterController.
+// Registers CircularMultiplierController, CircularMultiplierZone, EnvironmentStyle,
+// GateController, GemController, TerrainModifier, WaterController and the obstacles
+// (HazardController, Mover, Rotater, Saw), and adds the runner state's "gates",
+// "ringTargets" and "obstacles" sections.
 void RegisterLevelTypes(engine::TypeRegistry& registry);
 
 }  // namespace game

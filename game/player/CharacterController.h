@@ -17,6 +17,7 @@
 #include "engine/render/TextLabel.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "game/player/SkinColorController.h"
 
 #include <cstdint>
 
@@ -32,6 +33,8 @@ public:
     bool hideLevelText = false;
     // Authored: the floating level label, or none.
     engine::Handle<engine::TextLabel> levelText;
+    // Authored: recolours the character by level band, or none.
+    engine::Handle<SkinColorController> skinColorController;
     // The animation driver, found on the first frame.
     engine::Handle<Fsm> fsm;
     // The camera the label faces, cached at creation (fetched again if it goes away).
@@ -58,7 +61,8 @@ public:
     template <class T> static void DescribeBase(engine::TypeBuilder<T>& t) {
         t.Field("level", &CharacterController::level)
             .Field("hideLevelText", &CharacterController::hideLevelText)
-            .Field("levelText", &CharacterController::levelText);
+            .Field("levelText", &CharacterController::levelText)
+            .Field("skinColorController", &CharacterController::skinColorController);
     }
 
 protected:

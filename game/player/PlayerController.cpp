@@ -10,10 +10,15 @@
 #include "game/core/LevelConfig.h"
 #include "game/core/SaveLoadManager.h"
 #include "game/core/StaticMath.h"
+#include "game/level/CircularMultiplierController.h"
 #include "game/player/Fsm.h"
+#include "game/player/PlayerMuscleControllerBase.h"
 #include "game/track/SplinesManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace game {
@@ -37,6 +42,7 @@ void PlayerController::OnCreate() {
     CharacterController::OnCreate();
     world().Service<engine::Input>().multiTouchEnabled = false;
     hitbox = GetComponentInChildren<Hitbox>();
+    muscleController = GetComponentInChildren<PlayerMuscleControllerBase>();
     if (GameDesign* design = GameDesign::Instance()) playerConfig = design->GetPlayerConfig();
     if (engine::ParticleEffect* mud = mudSplatParticle.Get()) mud->object().SetActive(true);
 
@@ -44,6 +50,8 @@ void PlayerController::OnCreate() {
     Listen(GameEvents::OnLevelGenerated, &PlayerController::SetupPlayer);
     Listen(GameEvents::OnPlayerHitWater, &PlayerController::HandlePlayerHitWater);
     Listen(GameEvents::OnPathSegmentCollapse, &PlayerController::HandlePathSegmentCollapse);
+    Listen(GameEvents::OnGateTriggered, &PlayerController::HandleGateTriggered);
+    Listen(GameEvents::OnCircularMultiplierTriggered, &PlayerController::HandleCircualMultiplierTriggered);
 }
 
 
@@ -65,6 +73,15 @@ void PlayerController::OnUpdate() {
 void PlayerController::UpdateLevelText(int32_t value) {
     if (engine::TextLabel* label = levelText.Get())
         label->SetText("<size=1.5>" + std::to_string(value) + "</size> level");
+}
+
+void PlayerController::UpdateLevelTextTransform() {
+    CharacterController::UpdateLevelTextTransform();
+    engine::TextLabel* label = levelText.Get();
+    if (!label) return;
+    const PlayerMuscleControllerBase* muscles = muscleController.Get();
+    const float growth = muscles ? muscles->normalizedMuscleAmount : 0.0f;
+    label->transform().SetLocalPosition({0.0f, engine::math::Lerp(kLabelHeightAtNoGrowth, kLabelHeightAtFullGrowth, growth), 0.0f});
 }
 
 // ---------------------------------------------------------------- set-up
@@ -245,6 +262,14 @@ void PlayerController::CheckCorrectThrow() {
         throwResult = ThrowResult::onBase;
         startCylinderTriggered = targetCylinderTriggered;
         targetCylinderTriggered.Reset();
+        // A ring target's bonus counts as an adder; a bonus of 0 (or below) adds nothing but
+        // still uses the target up.
+        if (CircularMultiplierController* rings = triggeredCircularMultiplierController.Get()) {
+            const int32_t bonus = rings->lastTriggeredMultiplierValue;
+            if (bonus >= 1) HandleGateTriggered(GateType::adder, bonus);
+            rings->SetActiveMultipliersText(false);
+            triggeredCircularMultiplierController.Reset();
+        }
     } else if (throwResult != ThrowResult::inWater) {
         throwResult = ThrowResult::onPath;
     }
@@ -270,6 +295,11 @@ engine::Sequence PlayerController::ResetPlayerPos() {
             ResetPlayer(lastPlayerLevel);
             percentage = 0.0;
             PositionPlayerOnPath(false);
+            if (CircularMultiplierController* rings = triggeredCircularMultiplierController.Get()) {
+                rings->triggered = false;
+                rings->SetActiveMultipliersText(true);
+                triggeredCircularMultiplierController.Reset();
+            }
             if (!splines || !splines->IsPathCollapsedByIndex(currentSplineIndex)) {
                 throwResult = ThrowResult::ND;
                 throwInputEnabled = true;
@@ -345,6 +375,111 @@ void PlayerController::HandlePathSegmentCollapse() {
         // Gravity takes him down through the broken path.
         if (engine::RigidBody* body = GetComponent<engine::RigidBody>()) body->isKinematic = false;
         if (Fsm* driver = fsm.Get()) driver->SetFallingAnimation(true);
+    }
+}
+
+// ---------------------------------------------------------------- the level
+
+void PlayerController::UpdateVisbileLevel(int32_t newLevel, bool isSetup) {
+    CharacterController::UpdateVisbileLevel(newLevel, isSetup);
+    GameDesign* design = GameDesign::Instance();
+    if (!design || !design->PlayerDynamicSkinColor()) return;
+    if (SkinColorController* skin = skinColorController.Get())
+        if (skin->UpdateSkinColor(newLevel, isSetup)) PlayLevelUpParticle();
+}
+
+int32_t PlayerController::LevelAfterGate(GateType gateType, int32_t level, int32_t gateValue) {
+    static constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    static constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+    auto saturate = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, kMin, kMax)); };
+    switch (gateType) {
+        case GateType::adder:
+        case GateType::subtractor: return saturate(int64_t{level} + gateValue);
+        case GateType::multiplier: return saturate(int64_t{level} * gateValue);
+        case GateType::divider: {
+            if (gateValue == 0) return level;
+            const float quotient = std::ceil(static_cast<float>(level) / static_cast<float>(gateValue));
+            // 2^31 is exactly representable; every float below it converts without overflow.
+            if (quotient >= 2147483648.0f) return static_cast<int32_t>(kMax);
+            if (quotient <= -2147483648.0f) return static_cast<int32_t>(kMin);
+            return static_cast<int32_t>(quotient);
+        }
+    }
+    return level;
+}
+
+void PlayerController::HandleCircualMultiplierTriggered(CircularMultiplierController* circularMultiplier) {
+    triggeredCircularMultiplierController = circularMultiplier;
+}
+
+void PlayerController::HandleGateTriggered(GateType gateType, int32_t gateValue) {
+    const int32_t before = Level();
+    SetLevel(LevelAfterGate(gateType, before, gateValue));
+    if (gateType == GateType::adder || gateType == GateType::multiplier) PlayLevelUpParticle();
+    if (Level() <= 0) StartSequence(PlayerKO_Co(0.0f));
+    StartSequence(UpdatePlayerLevelWithDelay(Level(), 0.0f, before));
+}
+
+engine::Sequence PlayerController::UpdatePlayerLevelWithDelay(int32_t newPlayerLevel, float delay, int32_t oldPlayerLevel) {
+    const int64_t levelsDifference = int64_t{newPlayerLevel} - oldPlayerLevel;
+    if (delay > 0.0f) co_await engine::Wait(delay);
+    if (levelsDifference != 0)
+        SpawnLevelsAddedText(static_cast<int32_t>(std::clamp<int64_t>(levelsDifference, -std::numeric_limits<int32_t>::max(),
+                                                                       std::numeric_limits<int32_t>::max())));
+    UpdateVisbileLevel(newPlayerLevel, false);
+    GameEvents::OnPlayerUpdateLevel.Raise(newPlayerLevel);
+}
+
+void PlayerController::SpawnLevelsAddedText(int32_t levelsDifference) {
+    const bool gain = levelsDifference >= 1;
+    const engine::Object* prefab = (gain ? levelAddedTextPrefab : levelSubtractedTextPrefab).get();
+    if (!prefab) return;
+    engine::Vec3 at = transform().position();
+    engine::Quat facing = transform().rotation();
+    if (const engine::TextLabel* label = levelText.Get()) {
+        at = label->transform().position();
+        facing = label->transform().rotation();
+    }
+    at += engine::math::kUp * kFloatingTextLift;
+    engine::Object& copy = world().Instantiate(*prefab, at, facing, &object());
+    if (engine::TextLabel* text = copy.GetComponentInChildren<engine::TextLabel>()) {
+        const int64_t magnitude = levelsDifference < 0 ? -int64_t{levelsDifference} : int64_t{levelsDifference};
+        text->SetText((gain ? "+" : "-") + std::to_string(magnitude));
+    }
+    engine::ObjectHandle handle = copy.handle();
+    engine::World* w = &world();
+    world()
+        .Service<engine::TweenSystem>()
+        .MoveLocalBy(copy, engine::math::kUp * kFloatingTextRise, kFloatingTextDuration)
+        .SetEase(engine::Ease::InOutSine)
+        .OnComplete([w, handle] { w->Destroy(handle); });
+}
+
+engine::Sequence PlayerController::PlayerKO_Co(float delay) {
+    if (Hitbox* box = hitbox.Get()) box->object().SetActive(false);
+    if (delay > 0.0f) co_await engine::Wait(delay);
+    isKnockback = true;  // never cleared again: the level ends with this jump
+    isPlayerMoving = false;
+    HideLevelText();
+    if (Fsm* driver = fsm.Get()) driver->PlayerKOAnimation();
+    const engine::Vec3 back = transform().position() - transform().forward() * kKnockOutJumpBack;
+    // The tween goes with his object, so the callback never outlives him.
+    world()
+        .Service<engine::TweenSystem>()
+        .Jump(object(), back, kKnockOutJumpHeight, 1, kKnockOutJumpDuration)
+        .OnComplete([this] {
+            if (isMinigame) GameEvents::InvokeLevelCompletedEvent();
+            else GameEvents::InvokeLevelFailedEvent();
+        });
+}
+
+void PlayerController::PlayLevelUpParticle() {
+    engine::Object* effect = levelUpParticle.Get();
+    if (!effect) return;
+    if (!effect->activeSelf()) {
+        effect->SetActive(true);  // an effect that plays on enable starts here
+    } else if (auto* particles = effect->GetComponent<engine::ParticleEffect>()) {
+        particles->Play();
     }
 }
 

@@ -22,13 +22,18 @@
 //             segment whole.
 // Every reset ends by enabling input and raising OnPlayerPositionResetted.
 //
+// The level: gates (OnGateTriggered) and a ring target's bonus at a base change it at once;
+// its display — a floating "+N"/"-N", the label, the skin colour band and, through
+// OnPlayerUpdateLevel, the body's growth — follows after the change's delay. A level of 0
+// knocks him out and fails the level.
+//
 // Lifecycle: OnCreate takes a copy of the design's tuning record (the design never changes
 // at run time), finds the hit box and subscribes the handlers for its life.
 // OnStart raises OnThrowBarUpdate(0) and, on saved level 0, starts the tutorial. The set-up
 // on OnLevelGenerated places him at the start of segment 0.
-// Collaborators found once: the SplinesManager instance (at set-up), the Hitbox on his object
-// or below (creation), the Fsm (first frame, CharacterController), the RigidBody on his root
-// (only ever turned non-kinematic, when the path under him collapses).
+// Collaborators found once: the SplinesManager instance (at set-up), the Hitbox and the muscle
+// driver on his object or below (creation), the Fsm (first frame, CharacterController), the
+// RigidBody on his root (only ever turned non-kinematic, when the path under him collapses).
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
@@ -45,7 +50,9 @@
 
 namespace game {
 
+class CircularMultiplierController;
 class LevelConfig;
+class PlayerMuscleControllerBase;
 class SplinesManager;
 
 class PlayerController : public CharacterController {
@@ -65,6 +72,7 @@ public:
     float currentSpeed = 0.0f;  // world units per scaled second
     ThrowResult throwResult = ThrowResult::ND;
     engine::Handle<Hitbox> hitbox;                            // on his object or below
+    engine::Handle<PlayerMuscleControllerBase> muscleController;  // on his object or below
     engine::Handle<engine::ParticleEffect> mudSplatParticle;  // authored
     engine::TemplateRef waterSplashParticle;                  // authored; copied where he hits the water
     TerrainType currentTerrainType = TerrainType::normal;
@@ -84,6 +92,14 @@ public:
     engine::ObjectHandle startCylinderTriggered;
     engine::ObjectHandle targetCylinderTriggered;
     bool isMinigame = false;  // the final minigame's walk: no input, no resolution of stops
+    // The ring target last reported by OnCircularMultiplierTriggered; its bonus is applied
+    // (or its labels shown again) when the run is resolved.
+    engine::Handle<CircularMultiplierController> triggeredCircularMultiplierController;
+
+    // ---- the level's looks (authored) ----
+    engine::ObjectHandle levelUpParticle;      // the level-up effect, shown on gains
+    engine::TemplateRef levelAddedTextPrefab;       // floating "+N", copied on a level gain
+    engine::TemplateRef levelSubtractedTextPrefab;  // floating "-N", copied on a level loss
 
     // ---- lifecycle ----
     void OnCreate() override;
@@ -112,10 +128,45 @@ public:
     void HandlePlayerHitWater(float waterYPos);
     void HandlePathSegmentCollapse();
 
+    // ---- the level ----
+    // OnGateTriggered (and a ring target's bonus at a base, as an adder): the level changes
+    // at once by LevelAfterGate; a gain type plays the level-up effect; a level of 0 knocks
+    // him out; the display follows at once.
+    void HandleGateTriggered(GateType gateType, int32_t gateValue);
+    // OnCircularMultiplierTriggered: remembers the ring target, nothing else.
+    void HandleCircualMultiplierTriggered(CircularMultiplierController* circularMultiplier);
+    // The level after a gate of `gateType` carrying `gateValue` meets level `level`:
+    //   adder, subtractor  level + value (a subtractor carries a negative value)
+    //   multiplier         level × value
+    //   divider            level ÷ value in single precision, rounded up; a divider of 0
+    //                      has no result and leaves the level as it is
+    //   anything else      level
+    // Results beyond the 32-bit range saturate at its ends (negatives are the caller's to
+    // clamp: Level never stores them).
+    static int32_t LevelAfterGate(GateType gateType, int32_t level, int32_t gateValue);
+    // The delayed display of a level change, with the levels captured when it happened:
+    // after `delay` scaled seconds (none when 0 or less: all of it in this call) the
+    // floating difference, the label and skin colour (UpdateVisbileLevel, not a set-up), then
+    // OnPlayerUpdateLevel(newPlayerLevel).
+    engine::Sequence UpdatePlayerLevelWithDelay(int32_t newPlayerLevel, float delay, int32_t oldPlayerLevel);
+    // Copies the "+N" (difference of 1 or more) or "-N" floating text beside the level label,
+    // as a child of his root; it rises 0.1 units in 0.5 s and is destroyed.
+    void SpawnLevelsAddedText(int32_t levelsDifference);
+    // The knock-out: the hit box goes off at once; after `delay` he stops for good, the label
+    // hides, the KO animation plays and he jumps 0.7 units back in 0.8 s; then the level
+    // fails (completes in the final minigame).
+    engine::Sequence PlayerKO_Co(float delay);
+    // The label, then the skin colour by level band: a change of band during play shows the
+    // level-up effect (only while the design's playerDynamicSkinColor is on).
+    void UpdateVisbileLevel(int32_t level, bool isSetup) override;
+
     static void Describe(engine::TypeBuilder<PlayerController>& t) {
         DescribeBase(t);
         t.Field("mudSplatParticle", &PlayerController::mudSplatParticle)
-            .Field("waterSplashParticle", &PlayerController::waterSplashParticle);
+            .Field("waterSplashParticle", &PlayerController::waterSplashParticle)
+            .Field("levelUpParticle", &PlayerController::levelUpParticle)
+            .Field("levelAddedTextPrefab", &PlayerController::levelAddedTextPrefab)
+            .Field("levelSubtractedTextPrefab", &PlayerController::levelSubtractedTextPrefab);
     }
 
     // Tuning of the outcome, in scaled seconds and world units.
@@ -131,13 +182,29 @@ public:
     static constexpr float kJumpDelay = 0.1f;
     // Degrees of pitch at which the slope factor reaches its ends (c uphill, c + 1 downhill).
     static constexpr float kSteepSlope = 10.0f;
+    // The floating level difference: starts this far above the label, rises this much.
+    static constexpr float kFloatingTextLift = 0.1f;
+    static constexpr float kFloatingTextRise = 0.1f;
+    static constexpr float kFloatingTextDuration = 0.5f;
+    // The level label's local height, at no growth and at full growth.
+    static constexpr float kLabelHeightAtNoGrowth = 0.43f;
+    static constexpr float kLabelHeightAtFullGrowth = 0.5f;
+    // The knock-out's jump back.
+    static constexpr float kKnockOutJumpBack = 0.7f;
+    static constexpr float kKnockOutJumpHeight = 0.1f;
+    static constexpr float kKnockOutJumpDuration = 0.8f;
 
 protected:
     void UpdateLevelText(int32_t level) override;
+    // The base's turn and scale, then the label's height: lerp(kLabelHeightAtNoGrowth,
+    // kLabelHeightAtFullGrowth) by the muscle driver's growth.
+    void UpdateLevelTextTransform() override;
 
 private:
     // Speed 0, the animator told so, the run over.
     void StopRun();
+    // Shows the level-up effect: activates its object, or replays it when already shown.
+    void PlayLevelUpParticle();
     engine::Sequence ResetPlayerPos();
     engine::Sequence PlayerHitWaterCo(float waterYPos);
 };

@@ -7,6 +7,9 @@
 #include "game/player/Fsm.h"
 #include "game/player/PathCylinderController.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerMuscleController.h"
+#include "game/player/PlayerMuscleControllerLvlup.h"
+#include "game/player/SkinColorController.h"
 
 #include <string>
 
@@ -15,18 +18,24 @@ namespace game {
 namespace {
 
 // {"level":1,"currentSplineIndex":0,"throwResult":"ND","isMinigame":false,
-//  "isPlayerMoving":false,"throwInputEnabled":true,"position":[0,0,0]}; null without a player.
+//  "isPlayerMoving":false,"throwInputEnabled":true,"position":[0,0,0],"skinColor":"grey",
+//  "normalizedMuscleAmount":0}; null without a player (skinColor and normalizedMuscleAmount
+//  without his skin controller or muscle driver).
 nlohmann::json PlayerSection(engine::World& world) {
     const PlayerController* player = world.FindFirst<PlayerController>();
     if (!player) return nullptr;
     engine::Vec3 p = player->transform().position();
+    const SkinColorController* skin = player->skinColorController.Get();
+    const PlayerMuscleControllerBase* muscles = player->muscleController.Get();
     return {{"level", player->Level()},
             {"currentSplineIndex", player->currentSplineIndex},
             {"throwResult", std::string(engine::EnumName(player->throwResult))},
             {"isMinigame", player->isMinigame},
             {"isPlayerMoving", player->isPlayerMoving},
             {"throwInputEnabled", player->throwInputEnabled},
-            {"position", nlohmann::json::array({trace::Float(p.x), trace::Float(p.y), trace::Float(p.z)})}};
+            {"position", nlohmann::json::array({trace::Float(p.x), trace::Float(p.y), trace::Float(p.z)})},
+            {"skinColor", skin ? nlohmann::json(std::string(engine::EnumName(skin->currentSkinColor))) : nullptr},
+            {"normalizedMuscleAmount", muscles ? nlohmann::json(trace::Float(muscles->normalizedMuscleAmount)) : nullptr}};
 }
 
 }  // namespace
@@ -35,6 +44,9 @@ void RegisterPlayerTypes(engine::TypeRegistry& registry) {
     registry.Register<Fsm>("Fsm");
     registry.Register<PlayerController>("PlayerController");
     registry.Register<PathCylinderController>("PathCylinderController");
+    registry.Register<SkinColorController>("SkinColorController");
+    registry.Register<PlayerMuscleController>("PlayerMuscleController");
+    registry.Register<PlayerMuscleControllerLvlup>("PlayerMuscleControllerLvlup");
     RunnerState::SetSection("player", PlayerSection);
 }
 

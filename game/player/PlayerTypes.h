@@ -7,7 +7,8 @@ class TypeRegistry;
 
 namespace game {
 
-// Registers Fsm, PlayerController and PathCylinderController, and adds the "player" section
+// Registers Fsm, PlayerController, PathCylinderController, SkinColorController and the two
+// muscle drivers (PlayerMuscleController, PlayerMuscleControllerLvlup), and adds the "player" section
 // of the runner's state.
 void RegisterPlayerTypes(engine::TypeRegistry& registry);
 

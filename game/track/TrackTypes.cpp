@@ -1,8 +1,13 @@
 #include "game/track/TrackTypes.h"
 
 #include "engine/content/TypeRegistry.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/World.h"
 #include "game/core/RunnerState.h"
+#include "game/track/NodeArrow.h"
 #include "game/track/PathDeck.h"
+#include "game/track/PathManager.h"
+#include "game/track/PathPiece.h"
 #include "game/track/PathSegment.h"
 #include "game/track/SplinesManager.h"
 
@@ -23,13 +28,32 @@ nlohmann::json SegmentsSection(engine::World&) {
     return list;
 }
 
+// {"pieces": registered piece count, "arrows": [{"pos": [x, y, z], "pathIndex": i,
+// "currentPath": piece object name or null}]}; null without a PathManager.
+nlohmann::json NetworkSection(engine::World& world) {
+    const PathManager* manager = PathManager::Instance();
+    if (!manager) return nullptr;
+    nlohmann::json arrows = nlohmann::json::array();
+    for (const NodeArrow* a : world.FindAll<NodeArrow>()) {
+        const PathPiece* current = a->currentPath.Get();
+        arrows.push_back({{"pos", {a->pos.x, a->pos.y, a->pos.z}},
+                          {"pathIndex", a->pathIndex},
+                          {"currentPath", current ? nlohmann::json(current->object().name()) : nlohmann::json()}});
+    }
+    return {{"pieces", manager->pathList.size()}, {"arrows", arrows}};
+}
+
 }  // namespace
 
 void RegisterTrackTypes(engine::TypeRegistry& registry) {
     registry.Register<SplinesManager>("SplinesManager");
     registry.Register<PathSegment>("PathSegment");
     registry.Register<PathDeck>("PathDeck");
+    registry.Register<PathManager>("PathManager");
+    registry.Register<PathPiece>("PathPiece");
+    registry.Register<NodeArrow>("NodeArrow");
     RunnerState::SetSection("segments", SegmentsSection);
+    RunnerState::SetSection("network", NetworkSection);
 }
 
 }  // namespace game

@@ -7,8 +7,8 @@ class TypeRegistry;
 
 namespace game {
 
-// Registers SplinesManager, PathSegment and PathDeck, and adds the "segments" section of the
-// runner's state.
+// Registers SplinesManager, PathSegment, PathDeck and the path network (PathManager,
+// PathPiece, NodeArrow), and adds the "segments" and "network" sections of the runner's state.
 void RegisterTrackTypes(engine::TypeRegistry& registry);
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/GameTypes.h"
 #include "game/track/PathDeck.h"
+#include "game/track/PathSegment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,8 @@ struct LevelRun {
             engine::Object* o = &r->object();
             const bool deck = o->GetComponent<game::PathDeck>() || (o->parent() && o->parent()->GetComponent<game::PathDeck>()) ||
                               o->name().find("Deck") != std::string::npos;
-            if (!deck) continue;
+            // The path's decks, not the scenery's (a path network's planks keep their colour).
+            if (!deck || !o->GetComponentInParent<game::PathSegment>(true)) continue;
             engine::Color c = r->EffectiveColor();
             char buf[16];
             std::snprintf(buf, sizeof buf, "#%02x%02x%02x", int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f));

@@ -56,7 +56,7 @@ TEST(ThrowOutcomeScenario, AGoodThrowEndsOnTheBaseAndJumpsToTheNextSegmentWithIn
     EXPECT_EQ(p.percentage, 0.0);
     EXPECT_EQ(p.throwResult, Result::ND);
     EXPECT_TRUE(p.throwInputEnabled);
-    EXPECT_EQ(p.lastPlayerLevel, 5);
+    EXPECT_EQ(p.lastPlayerLevel, 10);  // 5, and the segment's "+5" gate on the way
     EXPECT_EQ(p.startCylinderTriggered.Get(), run->world().FindObject("Base1")->FindChild("Node"));
     // The jump has landed on the next segment's start, facing along it.
     const engine::SplineSample start = p.currentSpline->EvaluateExact(0.0);
@@ -142,8 +142,10 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
 
     game::PlayerController& p = run.player();
     run->ClearTrace();
+    const int32_t atBase = p.lastPlayerLevel;  // 6: the first segment's "+5" gate
+    ASSERT_EQ(atBase, 6);
     run.ThrowAtBarStep(60);
-    p.SetLevel(9);  // as if a gate had raised it on the way
+    p.SetLevel(9);  // as if another gate had raised it on the way
     ASSERT_TRUE(run.RunUntil([&] { return p.throwResult == Result::inWater; }));
     EXPECT_TRUE(AnimatorOf(p).GetBool("falling"));
     EXPECT_FALSE(p.levelText->object().activeSelf());
@@ -175,8 +177,8 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
     EXPECT_EQ(p.currentSplineIndex, 1);
     EXPECT_EQ(p.percentage, 0.0);
     EXPECT_LT(glm::length(p.transform().position() - run.splines().GetSplineByIndex(1)->EvaluateExact(0).position), 1e-4f);
-    EXPECT_EQ(p.Level(), 1);
-    EXPECT_EQ(run->Events("OnPlayerUpdateLevel").back().args, nlohmann::json::array({1}));
+    EXPECT_EQ(p.Level(), atBase);
+    EXPECT_EQ(run->Events("OnPlayerUpdateLevel").back().args, nlohmann::json::array({atBase}));
     EXPECT_TRUE(p.levelText->object().activeSelf());
     EXPECT_FALSE(AnimatorOf(p).GetBool("falling"));
     EXPECT_EQ(run.segment(1).hp, 3);

@@ -1,0 +1,101 @@
+// What the services cost the main thread.
+//
+// ProgressionEnqueue: one progression report through QueuedAnalytics (stamp, one line
+//   appended to the queue file, a wake-up of the uploader), no collector.
+// ServicesFrame/N: one frame of the level scene with the pointer held (the throw bar swings),
+//   N = 0: no SDKManager (services off); 1: the shipped settings (no collector);
+//   2: a collector on 127.0.0.1 that never answers, the uploader retrying every few tens of
+//   milliseconds with short time-outs. Wall time per frame is the benchmark's time; cpu_us
+//   is the main thread's CPU time per frame and requests the uploads tried meanwhile.
+#include "engine/EngineTypes.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/headless/HeadlessRunner.h"
+#include "engine/platform/DataDirectory.h"
+#include "game/GameTypes.h"
+#include "game/services/QueuedAnalytics.h"
+#include "game/services/SDKManager.h"
+#include "support/LoopbackCollector.h"
+#include "support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+double ThreadMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) * 1e-3;
+}
+
+void ProgressionEnqueue(benchmark::State& state) {
+    testsupport::TempDir data;
+    engine::DataDirectory::Set(data.path());
+    game::QueuedAnalytics analytics({}, data / game::QueuedAnalytics::kQueueFolder);
+    analytics.Initialize();
+    for (auto _ : state)
+        analytics.ReportProgression(game::ProgressionStatus::Failed, "Level_fail", "Level 12", "0");
+    engine::DataDirectory::Set({});
+}
+BENCHMARK(ProgressionEnqueue)->Unit(benchmark::kMicrosecond);
+
+void ServicesFrame(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    testsupport::TempDir data;
+    std::unique_ptr<testsupport::LoopbackCollector> collector;
+    game::QueuedAnalytics* analytics = nullptr;
+    if (mode == 2) {
+        collector = std::make_unique<testsupport::LoopbackCollector>();
+        collector->SetDefault(testsupport::LoopbackCollector::kHang);
+        game::SDKManager::SetServiceFactoryForTesting([&](const game::SDKManager& m) {
+            game::SDKManager::Services s = game::SDKManager::MakeDefaultServices(m);
+            game::AnalyticsSettings settings = m.analyticsSettings;
+            settings.collector.url = collector->url();
+            engine::UploadSettings tuning;
+            tuning.backoff = {.initialSeconds = 0.01, .maxSeconds = 0.04};
+            tuning.http.timeout = std::chrono::milliseconds(30);
+            auto queued =
+                std::make_unique<game::QueuedAnalytics>(settings, data / game::QueuedAnalytics::kQueueFolder, tuning);
+            analytics = queued.get();
+            s.analytics = std::move(queued);
+            return s;
+        });
+    }
+    {
+        engine::RunnerSettings s;
+        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
+        s.dataDir = data.path();
+        s.savedLevel = 3;
+        s.registerTypes = [](engine::TypeRegistry& r) {
+            engine::RegisterEngineTypes(r);
+            game::RegisterGameTypes(r);
+        };
+        engine::HeadlessRunner run(std::move(s));
+        if (!run.Load()) {
+            state.SkipWithError("the level scene did not load");
+            return;
+        }
+        if (mode == 0) run.world().DestroyNow(game::SDKManager::Instance()->object());
+        run.pointer().Press();
+        run.Frames(2);
+        // The level has started and its report is queued; with a collector, uploads are failing.
+        double cpu = 0;
+        for (auto _ : state) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ThreadMicros();
+            run.Frame();
+            cpu += ThreadMicros() - c0;
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        state.counters["cpu_us"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+        if (analytics) state.counters["requests"] = double(analytics->uploader()->stats().requests);
+        if (collector) collector->ReleaseHung();
+    }
+    game::SDKManager::SetServiceFactoryForTesting({});
+}
+BENCHMARK(ServicesFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace

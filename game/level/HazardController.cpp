@@ -1,0 +1,23 @@
+#include "game/level/HazardController.h"
+
+#include "game/core/GameEvents.h"
+
+namespace game {
+
+void HazardController::OnCreate() {
+    animator = GetComponent<engine::Animator>();
+    if (animator) animator->SetEnabled(enableAnimatorOnAwake);
+    if (!enableAnimatorOnAwake) Listen(GameEvents::OnLevelStarted, &HazardController::PlayAnimation);
+}
+
+void HazardController::GetHitBy(Hitbox&, Hurtbox&) {
+    if (!GameEvents::OnHazardGetHit.empty()) GameEvents::OnHazardGetHit.Raise();
+}
+
+void HazardController::TriggerExitBy(Hitbox&, Hurtbox&) {}
+
+void HazardController::PlayAnimation(int32_t) {
+    if (animator) animator->SetEnabled(true);
+}
+
+}  // namespace game

@@ -1,0 +1,40 @@
+// HazardController: what makes an obstacle dangerous.
+//
+// It is the responder of the hurt boxes on its object and below it (a swinging head, a
+// sliding blade, a pair of crushing blocks). An accepted contact raises OnHazardGetHit, and
+// the player takes the hit; a hit box leaving raises nothing. A hurt box authored with
+// disableAfterHit makes the hazard strike once.
+// It can also hold the obstacle's animator back until the level starts: the animator on its
+// own object, found at creation, runs from creation when enableAnimatorOnAwake, and is
+// otherwise switched off until OnLevelStarted switches it on (nothing switches it off again).
+#pragma once
+
+#include "engine/anim/Animator.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+#include "game/core/Hurtbox.h"
+#include "game/core/IHurtboxResponder.h"
+
+#include <cstdint>
+
+namespace game {
+
+class HazardController : public engine::Component, public IHurtboxResponder {
+public:
+    bool enableAnimatorOnAwake = false;  // authored (only for animator-driven obstacles)
+    engine::Handle<engine::Animator> animator;
+
+    void GetHitBy(Hitbox& hitbox, Hurtbox& hurtbox) override;
+    void TriggerExitBy(Hitbox& hitbox, Hurtbox& hurtbox) override;
+    // Switches the animator on (OnLevelStarted handler; the level number is not used).
+    void PlayAnimation(int32_t level);
+
+    void OnCreate() override;
+
+    static void Describe(engine::TypeBuilder<HazardController>& t) {
+        t.Field("enableAnimatorOnAwake", &HazardController::enableAnimatorOnAwake);
+    }
+};
+
+}  // namespace game

@@ -1,0 +1,34 @@
+#include "game/track/PathPiece.h"
+
+#include "engine/scene/Object.h"
+#include "engine/scene/Transform.h"
+#include "game/track/GridCell.h"
+#include "game/track/PathManager.h"
+
+namespace game {
+
+void PathPiece::Setup() {
+    const engine::Spline* s = spline.Get();
+    if (!s || s->pointCount() == 0) {
+        length = 0.0f;
+        start = end = GridCell(transform().position());
+        midPoint = transform().position();
+        return;
+    }
+    length = static_cast<float>(s->Length());
+    start = GridCell(s->GetPoint(0));
+    end = GridCell(s->GetPoint(s->pointCount() - 1));
+    midPoint = s->EvaluatePosition(0.5);
+}
+
+void PathPiece::OnStart() {
+    if (PathManager* manager = PathManager::Instance()) manager->AddPathPiece(*this);
+}
+
+void PathPiece::Turn90() {
+    engine::Transform& t = transform();
+    t.Translate(t.forward());
+    t.SetRotation(t.rotation() * engine::math::AngleAxis(90.0f, engine::math::kUp));
+}
+
+}  // namespace game

@@ -1,0 +1,84 @@
+// The third level's obstacles on screen: from the second base the saw and the hammer are in
+// view and drawn, and the mover preview adds the ghosts of their sweeps where the real parts
+// are not.
+#include "ShotSupport.h"
+#include "support/TempDir.h"
+
+#include "engine/EngineTypes.h"
+#include "engine/headless/HeadlessRunner.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Transform.h"
+#include "game/GameTypes.h"
+#include "game/level/Mover.h"
+#include "game/level/MoverPreview.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr int kW = 540, kH = 960;
+
+class ObstacleShot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        renderer_ = std::make_unique<shot::Renderer>(kW, kH, content_);
+        if (!renderer_->Ready()) GTEST_SKIP() << "no offscreen GL context: " << renderer_->why();
+        RunnerSettings s;
+        s.contentDir = content_;
+        s.dataDir = data_.path();
+        s.savedLevel = 5;  // the third template, without the tutorial
+        s.registerTypes = [](TypeRegistry& r) {
+            RegisterEngineTypes(r);
+            game::RegisterGameTypes(r);
+        };
+        runner_ = std::make_unique<HeadlessRunner>(std::move(s));
+        runner_->world().Service<Screen>().SetSize(kW, kH);
+        ASSERT_TRUE(runner_->Load()) << (runner_->errors().empty() ? "" : runner_->errors().front());
+        // On the second base, the saw on the segment ahead parked at the side of its track.
+        ASSERT_TRUE(runner_->Run("frames 2; throw 0.658; until OnPlayerPositionResetted; throw 0.725; "
+                                 "until OnPlayerPositionResetted; wait 0.6"));
+    }
+    Vec3 OnScreen(const Vec3& p) { return Camera::Main(runner_->world())->WorldToScreenPoint(p, Vec2(kW, kH)); }
+    game::Mover* MoverOf(const char* target) {
+        for (game::Mover* m : runner_->world().FindAll<game::Mover>())
+            if (m->target.Get()->name() == target) return m;
+        return nullptr;
+    }
+
+    std::filesystem::path content_ = std::filesystem::path(FF_SOURCE_DIR) / "content";
+    testsupport::TempDir data_;
+    std::unique_ptr<shot::Renderer> renderer_;
+    std::unique_ptr<HeadlessRunner> runner_;
+};
+
+}  // namespace
+
+TEST_F(ObstacleShot, TheSawAndTheHammerAreInViewAndThePreviewDrawsTheirSweeps) {
+    game::Mover* blade = MoverOf("Blade");
+    game::Mover* hammer = MoverOf("Pivot");
+    ASSERT_TRUE(blade && hammer);
+    const shot::Image plain = renderer_->Render(runner_->world());
+    shot::Keep(plain, "obstacles");
+
+    const Vec3 bladeAt = OnScreen(blade->target.Get()->transform().position());
+    const Vec3 headAt = OnScreen(hammer->target.Get()->FindChild("Head")->transform().position());
+    for (const Vec3& p : {bladeAt, headAt}) {
+        ASSERT_GT(p.z, 0);
+        ASSERT_TRUE(p.x >= 0 && p.x < kW && p.y >= 0 && p.y < kH) << "in view";
+    }
+    EXPECT_FALSE(plain.At(int(bladeAt.x), int(bladeAt.y)).Bluish()) << "the blade is drawn over the water";
+    EXPECT_FALSE(plain.At(int(headAt.x), int(headAt.y)).Bluish()) << "so is the hammer's head";
+
+    ASSERT_GT(game::MoverPreview::AddGhosts(runner_->world()), 0u);
+    const shot::Image preview = renderer_->Render(runner_->world());
+    shot::Keep(preview, "obstacles_preview");
+    // The blade rests at one end of its track; the ghost of the other end (phase 0.5) lies over
+    // water and lightens it.
+    const Vec3 farEnd = OnScreen(blade->PoseAt(0.5f).position);
+    const shot::Rgb before = plain.At(int(farEnd.x), int(farEnd.y)), after = preview.At(int(farEnd.x), int(farEnd.y));
+    EXPECT_TRUE(before.Bluish()) << "water at the far end of the track without the preview";
+    EXPECT_GT(after.r + after.g + after.b, before.r + before.g + before.b + 40) << "a white ghost at 20 % there";
+    EXPECT_LT(after.DistanceTo(shot::Rgb{255, 255, 255}), before.DistanceTo(shot::Rgb{255, 255, 255}));
+}
