@@ -1,0 +1,35 @@
+// How the game feels to a new player: an overshoot falls rather than floats, the first frame
+// is already framed, and the first level says one thing at a time.
+#include "engine/render/Camera.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
+#include "game/core/GameEvents.h"
+#include "game/scenario/ScenarioRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using Result = game::PlayerController::ThrowResult;
+
+TEST(FeelScenario, AnOvershootReachesTheWaterSoonAfterLeavingTheBase) {
+    for (int t = 0; t < scenario::kTemplateCount; ++t) {
+        scenario::ScenarioRun run(scenario::SavedLevelWithoutTutorial(t));
+        ASSERT_TRUE(run.loaded());
+        run->Frames(2);
+        game::PlayerController& p = run.player();
+        run.ThrowAtBarStep(60);
+        ASSERT_TRUE(run.RunUntil([&] { return p.throwResult == Result::inWater; })) << t;
+        const double left = run->time();
+        const float feet = p.transform().position().y;
+        ASSERT_EQ(run->Until("OnPlayerHitWater", 10), engine::StepResult::Done) << t;
+        const double fall = run->time() - left;
+        const float surface = run->Events("OnPlayerHitWater").back().args.at(0).get<float>();
+        EXPECT_LT(fall, 1.0) << "template " << t << ": off the base at " << feet << ", the surface at " << surface;
+        EXPECT_NEAR(p.transform().position().y, surface, 0.25f) << "he meets the water at its surface";
+    }
+}
+
+}  // namespace
