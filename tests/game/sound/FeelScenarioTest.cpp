@@ -33,3 +33,29 @@ TEST(FeelScenario, AnOvershootReachesTheWaterSoonAfterLeavingTheBase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FeelScenario, TheFirstFrameIsAlreadyFramed) {
+    for (int t = 0; t < scenario::kTemplateCount; ++t) {
+        for (int saved : {t, scenario::SavedLevelWithoutTutorial(t)}) {
+            scenario::ScenarioRun run(saved);
+            ASSERT_TRUE(run.loaded());
+            engine::Object* rig = run->world().FindObject("CameraRig");
+            ASSERT_TRUE(rig);
+            run->Frame();
+            const engine::Quat first = rig->transform().rotation();
+            const engine::Vec3 player = run.player().transform().position();
+            EXPECT_LT(glm::length(rig->transform().position() - player), 1e-4f) << "level " << saved;
+            float swing = 0.0f;
+            for (int i = 0; i < 30; ++i) {
+                run->Frame();
+                const float d = glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(first, rig->transform().rotation())))));
+                swing = std::max(swing, d);
+            }
+            EXPECT_LT(swing, 0.5f) << "level " << saved << ": the camera turns after the first frame, by " << swing << " degrees";
+        }
+    }
+}
+
+}  // namespace
