@@ -56,6 +56,9 @@ int RunShot(const Options& options) {
         return 2;
     }
     const bool finished = runner.RunSteps(steps);
+    // A picture is of a frame that has run, as `play` shows it: with no steps, the first
+    // (the level generated, the player placed, the first prompt up).
+    if (runner.frame() == 0) runner.Frame();
     for (const std::string& note : runner.notes()) std::fprintf(stderr, "flexfling shot: %s\n", note.c_str());
     if (options.previewMovers) game::MoverPreview::AddGhosts(runner.world());
 

@@ -59,3 +59,25 @@ TEST(FeelScenario, TheFirstFrameIsAlreadyFramed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FeelScenario, TheFirstLevelSaysOneThingAtATime) {
+    struct Case {
+        int savedLevel;
+        bool hint, holdText;
+    } cases[] = {{0, false, true}, {3, true, false}};
+    for (const Case& c : cases) {
+        scenario::ScenarioRun run(c.savedLevel);
+        ASSERT_TRUE(run.loaded());
+        run->Frame();
+        engine::Object* hint = run->world().FindObject("Hint");
+        engine::Object* hold = run->world().FindObject("HoldText");
+        ASSERT_TRUE(hint && hold);
+        EXPECT_EQ(hint->activeInHierarchy(), c.hint) << "level " << c.savedLevel;
+        EXPECT_EQ(hold->activeInHierarchy() && hold->GetComponentInParent<engine::Canvas>()->visible(), c.holdText)
+            << "level " << c.savedLevel;
+    }
+}
+
+}  // namespace
