@@ -163,6 +163,35 @@ TEST(SoundScenario, FootstepsFallOnTheStridesOfTheRunCycle) {
     EXPECT_GT(gaps.back(), gaps.front()) << "the run slows down towards its stop, and so do the steps";
 }
 
+TEST(SoundScenario, TheIceSlideLoopsWhileHeRunsOnIceAndStopsWhenHeLeavesIt) {
+    SoundRun run(3);
+    for (int s = 0; s < 2; ++s) {
+        run->Throw((kGoodThrow[0][s] - 0.5f) / 60.0f);
+        ASSERT_EQ(run->Until("OnPlayerPositionResetted", 10), engine::StepResult::Done);
+    }
+    game::PlayerController& p = run.player();
+    run->Throw((kGoodThrow[0][2] - 0.5f) / 60.0f);
+    int onIce = 0, loopsStarted = 0, stepsOnIce = 0;
+    bool stoppedAfterIce = false;
+    for (int i = 0; i < 600 && p.isPlayerMoving; ++i) {
+        const std::size_t from = run.mark();
+        run->Frame();
+        const bool ice = p.currentTerrainType == game::TerrainType::ice;
+        onIce += ice;
+        for (std::size_t k = from; k < run->trace().size(); ++k) {
+            const auto& e = run->trace()[k];
+            if (e.event != "sound") continue;
+            if (e.args[0] == "loop" && e.args[1] == "ice_slide") ++loopsStarted;
+            if (e.args[0] == "stop" && e.args[1] == "ice_slide") stoppedAfterIce = !ice;
+            if (ice && e.args[1].get<std::string>().rfind("footstep", 0) == 0) ++stepsOnIce;
+        }
+    }
+    ASSERT_GT(onIce, 10) << "the third segment's run crosses the ice";
+    EXPECT_EQ(loopsStarted, 1) << "one slide for the whole patch";
+    EXPECT_TRUE(stoppedAfterIce) << "the slide ends with the ice";
+    EXPECT_EQ(stepsOnIce, 0) << "no footsteps while sliding";
+}
+
 TEST(SoundScenario, NoCuePlaysDuringThePause) {
     SoundRun run(3);
     run->world().NotifyApplicationPause(true);
