@@ -51,7 +51,7 @@ target_compile_definitions(engine_render PRIVATE FF_FONT_FILE="${FF_FONT_FILE}")
 add_dependencies(engine_render ff_font)
 
 ff_engine_lib(engine_physics physics)
-ff_link(engine_physics engine_core engine_render)
+ff_link(engine_physics engine_core)
 if(TARGET engine_physics)
   get_target_property(_t engine_physics TYPE)
   if(_t STREQUAL "INTERFACE_LIBRARY")

@@ -25,6 +25,12 @@ const MeshPtr& MeshRenderer::DrawMesh() {
     return mesh;
 }
 
+std::optional<LocalBox> MeshRenderer::LocalBounds() {
+    const MeshPtr& m = DrawMesh();
+    if (!m || m->positions.empty()) return std::nullopt;
+    return LocalBox{m->bounds.center(), m->bounds.size()};
+}
+
 const MaterialPtr& MeshRenderer::sharedMaterial() {
     if (!shared_) {
         shared_ = std::make_shared<Material>();

@@ -11,6 +11,9 @@
 // The built-in mesh is looked up again whenever `mesh` is empty, so copies of a template
 // (which copy the authored name, not the pointer) draw too.
 //
+// As a LocalBoundsProvider it answers with the bounds of the mesh it would draw now (so a
+// box collider added to the object fits the mesh).
+//
 // Not here: drawing itself (FrameBuilder reads renderers each frame), shadows.
 #pragma once
 
@@ -18,13 +21,14 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/LocalBoundsProvider.h"
 
 #include <map>
 #include <string>
 
 namespace engine {
 
-class MeshRenderer : public Component {
+class MeshRenderer : public Component, public LocalBoundsProvider {
 public:
     std::string meshName;  // authored; resolved to `mesh` when loaded
     MeshPtr mesh;
@@ -41,6 +45,8 @@ public:
     // The mesh to draw this frame (a skinned body returns its deformed copy); null draws
     // nothing.
     virtual const MeshPtr& DrawMesh();
+    // The draw mesh's bounds; empty without a mesh or vertices.
+    std::optional<LocalBox> LocalBounds() override;
     // The shared material (made from the authored colour and shader on first use).
     const MaterialPtr& sharedMaterial();
     void SetSharedMaterial(MaterialPtr m) { shared_ = std::move(m); instanced_ = false; }

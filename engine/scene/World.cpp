@@ -345,6 +345,7 @@ void World::Detach(Object& o) {
     auto it = std::find(list.begin(), list.end(), &o);
     if (it != list.end()) list.erase(it);
     o.parent_ = nullptr;
+    o.transform_.ParentChanged();
 }
 
 void World::DestroyNow(Object& object) {
