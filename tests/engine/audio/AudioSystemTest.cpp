@@ -28,10 +28,10 @@ public:
         calls_.push_back({loop ? "loop" : "play", v, c.name, vol, p});
     }
     void SetVoiceVolume(int v, float vol) override { calls_.push_back({"volume", v, "", vol, 0}); }
-    void StopVoice(int v, float) override { calls_.push_back({"stop", v}); }
-    void PlayMusic(const engine::SoundClip* c, float vol, float) override { calls_.push_back({"music", -1, c ? c->name : "", vol}); }
-    void SetMusicVolume(float vol, float) override { calls_.push_back({"musicVolume", -1, "", vol}); }
-    void SetPaused(bool p) override { calls_.push_back({p ? "pause" : "resume"}); }
+    void StopVoice(int v, float) override { calls_.push_back({"stop", v, "", 0, 0}); }
+    void PlayMusic(const engine::SoundClip* c, float vol, float) override { calls_.push_back({"music", -1, c ? c->name : "", vol, 0}); }
+    void SetMusicVolume(float vol, float) override { calls_.push_back({"musicVolume", -1, "", vol, 0}); }
+    void SetPaused(bool p) override { calls_.push_back({p ? "pause" : "resume", -1, "", 0, 0}); }
 
 private:
     std::vector<Call>& calls_;
