@@ -37,7 +37,6 @@ void SoundDirector::OnCreate() {
     Listen(GameEvents::OnGateTriggered, &SoundDirector::HandleGateTriggered);
     Listen(GameEvents::OnPlayerHitWater, &SoundDirector::HandlePlayerHitWater);
     Listen(GameEvents::OnPathSegmentCollapse, &SoundDirector::HandlePathSegmentCollapse);
-    Listen(GameEvents::OnFinalMinigameTriggered, &SoundDirector::HandleFinalMinigameTriggered);
     settings_ = GameSettingsFile::Load();
     Apply();
     lastTimeScale_ = world().time().timeScale;
@@ -137,8 +136,6 @@ void SoundDirector::HandlePlayerHitWater(float) {
 }
 
 void SoundDirector::HandlePathSegmentCollapse() { Cue("collapse"); }
-
-void SoundDirector::HandleFinalMinigameTriggered(FinalMinigame*) {}
 
 void SoundDirector::HandlePlayerTrigger(std::string_view trigger) {
     if (trigger == "punchR" || trigger == "punchL") {

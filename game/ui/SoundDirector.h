@@ -16,7 +16,8 @@
 //   the "getHit" trigger          "knockback";  the "ko" trigger: "knockout"
 //   OnGateTriggered               "gate_gain" (adder, multiplier), "gate_loss" (subtractor, divider)
 //   OnGemCollected                "gem";  a gem icon counted by the money counter: "counter_tick"
-//   each multiplier cube reached  "cube_ding", a semitone higher per cube
+//   each multiplier cube reached  "cube_ding" is in the bank; it is wired to the final
+//                                 minigame's count of cubes reached once the minigame is built
 //   slow motion begins (the boss) "boss_boom"   + a long pulse
 //   the completed screen's confetti  "confetti"
 //   OnLevelCompleted              "level_complete";  OnLevelFailed: "game_over"; both duck the music
@@ -57,7 +58,6 @@ class PoseDriver;
 class PathSegment;
 class MoneyUI;
 class LevelCompleted;
-class FinalMinigame;
 
 class SoundDirector : public engine::Component {
 public:
@@ -90,7 +90,6 @@ public:
     void HandleGateTriggered(GateType type, int32_t value);
     void HandlePlayerHitWater(float height);
     void HandlePathSegmentCollapse();
-    void HandleFinalMinigameTriggered(FinalMinigame* minigame);
     void HandlePlayerTrigger(std::string_view trigger);
 
     // Pulses, strength 0..1 and real seconds.
