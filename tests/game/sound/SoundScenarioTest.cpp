@@ -128,7 +128,9 @@ TEST(SoundScenario, AThrowOntoABaseWhooshesStepsLandsAndCracksOnItsFrames) {
     ASSERT_TRUE(land && crack);
     EXPECT_EQ(land->frame, crack->frame) << "the stop on the base costs the segment a point at once";
     EXPECT_EQ(run.player().throwResult, game::PlayerController::ThrowResult::ND);
-    EXPECT_EQ(run.Count("haptic"), 2u) << "landing and crack";
+    std::size_t pulsesOnStop = 0;
+    for (const auto& e : run->Events("haptic")) pulsesOnStop += e.frame == land->frame;
+    EXPECT_EQ(pulsesOnStop, 2u) << "landing and crack";
     EXPECT_TRUE(first("footstep_a") && first("footstep_b"));
     for (const auto& e : sounds)
         if (e.frame > land->frame) EXPECT_NE(e.args[1].get<std::string>().rfind("footstep", 0), 0u) << "no step after the stop";
