@@ -6,6 +6,7 @@
 #include "engine/scene/World.h"
 #include "game/core/GameEvents.h"
 #include "game/core/SaveLoadManager.h"
+#include "game/level/FinalMinigame.h"
 #include "game/level/WaterController.h"
 #include "game/player/Fsm.h"
 #include "game/player/PlayerController.h"
@@ -37,6 +38,7 @@ void SoundDirector::OnCreate() {
     Listen(GameEvents::OnGateTriggered, &SoundDirector::HandleGateTriggered);
     Listen(GameEvents::OnPlayerHitWater, &SoundDirector::HandlePlayerHitWater);
     Listen(GameEvents::OnPathSegmentCollapse, &SoundDirector::HandlePathSegmentCollapse);
+    Listen(GameEvents::OnFinalMinigameTriggered, &SoundDirector::HandleFinalMinigameTriggered);
     settings_ = GameSettingsFile::Load();
     Apply();
     lastTimeScale_ = world().time().timeScale;
@@ -137,6 +139,11 @@ void SoundDirector::HandlePlayerHitWater(float) {
 
 void SoundDirector::HandlePathSegmentCollapse() { Cue("collapse"); }
 
+void SoundDirector::HandleFinalMinigameTriggered(FinalMinigame* minigame) {
+    minigame_ = engine::Handle<FinalMinigame>(minigame);
+    cubesRung_ = minigame ? minigame->currentMultiplierCounter : 0;
+}
+
 void SoundDirector::HandlePlayerTrigger(std::string_view trigger) {
     if (trigger == "punchR" || trigger == "punchL") {
         Cue(trigger == "punchR" ? "punch_right" : "punch_left");
@@ -209,6 +216,11 @@ void SoundDirector::ObserveLevel() {
             Pulse(kCrackPulse);
         }
         seen = segment->hp;
+    }
+    if (const FinalMinigame* minigame = minigame_.Get()) {
+        // One ding per cube reached, each a semitone above the last.
+        for (; cubesRung_ < minigame->currentMultiplierCounter; ++cubesRung_)
+            Cue("cube_ding", 1.0f, std::exp2(static_cast<float>(cubesRung_) / 12.0f));
     }
     const float scale = world().time().timeScale;
     if (scale < 1.0f && lastTimeScale_ >= 1.0f) {

@@ -16,8 +16,7 @@
 //   the "getHit" trigger          "knockback";  the "ko" trigger: "knockout"
 //   OnGateTriggered               "gate_gain" (adder, multiplier), "gate_loss" (subtractor, divider)
 //   OnGemCollected                "gem";  a gem icon counted by the money counter: "counter_tick"
-//   each multiplier cube reached  "cube_ding" is in the bank; it is wired to the final
-//                                 minigame's count of cubes reached once the minigame is built
+//   each multiplier cube reached  "cube_ding", a semitone higher per cube (the minigame's count)
 //   slow motion begins (the boss) "boss_boom"   + a long pulse
 //   the completed screen's confetti  "confetti"
 //   OnLevelCompleted              "level_complete";  OnLevelFailed: "game_over"; both duck the music
@@ -25,7 +24,7 @@
 // What has no bus event is observed after every update, from collaborators found once: the
 // player (moving, speed, terrain, throw result), his animator's triggers (engine cue
 // signal), the pose driver's stride pace, the level's segments' hit points, the money
-// counter, the completed screen's confetti and the world's time scale.
+// counter, the completed screen's confetti, the minigame's cubes and the world's time scale.
 //
 // Settings: the switches of GameSettings are read when the director is created and applied
 // to the audio system (effects, music) and the haptics; SetSettings (the settings panel)
@@ -58,6 +57,7 @@ class PoseDriver;
 class PathSegment;
 class MoneyUI;
 class LevelCompleted;
+class FinalMinigame;
 
 class SoundDirector : public engine::Component {
 public:
@@ -90,6 +90,7 @@ public:
     void HandleGateTriggered(GateType type, int32_t value);
     void HandlePlayerHitWater(float height);
     void HandlePathSegmentCollapse();
+    void HandleFinalMinigameTriggered(FinalMinigame* minigame);
     void HandlePlayerTrigger(std::string_view trigger);
 
     // Pulses, strength 0..1 and real seconds.
@@ -114,6 +115,8 @@ private:
     engine::Handle<PoseDriver> pose_;
     engine::Handle<MoneyUI> money_;
     engine::Handle<LevelCompleted> completed_;
+    engine::Handle<FinalMinigame> minigame_;  // from its start on
+    int32_t cubesRung_ = 0;
     std::vector<std::pair<engine::Handle<PathSegment>, int32_t>> segments_;  // with the hit points last seen
     engine::VoiceHandle slide_;
     bool wasMoving_ = false;

@@ -4,6 +4,8 @@
 #include "engine/platform/Files.h"
 #include "engine/scene/World.h"
 #include "game/core/GameEvents.h"
+#include "game/level/FinalMinigame.h"
+#include "game/level/EnemyController.h"
 #include "game/player/Fsm.h"
 #include "game/player/PoseDriver.h"
 #include "game/ui/GameSettings.h"
@@ -192,6 +194,46 @@ TEST(SoundScenario, TheIceSlideLoopsWhileHeRunsOnIceAndStopsWhenHeLeavesIt) {
     EXPECT_EQ(loopsStarted, 1) << "one slide for the whole patch";
     EXPECT_TRUE(stoppedAfterIce) << "the slide ends with the ice";
     EXPECT_EQ(stepsOnIce, 0) << "no footsteps while sliding";
+}
+
+TEST(SoundScenario, TheMinigameDingsEachCubeHigherAndTheBossFightBooms) {
+    scenario::ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
+    ASSERT_TRUE(run.loaded());
+    run->Frames(2);
+    const int last = static_cast<int>(kGoodThrow[0].size()) - 1;
+    run.PlayToSegment(0, last);
+    game::PlayerController& p = run.player();
+    run.ThrowAtBarStep(kGoodThrow[0][last]);
+    run.RunUntil([&] { return p.isMinigame || (p.throwInputEnabled && p.currentSplineIndex > last); }, 15.0);
+    if (!p.isMinigame) {
+        run.ThrowAtBarStep(20);
+        run.RunUntil([&] { return p.isMinigame; }, 10.0);
+    }
+    ASSERT_TRUE(p.isMinigame);
+    game::FinalMinigame& m = *run->world().FindFirst<game::FinalMinigame>();
+    for (auto& e : m.spawnedEnemies) e->object().SetActive(false);  // an empty walk up to the boss
+    run->ClearTrace();
+    ASSERT_EQ(run->Until("OnLevelCompleted", 60.0), engine::StepResult::Done);
+    run->Run("wait 1");
+
+    std::vector<float> dings;
+    int booms = 0;
+    uint64_t boomFrame = 0;
+    for (const auto& e : run->Events("sound")) {
+        if (e.args[0] != "play") continue;
+        if (e.args[1] == "cube_ding") dings.push_back(e.args[3].get<float>());
+        if (e.args[1] == "boss_boom") ++booms, boomFrame = e.frame;
+    }
+    EXPECT_EQ(dings.size(), m.multipliers.size()) << "one ding per cube";
+    for (std::size_t i = 1; i < dings.size(); ++i) EXPECT_GT(dings[i], dings[i - 1]) << "cube " << i;
+    EXPECT_EQ(booms, 1);
+    bool bossPulse = false;
+    for (const auto& e : run->Events("haptic")) bossPulse = bossPulse || (e.frame == boomFrame && e.args[0] == 1.0);
+    EXPECT_TRUE(bossPulse) << "the boss hit is felt";
+    std::vector<std::string> ends;
+    for (const auto& e : run->Events("sound"))
+        if (e.args[0] == "play" && (e.args[1] == "level_complete" || e.args[1] == "confetti")) ends.push_back(e.args[1]);
+    EXPECT_EQ(ends, (std::vector<std::string>{"level_complete", "confetti"}));
 }
 
 TEST(SoundScenario, NoCuePlaysDuringThePause) {
