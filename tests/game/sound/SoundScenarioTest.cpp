@@ -134,8 +134,11 @@ TEST(SoundScenario, AThrowOntoABaseWhooshesStepsLandsAndCracksOnItsFrames) {
     for (const auto& e : run->Events("haptic")) pulsesOnStop += e.frame == land->frame;
     EXPECT_EQ(pulsesOnStop, 2u) << "landing and crack";
     EXPECT_TRUE(first("footstep_a") && first("footstep_b"));
-    for (const auto& e : sounds)
-        if (e.frame > land->frame) EXPECT_NE(e.args[1].get<std::string>().rfind("footstep", 0), 0u) << "no step after the stop";
+    for (const auto& e : sounds) {
+        if (e.frame > land->frame) {
+            EXPECT_NE(e.args[1].get<std::string>().rfind("footstep", 0), 0u) << "no step after the stop";
+        }
+    }
 }
 
 TEST(SoundScenario, FootstepsFallOnTheStridesOfTheRunCycle) {
