@@ -33,6 +33,9 @@ int RunShot(const Options& options) {
     if (!run) return 2;
     engine::HeadlessRunner& runner = *run->runner;
     const bool finished = runner.RunSteps(run->steps);
+    // A picture is of a frame that has run, as `play` shows it: with no steps, the first
+    // (the level generated, the player placed, the first prompt up).
+    if (runner.frame() == 0) runner.Frame();
     for (const std::string& note : runner.notes()) std::fprintf(stderr, "flexfling shot: %s\n", note.c_str());
     if (options.previewMovers) game::MoverPreview::AddGhosts(runner.world());
 

@@ -1,7 +1,7 @@
 # Benchmarks: every bench/*.cpp joins one Google Benchmark program, `flexfling_bench`.
 file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 add_executable(flexfling_bench ${BENCH_SOURCES})
-target_link_libraries(flexfling_bench PRIVATE flexfling_app engine_gl benchmark::benchmark
+target_link_libraries(flexfling_bench PRIVATE flexfling_app engine_audio_sdl engine_gl benchmark::benchmark
   benchmark::benchmark_main)
 target_compile_definitions(flexfling_bench PRIVATE FF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 # ServicesBench runs the tests' loopback collector (tests/support, cpp-httplib).

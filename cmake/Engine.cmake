@@ -55,6 +55,10 @@ ff_engine_module(engine_fracture fracture USES engine_content engine_math engine
 ff_engine_module(engine_ui ui USES engine_content engine_input engine_math engine_platform engine_render
   engine_scene)
 
+# Sound and haptics: the voice pool, the music, the cue bank and the trace backends. No device
+# library: the SDL2_mixer backend is engine_audio_sdl below.
+ff_engine_module(engine_audio audio USES engine_content engine_math engine_platform engine_runtime engine_scene)
+
 # Uploads: the durable event queue and its uploader thread, on libcurl.
 find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)
@@ -62,13 +66,13 @@ ff_engine_module(engine_net net USES engine_content engine_platform
   PACKAGES CURL::libcurl Threads::Threads nlohmann_json::nlohmann_json)
 
 # The scripted fixed-step runner behind `flexfling sim` and the scenario tests.
-ff_engine_module(engine_headless headless USES engine_content engine_input engine_platform engine_runtime
-  engine_scene engine_ui PACKAGES nlohmann_json::nlohmann_json)
+ff_engine_module(engine_headless headless USES engine_audio engine_content engine_input engine_platform
+  engine_runtime engine_scene engine_ui PACKAGES nlohmann_json::nlohmann_json)
 
 # `engine` (the files directly in engine/): the registration of every component type the
 # modules define, so a program registers the engine's types with one call.
-ff_engine_module(engine . USES engine_anim engine_fracture engine_physics engine_render engine_spline
-  engine_ui)
+ff_engine_module(engine . USES engine_anim engine_audio engine_fracture engine_physics engine_render
+  engine_spline engine_ui)
 
 # The OpenGL ES 3.0 backend, windows and offscreen contexts. Only the app and its GL tests
 # link it, so headless tests never need a GPU or a display (the aarch64 check builds without).
@@ -79,6 +83,11 @@ if(FF_BUILD_APP)
   ff_engine_module(engine_gl render/gl USES engine_input engine_render engine_scene engine_ui
     PACKAGES PkgConfig::SDL2 PkgConfig::GLES)
   target_include_directories(engine_gl SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+  # The device side of sound and haptics (SDL2_mixer, SDL's haptic and controller rumble):
+  # only `flexfling play`, the audio benchmark and the device test open it.
+  pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+  ff_engine_module(engine_audio_sdl audio/sdl USES engine_audio engine_platform
+    PACKAGES PkgConfig::SDL2 PkgConfig::SDL2_MIXER)
 endif()
 
 # Writes <build>/library-graph.txt for scripts/check-layers: one line per library of ours,

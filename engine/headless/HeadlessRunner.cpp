@@ -1,5 +1,6 @@
 #include "engine/headless/HeadlessRunner.h"
 
+#include "engine/audio/SoundLibrary.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Log.h"
@@ -33,6 +34,7 @@ HeadlessRunner::HeadlessRunner(RunnerSettings settings) : settings_(std::move(se
     if (settings_.registerTypes) settings_.registerTypes(TypeRegistry::Global());
     if (!settings_.dataDir.empty()) DataDirectory::Set(settings_.dataDir);
     content_ = std::make_unique<ContentLibrary>(settings_.contentDir);
+    SoundLibrary::Shared().SetDirectory(settings_.contentDir / "sounds");
     world_ = std::make_unique<World>();
     content_->InstallSceneLoader(*world_);
     world_->Service<Input>().SetSource(&pointer_);

@@ -117,14 +117,18 @@ TEST_F(CameraControllerTest, ZoomMovesAtMostZoomSpeedPerSecond) {
     EXPECT_NEAR(step, 3.0f * world.time().smoothDeltaTime, 1e-5f);
 }
 
-TEST_F(CameraControllerTest, FollowsThePlayersPositionAtOnceAndHisHeadingSmoothly) {
+TEST_F(CameraControllerTest, CutsToThePlayerOnTheFirstFrameThenFollowsHisPositionAtOnceAndHisHeadingSmoothly) {
     player->transform().SetPositionAndRotation({-4, 1, 20}, math::Euler(0, 120, 0));
     RunFrame(world, kDt);
     EXPECT_EQ(rig->position(), player->transform().position());
-    float turned = YawGap(Yaw(*rig), 35.0f);
+    EXPECT_NEAR(YawGap(Yaw(*rig), 125.0f), 0.0f, 1e-3f) << "a level opens framed";
+    player->transform().SetPositionAndRotation({-2, 1, 24}, math::Euler(0, 200, 0));
+    RunFrame(world, kDt);
+    EXPECT_EQ(rig->position(), player->transform().position());
+    float turned = YawGap(Yaw(*rig), 125.0f);
     EXPECT_NEAR(turned, 40.0f * world.time().smoothDeltaTime, 1e-3f);
     Run(4.0f);
-    EXPECT_NEAR(YawGap(Yaw(*rig), 125.0f), 0.0f, 1e-3f);
+    EXPECT_NEAR(YawGap(Yaw(*rig), 205.0f), 0.0f, 1e-3f);
     EXPECT_NEAR(rig->eulerAngles().x, 10.0f, 1e-3f);
 }
 
