@@ -7,7 +7,8 @@
 // that differ only in such overrides can still be drawn together. The main colour drawn is
 // the block's "_BaseColor" if set, else the material's main colour.
 // Authored fields: "mesh" (a built-in mesh name: cube, cylinder, sphere, capsule, plane,
-// quad), "color", "shader" (lit, unlit, water), "smoothness", "visible".
+// quad), "color", "shader" (lit, unlit, water; any other name is a load error), "smoothness",
+// "visible".
 // The built-in mesh is looked up again whenever `mesh` is empty, so copies of a template
 // (which copy the authored name, not the pointer) draw too.
 //
@@ -33,7 +34,7 @@ public:
     std::string meshName;  // authored; resolved to `mesh` when loaded
     MeshPtr mesh;
     Color color{1, 1, 1, 1};  // authored main colour of the shared material
-    std::string shader = "lit";
+    Shading shader = Shading::lit;
     float smoothness = 0.3f;
     bool visible = true;
 
@@ -59,7 +60,9 @@ public:
     const std::map<std::string, Color>& propertyBlock() const { return block_; }
     // The colour that will be drawn for `property` ("" for the main colour): the property
     // block first, then the material.
-    Color EffectiveColor(const std::string& property = "") ;
+    Color EffectiveColor(const std::string& property);
+    // The main colour drawn: the block's "_BaseColor", else the material's main colour.
+    Color EffectiveColor();
 
 protected:
     void ResolveMesh();
@@ -71,3 +74,6 @@ private:
 };
 
 }  // namespace engine
+
+FF_ENUM_NAMES(engine::Shading, {engine::Shading::lit, "lit"}, {engine::Shading::unlit, "unlit"},
+              {engine::Shading::water, "water"});

@@ -125,6 +125,7 @@ void World::RegisterComponent(Component& c) {
     ordered_.push_back(&c);
     if (c.frameHooks_ & kUpdateHook) updating_.push_back(&c);
     if (c.frameHooks_ & kLateUpdateHook) lateUpdating_.push_back(&c);
+    index_.Add(c);
     ++liveComponents_;
 }
 
@@ -402,6 +403,7 @@ void World::FreeGraveyard() {
         ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), dead), ordered_.end());
         updating_.erase(std::remove_if(updating_.begin(), updating_.end(), dead), updating_.end());
         lateUpdating_.erase(std::remove_if(lateUpdating_.begin(), lateUpdating_.end(), dead), lateUpdating_.end());
+        index_.Compact();
         startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dead), startQueue_.end());
         destroyedSinceCompaction_ = 0;
     }
