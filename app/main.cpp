@@ -1,8 +1,9 @@
 // flexfling: play, sim, validate, shot. Parses the command line (Cli.h), fills in the
-// machine-dependent defaults and runs the command.
+// machine-dependent defaults and runs the command; play and shot go through
+// WindowCommands.h (in process in flexfling-windowed, handed to it by the headless program).
 #include "app/Cli.h"
 #include "app/Commands.h"
-#include "app/SdlPlatform.h"
+#include "app/WindowCommands.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Random.h"
 
@@ -32,8 +33,9 @@ int main(int argc, char** argv) {
 
     app::Options& options = parsed.options;
     if (options.contentDir.empty()) options.contentDir = std::string(FF_SOURCE_DIR) + "/content";
+    const bool windowed = options.command == "play" || options.command == "shot";
     if (options.command != "validate") {
-        if (options.dataDir.empty()) options.dataDir = app::SdlPrefPath();
+        if (options.dataDir.empty()) options.dataDir = app::DefaultDataDirectory();
         if (options.dataDir.empty()) options.dataDir = engine::DataDirectory::Fallback().string();
         engine::DataDirectory::Set(options.dataDir);
     }
@@ -44,10 +46,9 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (options.command == "play") return app::RunPlay(options);
+        if (windowed) return app::RunWindowCommand(options, argv);
         if (options.command == "sim") return app::RunSim(options);
         if (options.command == "validate") return app::RunValidate(options);
-        if (options.command == "shot") return app::RunShot(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "flexfling %s: internal error: %s\n", options.command.c_str(), e.what());
         return 3;
