@@ -129,6 +129,21 @@ struct ContentLibrary::Impl final : ContentLoader::Host {
         loaded[key] = ObjectHandle(root);
         return root;
     }
+
+    std::function<const Object*()> LaterTemplate(std::string_view name, std::string& problem) override {
+        if (auto it = loaded.find(std::string(name)); it != loaded.end() && it->second) {
+            return [h = it->second] { return h.Get(); };
+        }
+        if (FileOf(name, "template", problem).empty()) return nullptr;
+        // Called from the game's frames, long after the load that named it: its problems go
+        // to the log as well as to errors().
+        return [&library = owner, key = std::string(name)]() -> const Object* {
+            const std::size_t before = library.errors_.size();
+            const Object* root = library.Template(key);
+            for (std::size_t i = before; i < library.errors_.size(); ++i) Log::Error(library.errors_[i]);
+            return root;
+        };
+    }
 };
 
 namespace {

@@ -152,6 +152,13 @@ const Object* ContentLoader::FindTemplate(std::string_view name) {
     return t;
 }
 
+std::function<const Object*()> ContentLoader::FindTemplateLater(std::string_view name) {
+    std::string problem;
+    auto load = host_.LaterTemplate(name, problem);
+    if (!load) Error(problem);
+    return load;
+}
+
 const Object* ContentLoader::FindAsset(std::string_view name) {
     std::string problem;
     const Object* a = host_.LoadTemplate(name, "asset", problem);

@@ -48,6 +48,13 @@ public:
         // The root of template (or asset, per `kind`) `name`, loading it on first use. On
         // failure returns null and sets `problem` to what is wrong (without a location).
         virtual const Object* LoadTemplate(std::string_view name, std::string_view kind, std::string& problem) = 0;
+        // A loader of template `name` for later (LoadContext::FindTemplateLater); null and
+        // `problem` if the name is no content file. This default loads it now.
+        virtual std::function<const Object*()> LaterTemplate(std::string_view name, std::string& problem) {
+            const Object* t = LoadTemplate(name, "template", problem);
+            if (!t) return nullptr;
+            return [h = ObjectHandle(t)] { return h.Get(); };
+        }
         // One finished problem line.
         virtual void Report(std::string line) = 0;
         // One finished warning line (the load goes on).
@@ -75,6 +82,7 @@ public:
     void AfterReferences(std::function<void()> fn) override { afterReferences_.push_back(std::move(fn)); }
     const Object* FindTemplate(std::string_view name) override;
     const Object* FindAsset(std::string_view name) override;
+    std::function<const Object*()> FindTemplateLater(std::string_view name) override;
 
 private:
     struct Pending {

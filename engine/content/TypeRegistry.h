@@ -10,7 +10,7 @@
 // Supported field types: arithmetic, bool, std::string, enums with EnumTraits, Vec2/3/4, Quat
 // (as Euler degrees [x,y,z] or [x,y,z,w]), Color ([r,g,b] / [r,g,b,a] or "#rrggbb[aa]"),
 // std::vector<T>, std::map<std::string,T>, ObjectHandle and Handle<T> (relative object paths,
-// remapped on copy), TemplateRef, AssetRef<T>, and anything given a FieldTraits
+// remapped on copy), TemplateRef, LazyTemplateRef, AssetRef<T>, and anything given a FieldTraits
 // specialisation (for instance AnimationCurve in anim/).
 // Unknown types and unknown fields are errors; fields absent from the JSON keep the value the
 // component's constructor gave them. `Baked` members (results of OnEdited) are copied with
@@ -67,6 +67,14 @@ public:
     // if there is none.
     virtual const Object* FindTemplate(std::string_view name) = 0;
     virtual const Object* FindAsset(std::string_view name) = 0;
+    // A loader of the template `name` for later: checks now only that the name is a content
+    // file (else an error and null), reads and builds the file on the loader's first call.
+    // This default loads it now.
+    virtual std::function<const Object*()> FindTemplateLater(std::string_view name) {
+        const Object* t = FindTemplate(name);
+        if (!t) return nullptr;
+        return [h = ObjectHandle(t)] { return h.Get(); };
+    }
 };
 
 class FieldScope {
@@ -109,6 +117,26 @@ struct TemplateRef {
     ObjectHandle object;  // root of the template in the library world
     explicit operator bool() const { return static_cast<bool>(object); }
     const Object* get() const { return object.Get(); }
+};
+
+// A template loaded on first use, for lists of which a run needs few (the design's levels):
+// loading the content that names it checks only that the file exists; the file is read and
+// built, and its problems logged, at the first get(), which remembers the answer.
+struct LazyTemplateRef {
+    std::string name;
+    std::function<const Object*()> load;  // null when no template is named
+    explicit operator bool() const { return static_cast<bool>(load); }
+    const Object* get() const {
+        if (!tried_ && load) {
+            tried_ = true;
+            loaded_ = ObjectHandle(load());
+        }
+        return loaded_.Get();
+    }
+
+private:
+    mutable bool tried_ = false;
+    mutable ObjectHandle loaded_;
 };
 
 template <class T> struct AssetRef {
@@ -285,6 +313,18 @@ template <class T> struct FieldTraits<Handle<T>> {
         return true;
     }
     static void Copy(Handle<T>& d, const Handle<T>& s, const RefRemap& r) { d = r.Map(s); }
+};
+
+template <> struct FieldTraits<LazyTemplateRef> {
+    static bool Load(LazyTemplateRef& v, const Json& j, LoadContext& ctx) {
+        if (j.is_null()) { v = {}; return true; }
+        if (!j.is_string()) { ctx.Error("expected a template name, got " + JsonTypeName(j)); return false; }
+        v = {};
+        v.name = j.get<std::string>();
+        v.load = ctx.FindTemplateLater(v.name);
+        return static_cast<bool>(v.load);
+    }
+    static void Copy(LazyTemplateRef& d, const LazyTemplateRef& s, const RefRemap&) { d = s; }
 };
 
 template <> struct FieldTraits<TemplateRef> {

@@ -25,8 +25,9 @@ class GameDesignAsset : public engine::Component {
 public:
     // Sized by LevelsAsset::ConvertLevelsToPath; the game never reads it.
     std::vector<std::string> levelsPath;
-    // The level templates in play order.
-    std::vector<engine::TemplateRef> levels;
+    // The level templates in play order, each read when first played (a run plays few of
+    // them; reading one bakes its decks).
+    std::vector<engine::LazyTemplateRef> levels;
     PlayerControllerData playerConfig;
     // Hit points of every path segment.
     int32_t pathSegmentHp = 0;

@@ -10,6 +10,11 @@
 
 namespace game {
 
+void LevelGenerator::OnCreate() {
+    if (doNotInstantiateLevel) return;
+    if (GameDesign* design = GameDesign::Instance()) design->GetLevelToSpawn();
+}
+
 void LevelGenerator::SpawnLevel() {
     if (doNotInstantiateLevel) {
         LevelConfig* config = world().FindFirst<LevelConfig>();

@@ -7,7 +7,9 @@
 // copy adds are in place. With `doNotInstantiateLevel` it copies nothing and announces the
 // first active LevelConfig already in the scene instead (a level placed by hand for testing).
 // When no template or no LevelConfig can be found, it logs an error naming what is missing
-// and raises nothing.
+// and raises nothing. Level templates are read when first played: the generator asks for its
+// level when it is created, with the scene, so that reading it (and baking its decks) is part
+// of the load and not of the first frame.
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
@@ -26,6 +28,7 @@ public:
     // doNotInstantiateLevel, or when nothing could be copied).
     engine::ObjectHandle spawnedLevel() const { return spawned_; }
 
+    void OnCreate() override;
     void OnStart() override { SpawnLevel(); }
 
     static void Describe(engine::TypeBuilder<LevelGenerator>& t) {

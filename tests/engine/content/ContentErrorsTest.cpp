@@ -3,6 +3,7 @@
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/ContentLoader.h"
+#include "engine/platform/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,40 @@ TEST_F(ContentErrorsTest, AFileKeepsLoadingToReportAllItsProblems) {
                                 "many.json: R: components[1]: unknown component type \"Nope\"",
                                 "many.json: R: Probe.target: no object at \"Nowhere\"",
                             }));
+}
+
+// A template named for later is not read with the file that names it: only its name is
+// checked then; its own problems come (and are logged) when it is first asked for, once.
+TEST_F(ContentErrorsTest, ATemplateForLaterIsReadWhenFirstAskedForAndItsProblemsComeThen) {
+    TempDir dir;
+    std::ofstream(dir / "good.json") << R"({"name": "Good", "components": [{"type": "Probe", "label": "ok"}]})";
+    std::ofstream(dir / "broken.json") << R"({"name": "Broken", "components": [{"type": "Nope"}]})";
+    std::ofstream(dir / "menu.json") << R"({"name": "Menu", "children": [
+        {"name": "A", "components": [{"type": "Probe", "later": "good"}]},
+        {"name": "B", "components": [{"type": "Probe", "later": "broken"}]}]})";
+    std::ofstream(dir / "missing.json") << R"({"name": "M", "components": [{"type": "Probe", "later": "nope"}]})";
+    ContentLibrary lib(dir.path());
+    const Object* menu = lib.Template("menu");
+    ASSERT_NE(menu, nullptr) << "the broken template is not read yet";
+    EXPECT_TRUE(lib.errors().empty());
+    const Probe& a = *menu->FindChild("A")->GetComponent<Probe>();
+    const Probe& b = *menu->FindChild("B")->GetComponent<Probe>();
+    ASSERT_NE(a.later.get(), nullptr);
+    EXPECT_EQ(a.later.get()->GetComponent<Probe>()->label, "ok");
+    EXPECT_EQ(a.later.get(), lib.Template("good"));
+
+    std::vector<std::string> logged;
+    auto old = Log::SetSink([&](LogLevel, std::string_view line) { logged.emplace_back(line); });
+    EXPECT_EQ(b.later.get(), nullptr);
+    EXPECT_EQ(b.later.get(), nullptr);
+    Log::SetSink(old);
+    const std::string problem = "broken.json: Broken: components[0]: unknown component type \"Nope\"";
+    EXPECT_EQ(Count(lib.errors(), problem), 1u);
+    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged.empty() ? std::string::npos : logged[0].find(problem), std::string::npos);
+
+    EXPECT_EQ(lib.Template("missing"), nullptr) << "a name that is no file is an error at once";
+    EXPECT_EQ(Count(lib.errors(), "missing.json: M: Probe.later: template \"nope\" not found (no file nope.json)"), 1u);
 }
 
 TEST_F(ContentErrorsTest, ABrokenSceneLeavesNothingInTheWorldAndRunsNoHooks) {

@@ -46,6 +46,7 @@ struct Probe : Component {
     Handle<Probe> peer;
     std::vector<ObjectHandle> list;
     TemplateRef spawn;
+    LazyTemplateRef later;
     AssetRef<Settings> settings;
 
     // Baked by OnEdited: copied with templates, never authored.
@@ -61,7 +62,8 @@ struct Probe : Component {
         t.Field("label", &Probe::label).Field("kind", &Probe::kind).Field("offset", &Probe::offset);
         t.Field("tint", &Probe::tint).Field("points", &Probe::points).Field("weights", &Probe::weights);
         t.Field("target", &Probe::target).Field("peer", &Probe::peer).Field("list", &Probe::list);
-        t.Field("spawn", &Probe::spawn).Field("settings", &Probe::settings).Baked(&Probe::bakedLabel);
+        t.Field("spawn", &Probe::spawn).Field("later", &Probe::later).Field("settings", &Probe::settings);
+        t.Baked(&Probe::bakedLabel);
     }
     void OnEdited() override {
         ++edited;
