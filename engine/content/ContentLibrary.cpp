@@ -57,6 +57,8 @@ struct ContentLibrary::Impl final : ContentLoader::Host {
     std::set<std::string> failed;                          // failed during the current call
     std::vector<std::string> loading;                      // files being built, outermost first
     int calls = 0;                                         // public calls in progress
+    // Scene files as parsed on their first load: a reload builds the scene again from here.
+    std::unordered_map<std::string, Json> scenes;
 
     void Report(std::string line) override { owner.errors_.push_back(std::move(line)); }
     void Warn(std::string line) override { owner.warnings_.push_back(std::move(line)); }
@@ -191,13 +193,22 @@ const Object* ContentLibrary::Asset(std::string_view name) { return Load(name, "
 bool ContentLibrary::LoadScene(World& world, std::string_view name) {
     Call call(impl_->calls, impl_->failed, *library_);
     std::string problem;
-    fs::path file = impl_->FileOf(name, "scene", problem);
-    if (file.empty()) {
-        errors_.push_back(problem);
-        return false;
+    const std::string key(name);
+    auto it = impl_->scenes.find(key);
+    if (it == impl_->scenes.end()) {
+        fs::path file = impl_->FileOf(name, "scene", problem);
+        if (file.empty()) {
+            errors_.push_back(problem);
+            return false;
+        }
+        Json doc;
+        if (!ContentLoader(*impl_, registry_, world, key + ".json").ReadDocument(file, doc)) return false;
+        it = impl_->scenes.emplace(key, std::move(doc)).first;
     }
     world.BeginLoad();
-    Object* root = impl_->Build(world, std::string(name), file);
+    impl_->loading.push_back(key);
+    Object* root = ContentLoader(*impl_, registry_, world, key + ".json").LoadDocument(it->second);
+    impl_->loading.pop_back();
     world.EndLoad();
     return root != nullptr;
 }

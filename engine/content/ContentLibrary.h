@@ -5,7 +5,10 @@
 // loaded on first use into the library's own inert world (their components never run) and
 // are copied into a live world with World::Instantiate. An asset is a file whose root object
 // carries the asset's component (the design asset: a GameDesignAsset on the root of
-// "design"). Scenes are built directly into a live world.
+// "design"). Scenes are built directly into a live world; a scene file is read and parsed on
+// its first load only, and every later load (a reload) builds it from the parsed document,
+// since content does not change while the game runs. Templates named through a
+// LazyTemplateRef (the design's levels) are read when first used.
 // Every problem is collected as "file: object/path: field: what is wrong" (file relative to
 // the content directory) and the load that found it fails without leaving half-built objects.
 // Warnings (faults a field's loader works around, such as a repeated key in a map) are

@@ -197,9 +197,14 @@ void ContentLoader::ResolveAll() {
 
 // ---- reading ----
 Object* ContentLoader::LoadFile(const std::filesystem::path& path) {
+    Json doc;
+    return ReadDocument(path, doc) ? LoadDocument(doc) : nullptr;
+}
+
+bool ContentLoader::ReadDocument(const std::filesystem::path& path, Json& out) {
     Files::ReadFailure failure;
     std::optional<std::string> text = Files::Read(path, ContentLimits::kMaxFileBytes, failure);
-    if (text) return LoadText(*text);
+    if (text) return Parse(*text, out);
     switch (failure.kind) {
         case Files::ReadFailure::Kind::Missing: FileError("file not found"); break;
         case Files::ReadFailure::Kind::NotAFile: FileError("not a regular file"); break;
@@ -208,7 +213,7 @@ Object* ContentLoader::LoadFile(const std::filesystem::path& path) {
             break;
         case Files::ReadFailure::Kind::Unreadable: FileError("cannot be read: " + failure.reason); break;
     }
-    return nullptr;
+    return false;
 }
 
 bool ContentLoader::Parse(std::string_view text, Json& out) {
@@ -246,10 +251,13 @@ bool ContentLoader::Parse(std::string_view text, Json& out) {
 }
 
 Object* ContentLoader::LoadText(std::string_view text) {
+    Json doc;
+    return Parse(text, doc) ? LoadDocument(doc) : nullptr;
+}
+
+Object* ContentLoader::LoadDocument(const Json& doc) {
     assert(!used_ && "a ContentLoader builds one file once");
     used_ = true;
-    Json doc;
-    if (!Parse(text, doc)) return nullptr;
     world_.BeginLoad();
     root_ = BuildObject(doc, nullptr, "(root)");
     if (root_) ResolveAll();
@@ -304,14 +312,14 @@ void ContentLoader::LoadPose(Object& object, const Json& j) {
     }
 }
 
-void ContentLoader::LoadComponents(Object& object, Json& list) {
+void ContentLoader::LoadComponents(Object& object, const Json& list) {
     if (!list.is_array()) {
         FieldScope s(*this, "components");
         Error("expected a list of components, got " + JsonTypeName(list));
         return;
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
-        Json& cj = list[i];
+        const Json& cj = list[i];
         const std::string slot = "components[" + std::to_string(i) + "]";
         if (!cj.is_object()) {
             FieldScope s(*this, slot);
@@ -342,19 +350,17 @@ void ContentLoader::LoadComponents(Object& object, Json& list) {
             FieldScope es(*this, "enabled");
             FieldTraits<bool>::Load(enabled, *e, *this);
         }
-        // "type" and "enabled" are the loader's; every other key is a field of the type.
-        cj.erase("type");
-        cj.erase("enabled");
         Component& c = object.AddComponent(type->create(), type);
         ++components_;
         if (!enabled) c.SetEnabled(false);
         current_ = &object;
-        type->loadFields(c, cj, *this);
+        // "type" and "enabled" are the loader's; every other key is a field of the type.
+        type->loadFields(c, cj, *this, {"type", "enabled"});
         edited_.emplace_back(&c);
     }
 }
 
-void ContentLoader::ApplySet(Object& copy, Json& set, std::string_view templateName) {
+void ContentLoader::ApplySet(Object& copy, const Json& set, std::string_view templateName) {
     FieldScope s(*this, "set");
     if (!set.is_object()) {
         Error("expected an object of overrides {\"Child/Path:Type\": {fields}}, got " + JsonTypeName(set));
@@ -373,7 +379,7 @@ void ContentLoader::ApplySet(Object& copy, Json& set, std::string_view templateN
     };
     for (auto it = set.begin(); it != set.end(); ++it) {
         const std::string key = it.key();
-        Json& value = it.value();
+        const Json& value = it.value();
         FieldScope ks(*this, "[" + Quoted(key) + "]");
         std::size_t colon = key.rfind(':');
         const std::string objectPath = key.substr(0, colon);
@@ -421,10 +427,9 @@ void ContentLoader::ApplySet(Object& copy, Json& set, std::string_view templateN
             FieldScope es(*this, "enabled");
             bool enabled;
             if (FieldTraits<bool>::Load(enabled, *e, *this)) component->SetEnabled(enabled);
-            value.erase(e);
         }
         current_ = target;
-        type->loadFields(*component, value, *this);
+        type->loadFields(*component, value, *this, {"enabled"});
         edited_.emplace_back(component);
     }
 }
@@ -434,7 +439,7 @@ void ContentLoader::EditedCopy(const Object& copy) {
     for (const Object* child : copy.children()) EditedCopy(*child);
 }
 
-Object* ContentLoader::BuildObject(Json& j, Object* parent, const std::string& placeholder) {
+Object* ContentLoader::BuildObject(const Json& j, Object* parent, const std::string& placeholder) {
     const std::string parentPath = path_;
     struct Restore {
         std::string& path;
@@ -487,7 +492,7 @@ Object* ContentLoader::BuildObject(Json& j, Object* parent, const std::string& p
     std::string templateName;
     if (instance) {
         FieldScope s(*this, "template");
-        const Json& t = j["template"];
+        const Json& t = *j.find("template");
         if (!t.is_string()) {
             Error("expected a template name, got " + JsonTypeName(t));
         } else {

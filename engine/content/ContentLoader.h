@@ -70,6 +70,11 @@ public:
     Object* LoadFile(const std::filesystem::path& path);
     // The same from text already in memory.
     Object* LoadText(std::string_view text);
+    // The two halves of LoadFile: reading and parsing the file (false after reporting why it
+    // cannot be read or parsed), and building a parsed document, which is left as it was, so
+    // one document can be built again (a scene on every reload).
+    bool ReadDocument(const std::filesystem::path& path, Json& out);
+    Object* LoadDocument(const Json& doc);
 
     std::size_t errorCount() const { return errors_; }
 
@@ -93,10 +98,10 @@ private:
     };
 
     bool Parse(std::string_view text, Json& out);
-    Object* BuildObject(Json& j, Object* parent, const std::string& placeholder);
+    Object* BuildObject(const Json& j, Object* parent, const std::string& placeholder);
     void LoadPose(Object& object, const Json& j);
-    void LoadComponents(Object& object, Json& list);
-    void ApplySet(Object& copy, Json& set, std::string_view templateName);
+    void LoadComponents(Object& object, const Json& list);
+    void ApplySet(Object& copy, const Json& set, std::string_view templateName);
     void ResolveAll();
     std::string Location() const;
     void FileError(const std::string& message);

@@ -25,9 +25,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <memory>
@@ -404,12 +406,15 @@ template <class C> const std::vector<FieldInfo<C>>& FieldsOf() {
     return fields;
 }
 
-// Loads the keys of a JSON object into the described fields of `target`.
-template <class C> bool LoadDescribed(C& target, const Json& j, LoadContext& ctx) {
+// Loads the keys of a JSON object into the described fields of `target`, but for the keys
+// listed in `skip` (a component's "type" and "enabled" are the content loader's).
+template <class C>
+bool LoadDescribed(C& target, const Json& j, LoadContext& ctx, std::initializer_list<std::string_view> skip = {}) {
     if (!j.is_object()) { ctx.Error("expected an object of fields, got " + JsonTypeName(j)); return false; }
     const auto& fields = FieldsOf<C>();
     bool ok = true;
     for (auto it = j.begin(); it != j.end(); ++it) {
+        if (std::find(skip.begin(), skip.end(), std::string_view(it.key())) != skip.end()) continue;
         const FieldInfo<C>* f = nullptr;
         for (auto& fi : fields)
             if (fi.load && fi.name == it.key()) { f = &fi; break; }
@@ -455,7 +460,8 @@ struct HasCheckFields<C, std::void_t<decltype(std::declval<C&>().CheckFields(std
 // A registered component type: the scene's ComponentType plus JSON loading of its fields.
 class RegisteredType : public ComponentType {
 public:
-    std::function<bool(Component&, const Json&, LoadContext&)> loadFields;
+    // Loads a component's fields from a JSON object, but for the keys in the list.
+    std::function<bool(Component&, const Json&, LoadContext&, std::initializer_list<std::string_view>)> loadFields;
 };
 
 class TypeRegistry {
@@ -475,8 +481,8 @@ public:
         t->copyFields = [](Component& d, const Component& s, const RefRemap& r) {
             CopyDescribed(static_cast<C&>(d), static_cast<const C&>(s), r);
         };
-        t->loadFields = [](Component& c, const Json& j, LoadContext& ctx) {
-            bool ok = LoadDescribed(static_cast<C&>(c), j, ctx);
+        t->loadFields = [](Component& c, const Json& j, LoadContext& ctx, std::initializer_list<std::string_view> skip) {
+            bool ok = LoadDescribed(static_cast<C&>(c), j, ctx, skip);
             if constexpr (HasCheckFields<C>::value) ok = static_cast<C&>(c).CheckFields(ctx) && ok;
             return ok;
         };

@@ -1,9 +1,13 @@
 #include "ContentTestTypes.h"
+#include "support/TempDir.h"
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/runtime/FrameLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace engine;
 using namespace contenttest;
@@ -205,6 +209,21 @@ TEST_F(ContentLibraryTest, InstalledLoaderBuildsScenesByShortNameAndReloadRebuil
     EXPECT_NE(Find("Tree").FindChild("Extra"), nullptr);
     EXPECT_EQ(gCreates, 2 * creates);
     EXPECT_TRUE(lib.errors().empty()) << Lines(lib.errors());
+}
+
+TEST_F(ContentLibraryTest, AReloadBuildsTheSceneFromItsFirstReading) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes/s.json") << R"({"name": "Level", "children": [
+        {"name": "Setup", "components": [{"type": "Probe", "speed": 3}]}]})";
+    ContentLibrary own(dir.path());
+    own.InstallSceneLoader(world);
+    ASSERT_TRUE(world.LoadSceneNow("s")) << Lines(own.errors());
+    std::ofstream(dir / "scenes/s.json") << "not JSON any more";
+    world.LoadScene("s");
+    RunFrame(world, 1.0f / 60.0f);
+    EXPECT_TRUE(own.errors().empty()) << Lines(own.errors());
+    EXPECT_EQ(ProbeAt("Setup").speed, 3.0f) << "built again from the document parsed at the first load";
 }
 
 TEST_F(ContentLibraryTest, ValidateAllAcceptsValidContent) {

@@ -51,13 +51,14 @@ protected:
         DataDirectory::Set({});
     }
 
-    void Load(const std::string& rigFields) {
+    // A library reads a scene file once, so each variant of the rig is a scene of its own.
+    void Load(const std::string& rigFields, const std::string& scene = "level") {
         app::RegisterAllTypes(TypeRegistry::Global());
         DataDirectory::Set(data.path());
         Write(contentDir.path() / "design.json", kDesign);
-        Write(contentDir.path() / "scenes/level.json", Scene(rigFields));
+        Write(contentDir.path() / ("scenes/" + scene + ".json"), Scene(rigFields));
         library.InstallSceneLoader(world);
-        ASSERT_TRUE(world.LoadSceneNow("level")) << (library.errors().empty() ? "" : library.errors()[0]);
+        ASSERT_TRUE(world.LoadSceneNow(scene)) << (library.errors().empty() ? "" : library.errors()[0]);
         camera = world.FindFirst<CameraController>();
         player = world.FindFirst<game::PlayerController>();
         ASSERT_TRUE(camera && player);
@@ -188,7 +189,7 @@ TEST_F(CameraControllerTest, NoTurningOnceTheBossFightBegins) {
 
 TEST_F(CameraControllerTest, WithoutFollowingTheRigKeepsItsCreationRotation) {
     world.Clear();
-    Load(R"(, "followPlayerYRotation": false)");
+    Load(R"(, "followPlayerYRotation": false)", "level_unfollowed");
     Quat atCreation = rig->rotation();
     EXPECT_NEAR(Yaw(*rig), 35.0f, 1e-3f);
     player->transform().SetRotation(math::Euler(0, 200, 0));
