@@ -37,12 +37,32 @@ inline int SavedLevelWithoutTutorial(int templateIndex) { return templateIndex +
 
 // A release that lands on the base at the end of each segment of each level template, in bar
 // steps of 1/60 (the middle of each window; BaseWindowScenarioTest measures the windows and
-// checks that these stay well inside them).
+// checks that these stay well inside them), played from the segment's start. Where a stronger
+// enemy stands in the way (kAfterKnockback) it ends instead where he knocks the player back.
 inline const std::vector<std::vector<int>> kGoodThrow = {
     {38, 43, 37},
     {49, 45, 45, 37},
     {40, 44, 45, 36, 41},
 };
+
+// The segments whose good throw meets a stronger enemy: knocked back onto the path, the
+// player reaches the base with `release` (bar steps of 1/60, the middle of the window that
+// BaseWindowScenarioTest measures from where he then stands).
+struct AfterKnockback {
+    int templateIndex;
+    int segment;
+    int release;
+};
+inline const std::vector<AfterKnockback> kAfterKnockback = {
+    {1, 2, 32},
+};
+// The release after the knock-back on segment `segment` of template `t`; -1 where no stronger
+// enemy stands.
+inline int ReleaseAfterKnockback(int t, int segment) {
+    for (const AfterKnockback& k : kAfterKnockback)
+        if (k.templateIndex == t && k.segment == segment) return k.release;
+    return -1;
+}
 
 class ScenarioRun {
 public:
@@ -88,6 +108,21 @@ public:
     // Throws with the bar value `frames`/60 exactly (at 60 frames a second the bar moves by
     // 1/60 a frame, so these are the values a player can release at).
     void ThrowAtBarStep(int frames) { runner_->Throw((static_cast<float>(frames) - 0.5f) / 60.0f); }
+
+    // Plays segment `segment` of template `t` from its start onto its base with the good
+    // throws (two where a stronger enemy knocks him back), each up to the end of its reset.
+    void PlaySegment(int t, int segment) {
+        ThrowAtBarStep(kGoodThrow[t][segment]);
+        runner_->Until("OnPlayerPositionResetted");
+        if (const int after = ReleaseAfterKnockback(t, segment); after >= 0) {
+            ThrowAtBarStep(after);
+            runner_->Until("OnPlayerPositionResetted");
+        }
+    }
+    // Plays every segment before `segment`: the player then stands at its start.
+    void PlayToSegment(int t, int segment) {
+        for (int s = 0; s < segment; ++s) PlaySegment(t, s);
+    }
 
 private:
     testsupport::TempDir data_;

@@ -30,10 +30,7 @@ std::vector<Frame> RunOver(int t, int segment, const char* patch, bool withoutPa
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(t));
     EXPECT_TRUE(run.loaded());
     run->Frames(2);
-    for (int s = 0; s < segment; ++s) {
-        run.ThrowAtBarStep(kGoodThrow[t][s]);
-        run->Until("OnPlayerPositionResetted");
-    }
+    run.PlayToSegment(t, segment);
     EXPECT_EQ(run.player().currentSplineIndex, segment);
     engine::Object* volume = run->world().FindObject(patch);
     EXPECT_NE(volume, nullptr);

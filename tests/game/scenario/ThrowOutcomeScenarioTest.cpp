@@ -56,7 +56,7 @@ TEST(ThrowOutcomeScenario, AGoodThrowEndsOnTheBaseAndJumpsToTheNextSegmentWithIn
     EXPECT_EQ(p.percentage, 0.0);
     EXPECT_EQ(p.throwResult, Result::ND);
     EXPECT_TRUE(p.throwInputEnabled);
-    EXPECT_EQ(p.lastPlayerLevel, 10);  // 5, and the segment's "+5" gate on the way
+    EXPECT_EQ(p.lastPlayerLevel, 11);  // 5, the level-1 enemy and the segment's "+5" gate on the way
     EXPECT_EQ(p.startCylinderTriggered.Get(), run->world().FindObject("Base1")->FindChild("Node"));
     // The jump has landed on the next segment's start, facing along it.
     const engine::SplineSample start = p.currentSpline->EvaluateExact(0.0);
@@ -142,8 +142,8 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
 
     game::PlayerController& p = run.player();
     run->ClearTrace();
-    const int32_t atBase = p.lastPlayerLevel;  // 6: the first segment's "+5" gate
-    ASSERT_EQ(atBase, 6);
+    const int32_t atBase = p.lastPlayerLevel;  // 7: the first segment's enemy and "+5" gate
+    ASSERT_EQ(atBase, 7);
     run.ThrowAtBarStep(60);
     p.SetLevel(9);  // as if another gate had raised it on the way
     ASSERT_TRUE(run.RunUntil([&] { return p.throwResult == Result::inWater; }));
@@ -203,11 +203,13 @@ TEST(ThrowOutcomeScenario, AWholeLevelOfGoodThrowsReachesTheLastBase) {
         const int segments = run.splines().segmentCount();
         ASSERT_EQ(segments, static_cast<int>(kGoodThrow[t].size()));
         for (int s = 0; s < segments; ++s) {
-            run.ThrowAtBarStep(kGoodThrow[t][s]);
-            run->Until("OnPlayerPositionResetted");
+            run.PlaySegment(t, s);
             ASSERT_EQ(run.player().currentSplineIndex, s + 1) << "template " << t << " segment " << s;
         }
-        for (int s = 0; s < segments; ++s) EXPECT_EQ(run.segment(s).hp, 2);
+        // One hit point per throw ended on the segment: two where a stronger enemy knocked
+        // him back.
+        for (int s = 0; s < segments; ++s)
+            EXPECT_EQ(run.segment(s).hp, scenario::ReleaseAfterKnockback(t, s) >= 0 ? 1 : 2) << t << " " << s;
         EXPECT_FALSE(run.player().currentSpline);
         EXPECT_TRUE(run->Events("OnPlayerHitWater").empty());
     }

@@ -54,11 +54,12 @@ template <class T> T& Only(engine::HeadlessRunner& run) {
 
 bool Shown(const engine::Handle<engine::Canvas>& canvas) { return canvas && canvas->visible(); }
 
-// Plays segment `segment` of the level being played with a throw that lands on its base.
+// Plays segment `segment` of the level being played with throws that land on its base (a
+// second, soft one after a stronger enemy's knock-back).
 void PlaySegment(ScenarioRun& run, int segment) {
     const int level = Record().currentLevel;
-    run.ThrowAtBarStep(kGoodThrow[level % kTemplateCount][segment]);
-    ASSERT_EQ(run->Until("OnPlayerPositionResetted", 15), engine::StepResult::Done);
+    run.PlaySegment(level % kTemplateCount, segment);
+    ASSERT_EQ(run.player().currentSplineIndex, segment + 1);
 }
 
 // Plays every segment, then lets the last gem icons arrive; returns the gems collected.
