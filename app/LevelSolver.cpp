@@ -328,7 +328,7 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         report.reachedMinigame = minigame.value("isMinigame", false);
         report.cubesReached = minigame.value("currentMultiplierCounter", 0);
         report.cubes = minigame.value("numberOfSmallEnemies", 0) + minigame.value("numberOfBigEnemies", 0);
-        report.bossBeaten = report.completed && report.cubes > 0 && report.cubesReached >= report.cubes;
+        report.bossBeaten = Raised(run, "OnFinalBossDefeated");
     } else {
         report.reachedMinigame = p->isMinigame;
     }
