@@ -113,7 +113,7 @@ void ObstacleFrame(benchmark::State& state) {
     engine::RunnerSettings s;
     s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
     s.dataDir = dir;
-    s.savedLevel = 5;  // the third template, without the first level's tutorial
+    s.savedLevel = 32;  // the third template, without the first level's tutorial
     s.registerTypes = [](engine::TypeRegistry& r) {
         engine::RegisterEngineTypes(r);
         game::RegisterGameTypes(r);

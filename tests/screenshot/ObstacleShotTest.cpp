@@ -28,7 +28,7 @@ protected:
         RunnerSettings s;
         s.contentDir = content_;
         s.dataDir = data_.path();
-        s.savedLevel = 5;  // the third template, without the tutorial
+        s.savedLevel = 32;  // the third template, without the tutorial (the design lists thirty)
         s.registerTypes = [](TypeRegistry& r) {
             RegisterEngineTypes(r);
             game::RegisterGameTypes(r);
