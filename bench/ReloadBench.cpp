@@ -41,7 +41,7 @@ void SceneReload(benchmark::State& state, bool next) {
         engine::RunnerSettings s;
         s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
         s.dataDir = dir;
-        s.savedLevel = 3;
+        s.savedLevel = 30;  // the first template, without the tutorial
         s.registerTypes = [](engine::TypeRegistry& r) {
             engine::RegisterEngineTypes(r);
             game::RegisterGameTypes(r);

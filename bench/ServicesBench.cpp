@@ -68,7 +68,7 @@ void ServicesFrame(benchmark::State& state) {
         engine::RunnerSettings s;
         s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
         s.dataDir = data.path();
-        s.savedLevel = 3;
+        s.savedLevel = 30;  // the first template, without the tutorial
         s.registerTypes = [](engine::TypeRegistry& r) {
             engine::RegisterEngineTypes(r);
             game::RegisterGameTypes(r);
