@@ -1,9 +1,10 @@
 #include "app/LevelSolver.h"
 
-#include "app/Registration.h"
+#include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
 #include "engine/platform/Log.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/player/PlayerController.h"
 #include "game/services/IAnalytics.h"
 #include "game/services/OfflineAdMediation.h"
@@ -224,17 +225,13 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         return s;
     });
     ScratchDirectory data;
-    engine::RunnerSettings rs;
-    rs.contentDir = settings.contentDir;
-    rs.dataDir = data.path();
-    rs.scene = "level";
-    rs.savedLevel = level;
-    rs.registerTypes = RegisterAllTypes;
-    engine::HeadlessRunner run(std::move(rs));
+    game::SaveLoadManager::SetSavedLevelOverride(level);
+    engine::HeadlessRunner run(LevelRunnerSettings(settings.contentDir, data.path()));
 
     auto finish = [&] {
         report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         game::SDKManager::SetServiceFactoryForTesting(nullptr);
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
         return report;
     };
     if (!run.Load()) {

@@ -21,11 +21,10 @@
 // (level_max_frame_us) and of the minigame (minigame_max_frame_us), in CPU time.
 // Instructions: run under callgrind, every frame of Minigame is measured on its own
 // (scripts/frame-instructions prints the heaviest of each part).
-#include "engine/EngineTypes.h"
-#include "engine/content/TypeRegistry.h"
+#include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
-#include "game/GameTypes.h"
 #include "game/core/GameEvents.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/player/PlayerController.h"
 #include "game/track/PathSegment.h"
 #include "game/track/SplinesManager.h"
@@ -67,19 +66,14 @@ public:
     explicit BenchRun(int savedLevel) {
         dir_ = std::filesystem::temp_directory_path() / ("flexfling-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
-        engine::RunnerSettings s;
-        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
-        s.dataDir = dir_;
-        s.savedLevel = savedLevel;
-        s.registerTypes = [](engine::TypeRegistry& r) {
-            engine::RegisterEngineTypes(r);
-            game::RegisterGameTypes(r);
-        };
-        runner_ = std::make_unique<engine::HeadlessRunner>(std::move(s));
+        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
+        runner_ = std::make_unique<engine::HeadlessRunner>(
+            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir_));
         ok_ = runner_->Load();
     }
     ~BenchRun() {
         runner_.reset();
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
         std::filesystem::remove_all(dir_);
     }
     bool ok() const { return ok_; }

@@ -50,8 +50,12 @@ void UiSystem::OnPhase(FramePhase phase) {
     if (phase == FramePhase::Input) {
         Layout();
     } else if (phase == FramePhase::Physics) {
+        // A press that begins on a button is the button's: the game does not see it (the
+        // level does not start under the settings button). Releases click wherever they began.
         Input* in = world_.FindService<Input>();
-        if (in && in->released())
+        if (!in) return;
+        if (in->wentDown() && ButtonAt(in->position())) in->ClaimPress();
+        if (in->released() || in->claimedRelease())
             if (UiButton* b = ButtonAt(in->position())) b->Click();
     }
 }

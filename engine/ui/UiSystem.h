@@ -9,7 +9,8 @@
 // kind happened lays out nothing. Code that edits a rectangle's or a canvas's fields at run
 // time, or moves an element under another parent, calls Invalidate(). After the first-frame hooks (the Physics phase, when the pointer's
 // state for the frame is known) a release of the primary pointer clicks the topmost button
-// under it, if any.
+// under it, if any, and a press that begins on a button is claimed for the overlays
+// (Input::ClaimPress), so the game never reads a tap meant for a button.
 //
 // Not here: drawing (OverlayBuilder), input polling (Input).
 #pragma once

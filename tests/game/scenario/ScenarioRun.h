@@ -1,4 +1,5 @@
-// One headless run of the real content, as `flexfling sim` plays it, for scenario tests:
+// One headless run of the real content, set up as `flexfling sim` sets it up
+// (app::LevelRunnerSettings), for scenario tests:
 //     ScenarioRun run(/*savedLevel=*/4);
 //     run->Run("throw 0.8; until OnPlayerPositionResetted");
 //     EXPECT_EQ(run.player().currentSplineIndex, 1);
@@ -6,10 +7,9 @@
 // exist at a time (the runner's hooks are process-wide).
 #pragma once
 
-#include "engine/EngineTypes.h"
-#include "engine/content/TypeRegistry.h"
+#include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
-#include "game/GameTypes.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/player/PlayerController.h"
 #include "game/track/PathSegment.h"
 #include "game/track/SplinesManager.h"
@@ -24,11 +24,6 @@
 #include <vector>
 
 namespace scenario {
-
-inline void RegisterAll(engine::TypeRegistry& registry) {
-    engine::RegisterEngineTypes(registry);
-    game::RegisterGameTypes(registry);
-}
 
 // Saved levels that play each level template without the first level's tutorial (the
 // design lists thirty templates; saved level 30 plays the first again, in the first environment).
@@ -70,16 +65,20 @@ inline int ReleaseAfterKnockback(int t, int segment) {
 class ScenarioRun {
 public:
     explicit ScenarioRun(std::optional<int> savedLevel, float dt = 1.0f / 60.0f) {
-        engine::RunnerSettings s;
-        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
-        s.dataDir = data_.path();
-        s.savedLevel = savedLevel;
+        engine::RunnerSettings s = app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data_.path());
         s.dt = dt;
-        s.registerTypes = RegisterAll;
+        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
         runner_ = std::make_unique<engine::HeadlessRunner>(std::move(s));
         loaded_ = runner_->Load();
         EXPECT_TRUE(loaded_) << (runner_->errors().empty() ? "" : runner_->errors().front());
     }
+
+    ~ScenarioRun() {
+        runner_.reset();
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
+    }
+    ScenarioRun(const ScenarioRun&) = delete;
+    ScenarioRun& operator=(const ScenarioRun&) = delete;
 
     bool loaded() const { return loaded_; }
     engine::HeadlessRunner& operator*() { return *runner_; }

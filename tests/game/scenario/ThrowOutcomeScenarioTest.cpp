@@ -4,6 +4,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleEffect.h"
+#include "game/core/GameEvents.h"
 #include "game/player/Fsm.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,12 @@ TEST(ThrowOutcomeScenario, EnoughShortThrowsCollapseTheSegmentAndThePlayerFallsI
     EXPECT_FALSE(run.player().throwInputEnabled);
 }
 
+// Where the splash belongs: 0.3 ahead of the player as he is when the water reports him (he
+// may still drift on within that frame).
+const game::PlayerController* gFalling = nullptr;
+engine::Vec3 gSplashAt{0.0f};
+void NoteSplashPlace(float) { gSplashAt = gFalling->transform().position() + 0.3f * gFalling->transform().forward(); }
+
 TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmentStartWithTheLevelOfTheLastBase) {
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(kTemplate));
     ASSERT_TRUE(run.loaded());
@@ -150,7 +157,10 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
     EXPECT_TRUE(AnimatorOf(p).GetBool("falling"));
     EXPECT_FALSE(p.levelText->object().activeSelf());
 
+    gFalling = &p;
+    game::GameEvents::OnPlayerHitWater.Add(&NoteSplashPlace);
     run->Until("OnPlayerHitWater", 10);
+    game::GameEvents::OnPlayerHitWater.Remove(&NoteSplashPlace);
     const auto hit = run->Events("OnPlayerHitWater");
     ASSERT_EQ(hit.size(), 1u);
     const float surface = hit[0].args.at(0).get<float>();
@@ -159,7 +169,7 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
     engine::Object* splash = run->world().FindObject("WaterSplash");
     ASSERT_NE(splash, nullptr);
     ASSERT_NE(splash->GetComponent<engine::ParticleEffect>(), nullptr);
-    const engine::Vec3 at = p.transform().position() + 0.3f * p.transform().forward();
+    const engine::Vec3 at = gSplashAt;
     EXPECT_NEAR(splash->transform().position().y, surface - 0.1f, 1e-5f);
     EXPECT_NEAR(splash->transform().position().x, at.x, 1e-4f);
     EXPECT_NEAR(splash->transform().position().z, at.z, 1e-4f);

@@ -20,6 +20,7 @@
 #include "game/ui/LevelCompleted.h"
 #include "game/ui/LevelProgressionBar.h"
 #include "game/ui/MoneyUI.h"
+#include "game/ui/SoundDirector.h"
 #include "game/ui/SceneReload.h"
 
 #include <gtest/gtest.h>
@@ -174,14 +175,16 @@ TEST(MoneyScenario, FailingBanksTheAttemptToo) {
     // Three short throws on the first segment: its gems, then the collapse under the player.
     ASSERT_TRUE(run->Run("throw 0; until OnPlayerPositionResetted; throw 0; until OnPlayerPositionResetted; "
                          "throw 0; until OnLevelFailed 10"));
-    EXPECT_EQ(Record().currentMoney, 3);
+    // The third gem's icon is still flying when he reaches the water: it shows on arrival
+    // but is not banked (AGemStillFlyingAtTheEndShowsOnArrivalButIsNotBanked).
+    EXPECT_EQ(Record().currentMoney, 2);
     EXPECT_EQ(Record().currentLevel, scenario::SavedLevelWithoutTutorial(0)) << "a failure does not advance";
     ASSERT_TRUE(OnDisk());
-    EXPECT_EQ(OnDisk()->currentMoney, 3);
+    EXPECT_EQ(OnDisk()->currentMoney, 2);
     run->Wait(1.05);
     ASSERT_TRUE(run->Run("click RetryButton"));
     run->Frames(2);
-    EXPECT_EQ(Only<game::MoneyUI>(*run).moneyCounter->text, "3");
+    EXPECT_EQ(Only<game::MoneyUI>(*run).moneyCounter->text, "2");
     EXPECT_EQ(run->Events("OnLevelGenerated").back().args[0], "Level01") << "the same level again";
 }
 
@@ -254,6 +257,7 @@ TEST(GemScenario, AGemDisappearsEvenWhenNobodyListens) {
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     run->world().Destroy(Only<game::MoneyUI>(*run).object());
+    run->world().Destroy(Only<game::SoundDirector>(*run).object());  // the gem's chime listens too
     run->Frames(1);
     ASSERT_TRUE(game::GameEvents::OnGemCollected.empty());
     run.ThrowAtBarStep(kGoodThrow[0][0]);
