@@ -22,6 +22,7 @@ enum class Value {
     Script,       // --script FILE
     Png,          // --out FILE.png
     Size,         // WxH
+    Count,        // whole number >= 1
 };
 
 struct Flag {
@@ -39,6 +40,8 @@ constexpr Flag kFlags[] = {
     {"--out", Value::Png, "FILE.png"},        {"--window", Value::Size, "WxH"},
     {"--size", Value::Size, "WxH"},           {"--no-overlays", Value::None, ""},
     {"--preview-movers", Value::None, ""},
+    {"--level", Value::Level, "N"},           {"--all", Value::None, ""},
+    {"--json", Value::None, ""},              {"--jobs", Value::Count, "N"},
 };
 
 struct Command {
@@ -54,6 +57,7 @@ const std::vector<Command>& Commands() {
         {"validate", {"--content"}},
         {"shot", {"--content", "--data", "--saved-level", "--do", "--out", "--size", "--no-overlays",
                   "--preview-movers"}},
+        {"solve", {"--content", "--level", "--all", "--json", "--jobs"}},
     };
     return commands;
 }
@@ -162,6 +166,13 @@ std::string Apply(const Flag& flag, std::string_view value, Options& o) {
             o.out = std::string(value);
             return {};
         case Value::Size: return ReadSize(value, o.width, o.height);
+        case Value::Count: {
+            int v = 0;
+            std::string e = ReadWhole(value, v);
+            if (e.empty() && v < 1) e = "must be 1 or more, got " + Q(value);
+            if (e.empty()) o.jobs = v;
+            return e;
+        }
     }
     return {};
 }
@@ -184,7 +195,7 @@ ParseResult Help(std::string_view command) {
 }  // namespace
 
 ParseResult Parse(const std::vector<std::string>& args) {
-    if (args.empty()) return Error("", "no command given (expected play, sim, validate or shot; see flexfling --help)");
+    if (args.empty()) return Error("", "no command given (expected play, sim, validate, shot or solve; see flexfling --help)");
     const std::string& first = args[0];
     if (first == "--help" || first == "-h") return Help({});
     if (first == "help") {
@@ -194,8 +205,8 @@ ParseResult Parse(const std::vector<std::string>& args) {
     }
     const Command* command = FindCommand(first);
     if (!command) {
-        if (first.rfind("-", 0) == 0) return Error("", "expected a command before " + Q(first) + " (play, sim, validate or shot)");
-        return Error("", "unknown command " + Q(first) + " (expected play, sim, validate or shot)");
+        if (first.rfind("-", 0) == 0) return Error("", "expected a command before " + Q(first) + " (play, sim, validate, shot or solve)");
+        return Error("", "unknown command " + Q(first) + " (expected play, sim, validate, shot or solve)");
     }
     for (std::size_t i = 1; i < args.size(); ++i)
         if (args[i] == "--help" || args[i] == "-h") return Help(command->name);
@@ -236,9 +247,13 @@ ParseResult Parse(const std::vector<std::string>& args) {
         if (name == "--state") r.options.state = true;
         if (name == "--no-overlays") r.options.noOverlays = true;
         if (name == "--preview-movers") r.options.previewMovers = true;
+        if (name == "--all") r.options.solveAll = true;
+        if (name == "--json") r.options.json = true;
     }
     if (seen.count("--do") && seen.count("--script"))
         return Error(command->name, "--do and --script cannot be used together");
+    if (command->name == "solve" && seen.count("--level") == seen.count("--all"))
+        return Error(command->name, "give either --level N or --all");
     if (command->name == "shot" && r.options.out.empty())
         return Error(command->name, "--out FILE.png is required");
     return r;
@@ -309,6 +324,22 @@ std::string HelpText(std::string_view command) {
                "  --size WxH      picture size in pixels (default 540x960)\n"
                "  --no-overlays   leave the screen overlays out of the picture\n"
                "  --preview-movers  also draw every mover's sweep: nine ghost poses at 20% opacity\n";
+    if (command == "solve")
+        return "usage: flexfling solve (--level N | --all) [--content DIR] [--json] [--jobs N]\n"
+               "\n"
+               "Plays levels headless and proves each can be won: at every throw it tries every\n"
+               "value the throw bar shows at 60 frames a second, rising and falling, and follows the\n"
+               "best line to the final minigame. Prints per level the base windows, the player's\n"
+               "levels, the minigame's result and a winning step script (for flexfling sim).\n"
+               "  --level N       the level to solve, 1 for the first of design.json's list\n"
+               "  --all           every level of the list\n"
+               "  --content DIR   content directory (default: content/ of the source tree)\n"
+               "  --json          one JSON object per level and line instead of the summary\n"
+               "  --jobs N        tries played at once (default: the cores, at most 4)\n"
+               "\n"
+               "Exit codes: 0 every level won, each stop on a base with a window of at least\n"
+               "design.json's minimumBaseWindow; 1 otherwise (each problem named by level and\n"
+               "segment); 2 bad arguments or content.\n";
     return "usage: flexfling <command> [options]\n"
            "\n"
            "Commands:\n"
@@ -316,6 +347,7 @@ std::string HelpText(std::string_view command) {
            "  sim        run the level headless at a fixed time step, driven by steps\n"
            "  validate   check every content file\n"
            "  shot       run like sim and write the last frame as a PNG\n"
+           "  solve      prove levels winnable and print their windows and winning scripts\n"
            "\n"
            "  flexfling play   [--content DIR] [--data DIR] [--window WxH]\n"
            "  flexfling sim    [--content DIR] [--data DIR] [--saved-level N] [--seed N] [--dt S]\n"
@@ -323,6 +355,7 @@ std::string HelpText(std::string_view command) {
            "  flexfling validate [--content DIR]\n"
            "  flexfling shot   [--content DIR] [--data DIR] [--saved-level N] [--do \"STEPS\"] --out FILE.png\n"
            "                   [--size WxH] [--no-overlays] [--preview-movers]\n"
+           "  flexfling solve  (--level N | --all) [--content DIR] [--json] [--jobs N]\n"
            "\n"
            "'flexfling <command> --help' describes a command. Bad arguments or content exit with code 2.\n";
 }

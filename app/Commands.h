@@ -7,7 +7,7 @@
 namespace app {
 
 struct Options {
-    std::string command;         // play, sim, validate, shot
+    std::string command;         // play, sim, validate, shot, solve
     std::string contentDir;      // --content (default: the content/ folder of the source tree)
     std::string dataDir;         // --data (default: the platform's per-user data directory)
     std::optional<int> savedLevel;  // --saved-level N
@@ -22,11 +22,15 @@ struct Options {
     int width = 540, height = 960;  // --window WxH (play) or --size WxH (shot)
     bool noOverlays = false;     // --no-overlays (shot)
     bool previewMovers = false;  // --preview-movers (shot)
+    bool solveAll = false;       // --all (solve; --level N is savedLevel)
+    bool json = false;           // --json (solve)
+    int jobs = 0;                // --jobs N (solve; 0: chosen from the machine)
 };
 
 int RunPlay(const Options& options);
 int RunSim(const Options& options);
 int RunValidate(const Options& options);
 int RunShot(const Options& options);
+int RunSolve(const Options& options);
 
 }  // namespace app

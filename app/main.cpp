@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     app::Options& options = parsed.options;
     if (options.contentDir.empty()) options.contentDir = std::string(FF_SOURCE_DIR) + "/content";
     const bool windowed = options.command == "play" || options.command == "shot";
-    if (options.command != "validate") {
+    if (options.command != "validate" && options.command != "solve") {
         if (options.dataDir.empty()) options.dataDir = app::DefaultDataDirectory();
         if (options.dataDir.empty()) options.dataDir = engine::DataDirectory::Fallback().string();
         engine::DataDirectory::Set(options.dataDir);
@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
         if (windowed) return app::RunWindowCommand(options, argv);
         if (options.command == "sim") return app::RunSim(options);
         if (options.command == "validate") return app::RunValidate(options);
+        if (options.command == "solve") return app::RunSolve(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "flexfling %s: internal error: %s\n", options.command.c_str(), e.what());
         return 3;

@@ -51,6 +51,8 @@ double ThreadMicros() {
 
 // Good releases per segment, in bar steps of 1/60 (the middle of each base window; the
 // scenario tests measure the windows: tests/game/scenario/ScenarioRun.h).
+// The design lists thirty templates: saved level t + 30 plays template t without the tutorial.
+constexpr int kTemplateCount = 30;
 const std::vector<std::vector<int>> kGoodThrow = {{38, 43, 37}, {49, 45, 45, 37}, {40, 44, 45, 36, 41}};
 // Where a stronger enemy knocks the player back on the way, the soft release from there that
 // reaches the base: {template, segment, release}.
@@ -102,7 +104,7 @@ void WholeLevel(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         level.reset();  // the last run's destruction and this run's load are not timed
-        level = std::make_unique<BenchRun>(t + 3);  // this template, without the first level's tutorial
+        level = std::make_unique<BenchRun>(t + kTemplateCount);  // this template, without the first level's tutorial
         BenchRun& run = *level;
         if (!run.ok()) {
             state.SkipWithError("the level scene did not load");
@@ -181,7 +183,7 @@ void CollapseFrames(benchmark::State& state, bool after) {
         frames = FramesToCollapse(probe);
     }
     for (auto _ : state) {
-        BenchRun run(3);
+        BenchRun run(kTemplateCount);
         run->Frames(2);
         for (int i = 0; i < 2; ++i) run->Run("throw 0; until OnPlayerPositionResetted");
         run.ThrowAtBarStep(0);
@@ -221,7 +223,7 @@ void Minigame(benchmark::State& state) {
     int minigameFrames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        BenchRun run(3);  // the first template, without the tutorial
+        BenchRun run(kTemplateCount);  // the first template, without the tutorial
         if (!run.ok()) {
             state.SkipWithError("the level scene did not load");
             return;

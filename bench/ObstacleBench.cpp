@@ -109,7 +109,7 @@ void ObstacleFrame(benchmark::State& state) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("flexfling-obstacle-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    game::SaveLoadManager::SetSavedLevelOverride(5);  // the third template, without the first level's tutorial
+    game::SaveLoadManager::SetSavedLevelOverride(32);  // the third template, without the first level's tutorial
     {
         engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir));
         if (!run.Load()) {

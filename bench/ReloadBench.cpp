@@ -37,7 +37,7 @@ void SceneReload(benchmark::State& state, bool next) {
     double after = 0.0, wall = 0.0;
     for (auto _ : state) {
         std::filesystem::remove_all(dir);
-        game::SaveLoadManager::SetSavedLevelOverride(3);
+        game::SaveLoadManager::SetSavedLevelOverride(30);  // the first template, without the tutorial
         engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir));
         if (!run.Load()) {
             state.SkipWithError("the level scene did not load");

@@ -64,7 +64,7 @@ void ServicesFrame(benchmark::State& state) {
         });
     }
     {
-        game::SaveLoadManager::SetSavedLevelOverride(3);
+        game::SaveLoadManager::SetSavedLevelOverride(30);  // the first template, without the tutorial
         engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data.path()));
         if (!run.Load()) {
             state.SkipWithError("the level scene did not load");

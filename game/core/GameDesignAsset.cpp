@@ -11,7 +11,8 @@ void GameDesignAsset::Describe(engine::TypeBuilder<GameDesignAsset>& t) {
         .Field("terrainsSpeedMultipliers", &GameDesignAsset::terrainsSpeedMultipliers)
         .Field("playerDynamicSkinColor", &GameDesignAsset::playerDynamicSkinColor)
         .Field("enemyDynamicSkinColor", &GameDesignAsset::enemyDynamicSkinColor)
-        .Field("skinColors", &GameDesignAsset::skinColors);
+        .Field("skinColors", &GameDesignAsset::skinColors)
+        .Field("minimumBaseWindow", &GameDesignAsset::minimumBaseWindow);
 }
 
 }  // namespace game

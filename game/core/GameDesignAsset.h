@@ -39,6 +39,9 @@ public:
     bool playerDynamicSkinColor = false;
     bool enemyDynamicSkinColor = false;
     std::vector<SkinColorControllerData> skinColors;
+    // The narrowest base window (fraction of the throw bar) a level's winning line may rely
+    // on; `flexfling solve` enforces it, the game never reads it.
+    float minimumBaseWindow = 0.06f;
 
     static void Describe(engine::TypeBuilder<GameDesignAsset>& t);
 };

@@ -71,6 +71,17 @@ TEST(Cli, GoodCommandLines) {
         EXPECT_EQ(r.options.savedLevel, 13);
     }
     EXPECT_EQ(Parse(Words("validate --content x")).kind, ParseResult::Kind::Run);
+    {
+        ParseResult r = Parse(Words("solve --all --json --jobs 2"));
+        ASSERT_EQ(r.kind, ParseResult::Kind::Run) << r.text;
+        EXPECT_TRUE(r.options.solveAll);
+        EXPECT_TRUE(r.options.json);
+        EXPECT_EQ(r.options.jobs, 2);
+        ParseResult one = Parse(Words("solve --level 7"));
+        ASSERT_EQ(one.kind, ParseResult::Kind::Run) << one.text;
+        EXPECT_EQ(one.options.savedLevel, 7);
+        EXPECT_FALSE(one.options.solveAll);
+    }
 }
 
 TEST(Cli, ScriptNamesAFileTheCommandReads) {
@@ -113,6 +124,10 @@ TEST(Cli, BadCommandLinesAreNamed) {
         {{"sim", "--window", "5x5"}, "--window is not an option of sim (it belongs to play)"},
         {{"validate", "--data", "d"}, "--data is not an option of validate (it belongs to play, sim, shot)"},
         {{"sim", "extra"}, "unexpected argument 'extra'"},
+        {{"solve"}, "give either --level N or --all"},
+        {{"solve", "--all", "--level", "2"}, "give either --level N or --all"},
+        {{"solve", "--all", "--jobs", "0"}, "--jobs must be 1 or more"},
+        {{"solve", "--all", "--seed", "2"}, "--seed is not an option of solve"},
         {{"sim", "--seed"}, "--seed needs a value: --seed N"},
         {{"sim", "--seed", "--trace"}, "--seed needs a value"},
         {{"sim", "--seed", "abc"}, "--seed expects a whole number, got 'abc'"},

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         renderer_ = std::make_unique<shot::Renderer>(kW, kH, content_);
         if (!renderer_->Ready()) GTEST_SKIP() << "no offscreen GL context: " << renderer_->why();
-        game::SaveLoadManager::SetSavedLevelOverride(5);  // the third template, without the tutorial
+        game::SaveLoadManager::SetSavedLevelOverride(32);  // the third template, without the tutorial (the design lists thirty)
         runner_ = std::make_unique<HeadlessRunner>(app::LevelRunnerSettings(content_, data_.path()));
         runner_->world().Service<Screen>().SetSize(kW, kH);
         ASSERT_TRUE(runner_->Load()) << (runner_->errors().empty() ? "" : runner_->errors().front());

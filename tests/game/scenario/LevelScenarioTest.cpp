@@ -50,15 +50,16 @@ TEST(LevelScenario, AFirstRunWritesTheAuthoredRecordAndAReloadKeepsTheRegistries
     EXPECT_EQ(run->Events("OnLevelGenerated").back().args, nlohmann::json::array({"Level03"}));
 }
 
-TEST(LevelScenario, SavedLevelsCycleThroughTheThreeTemplates) {
-    const char* expected[] = {"Level01", "Level02", "Level03", "Level01", "Level02"};
-    for (int saved = 0; saved < 5; ++saved) {
+TEST(LevelScenario, SavedLevelsCycleThroughTheTemplates) {
+    const std::pair<int, const char*> cases[] = {{0, "Level01"}, {1, "Level02"}, {3, "Level04"},
+                                                 {29, "Level30"}, {30, "Level01"}, {31, "Level02"}};
+    for (auto [saved, expected] : cases) {
         ScenarioRun run(saved);
         ASSERT_TRUE(run.loaded());
         run->Frames(1);
         const auto generated = run->Events("OnLevelGenerated");
         ASSERT_EQ(generated.size(), 1u);
-        EXPECT_EQ(generated[0].args, nlohmann::json::array({expected[saved]})) << saved;
+        EXPECT_EQ(generated[0].args, nlohmann::json::array({expected})) << saved;
     }
 }
 

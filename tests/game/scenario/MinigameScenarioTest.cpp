@@ -160,7 +160,7 @@ TEST(MinigameScenario, EveryShippedLevelIsWonByAScriptOfGoodThrows) {
         "throw 0.675; until OnPlayerPositionResetted;"
         "throw 0.3; until OnLevelCompleted 60",
     };
-    for (int t = 0; t < scenario::kTemplateCount; ++t) {
+    for (int t = 0; t < scenario::kTunedTemplateCount; ++t) {
         SCOPED_TRACE(t);
         const int saved = scenario::SavedLevelWithoutTutorial(t);
         {

@@ -26,9 +26,12 @@
 namespace scenario {
 
 // Saved levels that play each level template without the first level's tutorial (the
-// design lists three templates; saved level 3 plays the first again).
-inline constexpr int kTemplateCount = 3;
+// design lists thirty templates; saved level 30 plays the first again, in the first environment).
+inline constexpr int kTemplateCount = 30;
 inline int SavedLevelWithoutTutorial(int templateIndex) { return templateIndex + kTemplateCount; }
+// The hand-made templates, the first three, whose good throws are tuned here (kGoodThrow);
+// the generated ones are proven by `flexfling solve`.
+inline constexpr int kTunedTemplateCount = 3;
 
 // A release that lands on the base at the end of each segment of each level template, in bar
 // steps of 1/60 (the middle of each window; BaseWindowScenarioTest measures the windows and

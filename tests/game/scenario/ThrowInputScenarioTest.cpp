@@ -60,14 +60,14 @@ TEST(ThrowInputScenario, TheFirstLevelsTutorialAsksToHoldKeepHoldingAndReleaseOn
 }
 
 TEST(ThrowInputScenario, OnlyTheFirstAcceptedPressStartsTheLevelAndPressesDuringARunOrAResetAreIgnored) {
-    ScenarioRun run(4);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(1));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     EXPECT_TRUE(run->Events("OnTutorialStageChanged").empty());
     run.ThrowAtBarStep(20);
     const auto started = run->Events("OnLevelStarted");
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].args, nlohmann::json::array({4}));
+    EXPECT_EQ(started[0].args, nlohmann::json::array({scenario::SavedLevelWithoutTutorial(1)}));
 
     // A tap while he runs: no bar, no second throw.
     const float moveTimer = run.player().moveTimer;
@@ -98,7 +98,7 @@ TEST(ThrowInputScenario, OnlyTheFirstAcceptedPressStartsTheLevelAndPressesDuring
 }
 
 TEST(ThrowInputScenario, TheBarFillsInTheFillDurationEmptiesInTheSameTimeAndEveryPressStartsEmpty) {
-    ScenarioRun run(3);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
     const float fill = run.player().playerConfig.throwTimerFillDuration;
     const double dt = run->dt();
@@ -138,7 +138,7 @@ TEST(ThrowInputScenario, TheBarFillsInTheFillDurationEmptiesInTheSameTimeAndEver
 TEST(ThrowInputScenario, ReleasingAtEmptyAndAtFullGivesTheShortestAndLongestRuns) {
     struct Case { int barStep; bool full; };
     for (Case c : {Case{0, false}, Case{60, true}}) {
-        ScenarioRun run(3);
+        ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
         ASSERT_TRUE(run.loaded());
         run->Frames(2);
         // Without the first segment's end base the run is never cut short by the water, so

@@ -206,7 +206,7 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
 }
 
 TEST(ThrowOutcomeScenario, AWholeLevelOfGoodThrowsReachesTheLastBase) {
-    for (int t = 0; t < scenario::kTemplateCount; ++t) {
+    for (int t = 0; t < scenario::kTunedTemplateCount; ++t) {
         ScenarioRun run(scenario::SavedLevelWithoutTutorial(t));
         ASSERT_TRUE(run.loaded());
         run->Frames(2);

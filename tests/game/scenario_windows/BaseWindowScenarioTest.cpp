@@ -78,7 +78,7 @@ bool ShortThenBaseThenWater(std::string outcomes) {
 }  // namespace
 
 TEST(BaseWindowScenario, EverySegmentHasABaseWindowOfAtLeastEightHundredthsOfTheBar) {
-    for (int t = 0; t < scenario::kTemplateCount; ++t) {
+    for (int t = 0; t < scenario::kTunedTemplateCount; ++t) {
         for (int segment = 0; segment < static_cast<int>(kGoodThrow[t].size()); ++segment) {
             std::string outcomes(kSteps + 1, '-');
             for (int j = 0; j <= kSteps; j += kCoarse) outcomes[j] = Outcome(t, segment, j);

@@ -70,7 +70,7 @@ TEST(ServicesScenario, AfterSceneReloadsEachLevelEventIsReportedOnceAndTheServic
     EXPECT_EQ(rec.Entries("ads.Initialize").size(), 1u);
     EXPECT_EQ(rec.Entries("attribution.Start").size(), 1u);
     EXPECT_EQ(rec.Entries("analytics.Initialize").size(), 1u);
-    EXPECT_EQ(rec.Entries("analytics.Report started").front(), "analytics.Report started Level_start Level 3");
+    EXPECT_EQ(rec.Entries("analytics.Report started").front(), "analytics.Report started Level_start Level " + std::to_string(scenario::SavedLevelWithoutTutorial(0)));
     EXPECT_EQ(run->Events(SDKManager::kTraceEvent).size(), std::size_t(2 * (kReloads + 1)));
 }
 

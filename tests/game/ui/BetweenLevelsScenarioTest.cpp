@@ -63,23 +63,28 @@ void PlaySegment(ScenarioRun& run, int segment) {
     ASSERT_EQ(run.player().currentSplineIndex, segment + 1);
 }
 
-// Plays every segment, then lets the last gem icons arrive; returns the gems collected.
+// Plays every segment, then lets the last gem icons arrive; returns the gems collected. A
+// generated level (no tuned throws here; `flexfling solve` plays those) is not played: 0.
 std::size_t PlayThrough(ScenarioRun& run) {
     const std::size_t before = run->Events("OnGemCollected").size();
     const int level = Record().currentLevel;
+    if (level % kTemplateCount >= scenario::kTunedTemplateCount) return 0;
     for (std::size_t s = 0; s < kGoodThrow[level % kTemplateCount].size(); ++s) PlaySegment(run, int(s));
     run->Wait(1.05);
     return run->Events("OnGemCollected").size() - before;
 }
 
-std::size_t GemsOf(int savedLevel) { return kGoodThrow[savedLevel % kTemplateCount].size() * kGemsPerSegment; }
+std::size_t GemsOf(int savedLevel) {
+    const int t = savedLevel % kTemplateCount;
+    return t < scenario::kTunedTemplateCount ? kGoodThrow[t].size() * kGemsPerSegment : 0;
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------- gems and money
 
 TEST(MoneyScenario, GemsFlyToTheCounterAndCountOnArrival) {
-    ScenarioRun run(3);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
     Record().currentMoney = 10;  // before the counter is made: the next scene shows it
     run->Frames(2);
@@ -111,7 +116,7 @@ TEST(MoneyScenario, GemsFlyToTheCounterAndCountOnArrival) {
 }
 
 TEST(MoneyScenario, TheFlyingIconStartsAtTheGemOnScreenAndEndsOnTheCounterIcon) {
-    ScenarioRun run(3);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     auto& money = Only<game::MoneyUI>(*run);
@@ -138,7 +143,7 @@ TEST(MoneyScenario, TheFlyingIconStartsAtTheGemOnScreenAndEndsOnTheCounterIcon) 
 }
 
 TEST(MoneyScenario, CompletingBanksTheAttemptAndTheNextLevelStartsFromTheNewTotal) {
-    ScenarioRun run(3);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
     Record().currentMoney = 7;
     run->Frames(2);
@@ -148,11 +153,11 @@ TEST(MoneyScenario, CompletingBanksTheAttemptAndTheNextLevelStartsFromTheNewTota
 
     game::GameEvents::InvokeLevelCompletedEvent();
     EXPECT_EQ(Record().currentMoney, 10);
-    EXPECT_EQ(Record().currentLevel, 4);
+    EXPECT_EQ(Record().currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1);
     std::optional<game::PlayerData> disk = OnDisk();
     ASSERT_TRUE(disk) << "written at the end of the attempt";
     EXPECT_EQ(disk->currentMoney, 10) << "a process killed now keeps the money";
-    EXPECT_EQ(disk->currentLevel, 4);
+    EXPECT_EQ(disk->currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1);
 
     run->Wait(0.6);
     ASSERT_TRUE(run->Run("click NextButton")) << (run->notes().empty() ? "" : run->notes().back());
@@ -164,7 +169,7 @@ TEST(MoneyScenario, CompletingBanksTheAttemptAndTheNextLevelStartsFromTheNewTota
 }
 
 TEST(MoneyScenario, FailingBanksTheAttemptToo) {
-    ScenarioRun run(3);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     // Three short throws on the first segment: its gems, then the collapse under the player.
@@ -173,7 +178,7 @@ TEST(MoneyScenario, FailingBanksTheAttemptToo) {
     // The third gem's icon is still flying when he reaches the water: it shows on arrival
     // but is not banked (AGemStillFlyingAtTheEndShowsOnArrivalButIsNotBanked).
     EXPECT_EQ(Record().currentMoney, 2);
-    EXPECT_EQ(Record().currentLevel, 3) << "a failure does not advance";
+    EXPECT_EQ(Record().currentLevel, scenario::SavedLevelWithoutTutorial(0)) << "a failure does not advance";
     ASSERT_TRUE(OnDisk());
     EXPECT_EQ(OnDisk()->currentMoney, 2);
     run->Wait(1.05);
@@ -184,7 +189,7 @@ TEST(MoneyScenario, FailingBanksTheAttemptToo) {
 }
 
 TEST(MoneyScenario, AGemStillFlyingAtTheEndShowsOnArrivalButIsNotBanked) {
-    ScenarioRun run(3);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
     Record().currentMoney = 20;
     run->world().LoadScene(run->world().activeScene());  // a counter that starts from 20
@@ -209,7 +214,7 @@ TEST(MoneyScenario, AGemStillFlyingAtTheEndShowsOnArrivalButIsNotBanked) {
 }
 
 TEST(MoneyScenario, WithNoGemTheEndBanksNothing) {
-    ScenarioRun run(3);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
     Record().currentMoney = 5;
     run->Frames(2);
@@ -218,7 +223,7 @@ TEST(MoneyScenario, WithNoGemTheEndBanksNothing) {
 }
 
 TEST(MoneyScenario, AnIconInFlightWhenTheSceneReloadsCountsNowhere) {
-    ScenarioRun run(3);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     run.ThrowAtBarStep(kGoodThrow[0][0]);
@@ -234,7 +239,7 @@ TEST(MoneyScenario, AnIconInFlightWhenTheSceneReloadsCountsNowhere) {
 }
 
 TEST(GemScenario, AGemTakenOnAThrowIntoTheWaterStaysTaken) {
-    ScenarioRun run(3);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     ASSERT_TRUE(run->Run("throw 1; until OnPlayerHitWater 10; until OnPlayerPositionResetted 10"));
@@ -248,7 +253,7 @@ TEST(GemScenario, AGemTakenOnAThrowIntoTheWaterStaysTaken) {
 }
 
 TEST(GemScenario, AGemDisappearsEvenWhenNobodyListens) {
-    ScenarioRun run(3);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     run->world().Destroy(Only<game::MoneyUI>(*run).object());
@@ -264,7 +269,7 @@ TEST(GemScenario, AGemDisappearsEvenWhenNobodyListens) {
 // ---------------------------------------------------------------- end screens
 
 TEST(EndScreenScenario, CompletedShowsItsTextsAtOnceAndTheScreenHalfASecondLater) {
-    ScenarioRun run(3);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     PlaySegment(run, 0);
@@ -273,7 +278,7 @@ TEST(EndScreenScenario, CompletedShowsItsTextsAtOnceAndTheScreenHalfASecondLater
     EXPECT_FALSE(Shown(screen.canvas));
     EXPECT_FALSE(screen.nextButton->activeSelf());
     game::GameEvents::InvokeLevelCompletedEvent();
-    EXPECT_EQ(screen.currentLevelText->text, "Level 4\nCompleted");
+    EXPECT_EQ(screen.currentLevelText->text, game::LevelCompleted::LevelText(scenario::SavedLevelWithoutTutorial(0)));
     EXPECT_EQ(screen.moneyEarnedText->text, "+3");
     const double raised = run->time();
     run->RunUntilTime(raised + 0.5 - 2 * run->dt());
@@ -292,7 +297,7 @@ TEST(EndScreenScenario, TheFirstLevelReadsAsLevelOne) {
 }
 
 TEST(EndScreenScenario, GameOverShowsOneSecondAfterTheFailureAndRetryPlaysTheSameLevel) {
-    ScenarioRun run(4);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(1));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     auto& screen = Only<game::GameOverUI>(*run);
@@ -305,7 +310,7 @@ TEST(EndScreenScenario, GameOverShowsOneSecondAfterTheFailureAndRetryPlaysTheSam
     EXPECT_FALSE(Shown(Only<game::LevelCompleted>(*run).canvas));
     ASSERT_TRUE(run->Run("click RetryButton"));
     run->Frames(2);
-    EXPECT_EQ(Record().currentLevel, 4);
+    EXPECT_EQ(Record().currentLevel, scenario::SavedLevelWithoutTutorial(1));
     EXPECT_EQ(run->Events("OnLevelGenerated").back().args[0], "Level02");
     EXPECT_FALSE(Shown(Only<game::GameOverUI>(*run).canvas)) << "the new scene starts without it";
 }
@@ -324,7 +329,7 @@ TEST(EndScreenScenario, WithTheEnvironmentBarInactiveNextShowsAndTheBarIsNotAdva
 }
 
 TEST(EndScreenScenario, ClickNeedsAVisibleButton) {
-    ScenarioRun run(3);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     EXPECT_FALSE(run->Run("click RetryButton; frames 5"));
@@ -336,7 +341,7 @@ TEST(EndScreenScenario, ClickNeedsAVisibleButton) {
 }
 
 TEST(EndScreenScenario, ADoubleTapReloadsOnce) {
-    ScenarioRun run(3);
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     game::GameEvents::InvokeLevelCompletedEvent();
@@ -348,7 +353,7 @@ TEST(EndScreenScenario, ADoubleTapReloadsOnce) {
     EXPECT_FALSE(game::RequestSceneReload(run->world()));
     run->Frames(3);
     EXPECT_EQ(run->Events("OnLevelGenerated").size(), 1u);
-    EXPECT_EQ(Record().currentLevel, 4) << "advanced once, by the completion";
+    EXPECT_EQ(Record().currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1) << "advanced once, by the completion";
 }
 
 // ---------------------------------------------------------------- the level bar
@@ -381,7 +386,7 @@ TEST(LevelBarScenario, TheBarShowsTheGroupOfFiveFromTheSavedLevel) {
 }
 
 TEST(LevelBarScenario, TheToolAnimationMarksOneMoreLevelAndStopsAtAFullBar) {
-    ScenarioRun run(4);
+    ScenarioRun run(4);  // the last level of the first group of five
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     auto& bar = Only<game::LevelProgressionBar>(*run);
