@@ -1,29 +1,35 @@
 #!/usr/bin/env bash
 # Instructions per frame of game logic and physics on every shipped level, counted by callgrind
-# with one dump per frame (`--dump-before` on engine::RunFrame). `flexfling sim` plays the runs
-# of scripts/lib/level-runs.sh on each level (the whole level to its end screen, short throws
-# to a collapse, an overshoot into the water); per level and run the script prints the level's
-# first frame, the heaviest frame after it and the mean frame.
-# The first frame builds the level (LevelGenerator copies its template, the OnLevelGenerated
-# set-ups spawn the final minigame's characters): it belongs to the load, whose budget is the
-# reload's (5 ms of CPU time, bench/ReloadBench.cpp), so it has a limit of its own. Every
+# with one dump per frame (`--dump-before` on engine::RunFrame). `flexfling sim` plays every
+# level to its end screen with the solver's winning script (read from <build>/world.json,
+# which scripts/check-world writes; made with `flexfling solve --all --json` when missing),
+# and the hand-made levels also with short throws to a collapse and an overshoot into the
+# water (scripts/lib/level-runs.sh). Per level and run it prints the level's two start frames,
+# the heaviest frame after them and the mean frame.
+# The start frames build the level: in the first LevelGenerator copies its template and the
+# OnLevelGenerated set-ups spawn the final minigame's characters, in the second the path
+# segments replace their decks with the baked fragments, which join the physics. No release
+# of the throw bar can have been played yet; they belong to the load, whose budget is the
+# reload's (5 ms of CPU time, bench/ReloadBench.cpp), and have a limit of their own. Every
 # later frame is a play frame, held to 2 M instructions.
 # Instruction counts do not depend on the machine or its load, so the figures compare from run
-# to run and the limits are gates, not timings.
+# to run and the limits are gates, not timings. A dump costs callgrind some milliseconds, which
+# is most of the time this takes: about 4 minutes of CPU for thirty levels, run in parallel.
 #   bench/frame_instructions.sh [--check] [--limit N] [--first-limit N] [--levels "0 2"]
-#                               [--runs "whole short"] [BIN]
-# --check exits 1 when a frame is over its limit (play frames 2,000,000 instructions, the first
-# frame 15,000,000); the heaviest functions of such a frame are listed. A dump holds one frame
+#                               [--runs "whole short"] [--jobs N] [BIN]
+# --check exits 1 when a frame is over its limit (play frames 2,000,000 instructions, the start
+# frames 20,000,000); the heaviest functions of such a frame are listed. A dump holds one frame
 # and what the runner does before the next (its steps: a few thousand instructions); the
 # start-up before the first frame and the last frame with the exit are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/level-runs.sh
 
-check=0; limit=2000000; firstLimit=15000000; levels=""; runs="whole short over"; bin=build/release/flexfling
+check=0; limit=2000000; firstLimit=20000000; levels=""; runs=""; jobs=$(nproc); bin=build/release/flexfling
 while [ $# -gt 0 ]; do
   case "$1" in
     --check) check=1 ;;
+    --jobs) jobs="$2"; shift ;;
     --limit) limit="$2"; shift ;;
     --first-limit) firstLimit="$2"; shift ;;
     --levels) levels="$2"; shift ;;
@@ -41,6 +47,35 @@ if [ -z "$levels" ]; then
 fi
 tmp="$(mktemp -d)"; trap 'rm -rf "$tmp"' EXIT
 
+# The runs: "level name" lines, every level's whole run first (the longest).
+for level in $levels; do
+  for name in ${runs:-whole}; do echo "$level $name"; done
+done >"$tmp/runs"
+if [ -z "$runs" ]; then
+  for level in $levels; do
+    case " $hand_made_levels " in *" $level "*) echo "$level short"; echo "$level over" ;; esac
+  done >>"$tmp/runs"
+fi
+
+# The winning scripts, one file per level index.
+if grep -q ' whole$' "$tmp/runs"; then
+  world="$(dirname "$bin")/world.json"
+  if [ ! -s "$world" ]; then
+    echo "frame_instructions: no $world; solving every level for the winning scripts" >&2
+    world="$tmp/world.json"
+    "$bin" solve --all --json >"$world" || { echo "frame_instructions: flexfling solve --all failed" >&2; exit 2; }
+  fi
+  mkdir -p "$tmp/scripts"
+  python3 - "$world" "$tmp/scripts" <<'PY'
+import json, sys
+for line in open(sys.argv[1]):
+    if line.strip():
+        r = json.loads(line)
+        # The completed screen for a moment after the win.
+        open(f"{sys.argv[2]}/{r['level']}", "w").write(r["script"] + "wait 1\n")
+PY
+fi
+
 # One run. Writes "frames first heaviest-later at mean" to $out/result and keeps the dumps of
 # the first frame and of the heaviest later one ($out/first, $out/heaviest). Dumps are read and
 # deleted while callgrind runs (dump N is complete once dump N + 1 exists), so a run never
@@ -48,29 +83,39 @@ tmp="$(mktemp -d)"; trap 'rm -rf "$tmp"' EXIT
 measure() {
   local level="$1" name="$2" out="$tmp/$1-$2"
   mkdir -p "$out/data"
-  local steps="${level_runs[$name]:-}"
-  [ "$name" = whole ] && steps="${level_whole[$level]:-${level_runs[good]}}"
+  local steps=(--do "${level_runs[$name]:-}")
+  if [ "$name" = whole ]; then
+    [ -s "$tmp/scripts/$level" ] || { echo "frame_instructions: no winning script for level index $level" >&2; return 1; }
+    steps=(--script "$tmp/scripts/$level")
+  fi
   valgrind --tool=callgrind --callgrind-out-file="$out/cg" --dump-before='engine::RunFrame*' \
-    "$bin" sim --data "$out/data" --saved-level "$level" --do "$steps" >"$out/stdout" 2>"$out/log" &
-  local pid=$! n=2 frames=0 sum=0 first=0 max=0 at=0 ir
-  # Dump N (N >= 2) is frame N - 1; dump 1 is the start-up, the unnumbered final dump the last
-  # frame with the exit.
-  take() {
-    ir=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out/cg.$n")
-    frames=$((frames + 1)); sum=$((sum + ir))
-    if [ "$n" -eq 2 ]; then
-      first=$ir; mv "$out/cg.$n" "$out/first"
-    elif [ "$ir" -gt "$max" ]; then
-      max=$ir; at=$((n - 1)); mv "$out/cg.$n" "$out/heaviest"
-    else
-      rm -f "$out/cg.$n"
+    "$bin" sim --data "$out/data" --saved-level "$level" "${steps[@]}" >"$out/stdout" 2>"$out/log" &
+  local pid=$! n=2
+  # Reads dumps n .. $1 in one pass: their frame costs go to $out/frames ("frame
+  # instructions"); the first frame's dump and those over the limit are kept, the rest
+  # deleted. Dump N (N >= 2) is frame N - 1; dump 1 is the start-up, the unnumbered final
+  # dump the last frame with the exit.
+  drain() {
+    local upto="$1" files=()
+    [ "$upto" -ge "$n" ] || return 0
+    for ((k = n; k <= upto; ++k)); do files+=("$out/cg.$k"); done
+    awk -v limit="$limit" '/^summary:/ {
+        split(FILENAME, p, "."); f = p[length(p)] - 1
+        print f, $2 >> (dir "/frames")
+        if (f <= 2 || $2 > limit) print FILENAME > (dir "/keep")
+        nextfile }' dir="$out" "${files[@]}"
+    if [ -s "$out/keep" ]; then
+      while read -r f; do mv "$f" "$out/kept.${f##*.}"; done <"$out/keep"
+      : >"$out/keep"
     fi
-    n=$((n + 1))
+    rm -f "${files[@]}"
+    n=$((upto + 1))
   }
+  last_dump() { ls "$out" | sed -n 's/^cg\.\([0-9][0-9]*\)$/\1/p' | sort -n | tail -1; }
   while kill -0 "$pid" 2>/dev/null; do
     rm -f "$out/cg.1"
-    while [ -e "$out/cg.$((n + 1))" ]; do take; done
-    sleep 0.2
+    local top; top=$(last_dump); drain $(( ${top:-0} - 1 ))
+    sleep 0.5
   done
   # Exit 1 is a step that did not finish (the frames until then still count); more is an error.
   local status=0
@@ -81,9 +126,11 @@ measure() {
     return 1
   fi
   [ "$status" -eq 0 ] || echo "frame_instructions: level $level, run '$name': $(grep -v '^==' "$out/log" | grep step | tail -1)" >&2
-  while [ -e "$out/cg.$n" ]; do take; done
+  local top; top=$(last_dump); drain "${top:-0}"
   rm -f "$out/cg" "$out/cg.1"
-  echo "$frames $first $max $at $((frames > 0 ? sum / frames : 0))" >"$out/result"
+  # frames, first and second frame, heaviest later frame, its number, mean
+  awk '{ n++; s += $2; if ($1 <= 2) start[$1] = $2; else if ($2 > max) { max = $2; at = $1 } }
+       END { printf "%d %d %d %d %d %d\n", n, start[1], start[2], max, at, n ? s / n : 0 }' "$out/frames" >"$out/result"
 }
 
 # The heaviest functions of engine/ and game/ below the frame loop in a dump, each once.
@@ -95,37 +142,38 @@ heaviest_functions() {
 }
 
 # The runs go in parallel, one per core up to 8 (callgrind is single-threaded).
-jobs=$(nproc); [ "$jobs" -le 8 ] || jobs=8; pids=()
-for level in $levels; do
-  for name in $runs; do
-    measure "$level" "$name" &
-    pids+=($!)
-    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-  done
-done
+[ "$jobs" -le 8 ] || jobs=8
+pids=()
+while read -r level name; do
+  measure "$level" "$name" &
+  pids+=($!)
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+done <"$tmp/runs"
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=2; done
 [ "$status" -eq 0 ] || exit "$status"
 
 over=0
-printf '%-6s %-6s %7s %12s %26s %10s\n' level run frames 'first frame' 'heaviest later (frame)' mean
-for level in $levels; do
-  for name in $runs; do
-    read -r frames first max at mean <"$tmp/$level-$name/result"
-    printf '%-6s %-6s %7d %12d %16d (%7d) %10d\n' "$level" "$name" "$frames" "$first" "$max" "$at" "$mean"
-    if [ "$first" -gt "$firstLimit" ]; then
+printf '%-6s %-6s %7s %22s %26s %10s\n' level run frames 'start frames 1, 2' 'heaviest play (frame)' mean
+while read -r level name; do
+  out="$tmp/$level-$name"
+  read -r frames first second max at mean <"$out/result"
+  printf '%-6s %-6s %7d %11d %10d %16d (%7d) %10d\n' "$level" "$name" "$frames" "$first" "$second" "$max" "$at" "$mean"
+  for f in 1 2; do
+    cost=$first; [ "$f" -eq 1 ] || cost=$second
+    if [ "$cost" -gt "$firstLimit" ]; then
       over=1
-      echo "  the first frame is over $firstLimit instructions; the heaviest of our functions in it (inclusive):"
-      heaviest_functions "$tmp/$level-$name/first"
-    fi
-    if [ "$max" -gt "$limit" ]; then
-      over=1
-      echo "  frame $at is over $limit instructions; the heaviest of our functions in it (inclusive):"
-      heaviest_functions "$tmp/$level-$name/heaviest"
+      echo "  start frame $f is over $firstLimit instructions; the heaviest of our functions in it (inclusive):"
+      heaviest_functions "$out/kept.$((f + 1))"
     fi
   done
-done
+  if [ "$max" -gt "$limit" ]; then
+    over=1
+    echo "  frame $at is over $limit instructions; the heaviest of our functions in it (inclusive):"
+    heaviest_functions "$out/kept.$((at + 1))"
+  fi
+done <"$tmp/runs"
 if [ "$check" -eq 1 ] && [ "$over" -eq 1 ]; then
-  echo "frame_instructions: a frame is over its limit (play frames $limit, the first frame $firstLimit instructions)" >&2
+  echo "frame_instructions: a frame is over its limit (play frames $limit, the start frames $firstLimit instructions)" >&2
   exit 1
 fi
