@@ -60,8 +60,17 @@ void SaveLoadManager::OnApplicationPause(bool paused) {
     if (paused && isInstance_) SaveGame();
 }
 
+bool SaveLoadManager::CheckFields(engine::LoadContext& ctx) {
+    const std::optional<SaveFileCodec::Problem> problem = SaveFileCodec::FindProblem(playerData);
+    if (!problem) return true;
+    engine::FieldScope scope(ctx, "playerData");
+    return engine::CheckField(ctx, false, problem->field, problem->what + " (the save file cannot hold it)");
+}
+
 void SaveLoadManager::LoadGame() {
     const std::filesystem::path path = SavePath();
+    // What a save killed before its rename left behind.
+    engine::Files::RemoveStaleTemporaries(path);
     if (!engine::Files::Exists(path)) {
         SaveGame();
     } else {
@@ -116,8 +125,13 @@ void SaveLoadManager::SaveGame() {
         engine::Log::Error("cannot save progress: " + error);
         return;
     }
-    std::vector<uint8_t> bytes = SaveFileCodec::Encode(playerData);
-    std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // A record the file could not hold is never written: the previous file stays readable.
+    const std::optional<std::vector<uint8_t>> bytes = SaveFileCodec::EncodeChecked(playerData, &error);
+    if (!bytes) {
+        engine::Log::Error("cannot save progress: " + error);
+        return;
+    }
+    std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (!engine::Files::WriteAtomic(path, data, &error)) engine::Log::Error("cannot save progress: " + error);
 }
 

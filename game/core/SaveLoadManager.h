@@ -11,7 +11,9 @@
 // finds no file (creating it from the record it holds: on a first run the authored initial
 // `playerData`), when the application is paused (not when it resumes), and when the live
 // manager is destroyed. A failed write is logged; the record is unaffected and the next save
-// point tries again.
+// point tries again. A record the file cannot hold (SaveFileCodec::Problem: a negative level
+// or money, too many environments) is not written: the error is logged and the previous file
+// stays. Temporary files a killed save left behind are removed when the file is first read.
 //
 // A file that exists but cannot be decoded (damaged, cut short, from a newer build, not a
 // save file at all) is never overwritten: it is renamed to "playerData.dat.unreadable" (or
@@ -52,6 +54,9 @@ public:
     void SaveGame();
     // Tool command: deletes the save file; the live record stays, so the next save writes it.
     void DeletePlayerdata();
+
+    // The authored record must be one the save file can hold.
+    bool CheckFields(engine::LoadContext& ctx);
 
     void OnCreate() override;
     void OnStart() override;

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -59,7 +61,7 @@ protected:
         engine::Log::SetSink(std::move(oldSink));
         engine::DataDirectory::Set({});
         engine::RunnerHooks::SavedLevelOverride().reset();
-        engine::Files::FailWritesAfterForTesting(std::nullopt);
+        engine::Files::SetFaultHookForTesting({});
     }
 
     // A manager whose authored record is `authored`, created as a scene load creates it.
@@ -158,14 +160,56 @@ TEST_F(SaveLoadManagerTest, DeletingTheFileKeepsTheRecordForTheNextSave) {
 TEST_F(SaveLoadManagerTest, AFailedWriteLeavesThePreviousFileAndTheNextSaveTriesAgain) {
     SaveLoadManager& m = Create(Record(1, 1));
     m.GetPlayerData().currentLevel = 2;
-    engine::Files::FailWritesAfterForTesting(3);
+    engine::Files::SetFaultHookForTesting([](engine::Files::Operation op) {
+        return op == engine::Files::Operation::Write ? ENOSPC : 0;
+    });
     m.SaveGame();
-    engine::Files::FailWritesAfterForTesting(std::nullopt);
+    engine::Files::SetFaultHookForTesting({});
     EXPECT_EQ(FileRecord(SaveFile()), Record(1, 1));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("cannot save progress"), std::string::npos) << errors[0];
     m.SaveGame();
     EXPECT_EQ(FileRecord(SaveFile()), Record(2, 1));
+}
+
+TEST_F(SaveLoadManagerTest, ARecordTheFileCannotHoldIsNotWrittenAndThePreviousFileStays) {
+    SaveLoadManager& m = Create(Record(3, 30, std::vector{Environment::punchIslands}));
+    const Bytes before = ReadBytes(SaveFile());
+    const struct {
+        const char* name;
+        PlayerData record;
+    } refused[] = {
+        {"17,000 environments", Record(3, 30, std::vector<Environment>(17000, Environment::desertOfPower))},
+        {"negative money", Record(3, -1, std::nullopt)},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        m.GetPlayerData() = c.record;
+        m.SaveGame();
+        EXPECT_EQ(ReadBytes(SaveFile()), before);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("cannot save progress"), std::string::npos) << errors[0];
+    }
+    EXPECT_EQ(FileRecord(SaveFile()), Record(3, 30, std::vector{Environment::punchIslands}));
+}
+
+TEST_F(SaveLoadManagerTest, CompletingTheLastLevelTheRecordCanCountKeepsIt) {
+    SaveLoadManager& m = Create(Record(std::numeric_limits<int32_t>::max(), 0));
+    game::GameEvents::InvokeLevelCompletedEvent();
+    EXPECT_EQ(m.GetPlayerData().currentLevel, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(FileRecord(SaveFile())->currentLevel, std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(SaveLoadManagerTest, TemporariesAKilledSaveLeftAreRemovedAtStart) {
+    WriteBytes(SaveFile(), SaveFileCodec::Encode(Record(2, 2)));
+    WriteBytes(dir / ".playerData.dat.tmp.1.0", {1, 2});
+    WriteBytes(dir / ".playerData.dat.tmp.q8w7e6r5t4y3", {3});
+    SaveLoadManager& m = Create(Record(0, 0));
+    EXPECT_EQ(m.GetPlayerData(), Record(2, 2));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"playerData.dat"});
 }
 
 // ---- unreadable files ----
@@ -187,6 +231,8 @@ std::vector<Unreadable> UnreadableFiles() {
         {"huge length", [&] { Bytes b = good; b[11] = 0x7F; return b; }()},
         {"random bytes", {0x13, 0x37, 0xC0, 0xFF, 0xEE, 0x00, 0x42, 0x99, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}},
         {"too large", Bytes(SaveFileCodec::kMaxFileBytes + 10, 'F')},
+        {"negative level", SaveFileCodec::Encode(Record(-3, 80))},
+        {"negative money", SaveFileCodec::Encode(Record(8, -80))},
     };
     return out;
 }
