@@ -1,7 +1,5 @@
 #include "app/Cli.h"
 
-#include "engine/platform/Files.h"
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -11,7 +9,6 @@ namespace app {
 
 namespace {
 
-constexpr std::size_t kMaxScriptBytes = 1u << 20;
 constexpr int kMaxSide = 16384;
 
 enum class Value {
@@ -155,19 +152,11 @@ std::string Apply(const Flag& flag, std::string_view value, Options& o) {
             o.maxTime = static_cast<float>(v);
             return {};
         }
-        case Value::Steps:
-            o.steps = std::string(value);
-            o.stepsSource = "--do";
-            return {};
-        case Value::Script: {
+        case Value::Steps: o.steps = std::string(value); return {};
+        case Value::Script:
             if (value.empty()) return "expects a file name, got an empty value";
-            std::string error;
-            auto text = engine::Files::Read(std::string(value), kMaxScriptBytes, &error);
-            if (!text) return error;
-            o.steps = std::move(*text);
-            o.stepsSource = std::string(value);
+            o.scriptFile = std::string(value);
             return {};
-        }
         case Value::Png:
             if (!EndsWithPng(value)) return "expects a file name ending in .png, got " + Q(value);
             o.out = std::string(value);
@@ -303,7 +292,9 @@ std::string HelpText(std::string_view command) {
         return "usage: flexfling validate [--content DIR]\n"
                "\n"
                "Loads every content file and prints each problem as\n"
-               "'file: object/path: field: what is wrong'. Exit code 0 if there is none, else 2.\n"
+               "'file: object/path: field: what is wrong', and each fault the game works around\n"
+               "(a repeated key in a map: the first pair is used) as 'warning: ...'.\n"
+               "Exit code 0 if there is none, 1 if there are only warnings, else 2.\n"
                "  --content DIR   content directory (default: content/ of the source tree)\n";
     if (command == "shot")
         return "usage: flexfling shot [--content DIR] [--data DIR] [--saved-level N] [--do \"STEPS\"] --out FILE.png\n"

@@ -1,7 +1,7 @@
 // The flexfling command line: `flexfling play|sim|validate|shot [options]`.
 //
 // Parse() turns the arguments into Options (Commands.h) or into help or an error message; it
-// does no work of its own beyond reading a --script file. Values are checked strictly (whole
+// does no work of its own (a --script file is read by the command). Values are checked strictly (whole
 // numbers, finite seconds, WxH sizes) so a typo is reported rather than half understood.
 // Options may be written "--seed 5" or "--seed=5"; each may be given once.
 // Defaults that depend on the machine (content and data directories) are left empty here and

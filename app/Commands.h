@@ -13,8 +13,8 @@ struct Options {
     std::optional<int> savedLevel;  // --saved-level N
     unsigned long long seed = 1; // --seed N
     float dt = 1.0f / 60.0f;     // --dt S
-    std::string steps;           // --do "STEPS" or the contents of --script FILE
-    std::string stepsSource = "--do";  // names the steps in messages: "--do" or the file
+    std::string steps;           // --do "STEPS"
+    std::string scriptFile;      // --script FILE: the steps, read by the command (LevelRun.h)
     std::optional<float> maxTime;  // --max-time S
     bool trace = false;          // --trace
     bool state = false;          // --state

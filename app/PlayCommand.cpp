@@ -2,11 +2,16 @@
 #include "app/Commands.h"
 #include "app/Registration.h"
 #include "app/SdlPlatform.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Haptics.h"
+#include "engine/audio/SoundLibrary.h"
+#include "engine/audio/sdl/SdlMixerBackend.h"
+#include "engine/audio/sdl/SdlRumble.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataDirectory.h"
-#include "engine/platform/PauseReporter.h"
+#include "engine/runtime/PauseReporter.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GameWindow.h"
 #include "engine/render/gl/SceneRenderer.h"
@@ -59,6 +64,15 @@ int RunPlay(const Options& options) {
     world->Service<engine::Screen>().SetSize(window->drawableWidth(), window->drawableHeight());
     engine::Input& input = world->Service<engine::Input>();
     input.SetSource(window.get());
+    // Sound and vibration: only the window opens devices. A machine without an audio device
+    // plays silently; one without a motor feels nothing.
+    engine::SoundLibrary::Shared().SetDirectory(std::filesystem::path(options.contentDir) / "sounds");
+    if (std::unique_ptr<engine::SdlMixerBackend> mixer = engine::SdlMixerBackend::Open(&error))
+        world->Service<engine::AudioSystem>().SetBackend(std::move(mixer));
+    else
+        std::fprintf(stderr, "flexfling play: no sound (%s)\n", error.c_str());
+    if (std::unique_ptr<engine::SdlRumble> rumble = engine::SdlRumble::Open())
+        world->Service<engine::Haptics>().SetBackend(std::move(rumble));
     if (!world->LoadSceneNow("level")) {
         std::fprintf(stderr, "flexfling play: the level scene did not load (%zu problem%s, listed above)\n",
                      content.errors().size(), content.errors().size() == 1 ? "" : "s");

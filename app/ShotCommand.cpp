@@ -1,14 +1,12 @@
 // flexfling shot: runs the level scene like `sim`, then renders its last frame offscreen
 // and writes it as a PNG.
 #include "app/Commands.h"
-#include "app/Registration.h"
+#include "app/LevelRun.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/SceneRenderer.h"
-#include "engine/headless/HeadlessRunner.h"
-#include "engine/headless/StepScript.h"
 #include "game/level/MoverPreview.h"
 
 #include <cstdio>
@@ -21,44 +19,27 @@ int RunShot(const Options& options) {
         std::fprintf(stderr, "flexfling shot: --out FILE.png is required\n");
         return 2;
     }
-    std::vector<engine::Step> steps;
-    std::string error;
-    if (!engine::StepScript::Parse(options.steps, steps, error, options.stepsSource)) {
-        std::fprintf(stderr, "flexfling shot: %s\n", error.c_str());
-        return 2;
-    }
     std::error_code ec;
-    if (!std::filesystem::is_directory(options.contentDir, ec)) {
-        std::fprintf(stderr, "flexfling shot: content directory '%s' not found\n", options.contentDir.c_str());
-        return 2;
-    }
     std::filesystem::path outDir = std::filesystem::path(options.out).parent_path();
     if (!outDir.empty() && !std::filesystem::is_directory(outDir, ec)) {
         std::fprintf(stderr, "flexfling shot: cannot write '%s': folder '%s' does not exist\n", options.out.c_str(),
                      outDir.string().c_str());
         return 2;
     }
-
-    engine::RunnerSettings settings;
-    settings.contentDir = options.contentDir;
-    settings.dataDir = options.dataDir;
-    settings.scene = "level";
-    settings.seed = options.seed;
-    settings.dt = options.dt;
-    settings.savedLevel = options.savedLevel;
-    settings.registerTypes = RegisterAllTypes;
-    engine::HeadlessRunner runner(std::move(settings));
     // Layout and projections during the run use the size of the picture.
-    runner.world().Service<engine::Screen>().SetSize(options.width, options.height);
-    if (!runner.Load()) {
-        std::fprintf(stderr, "flexfling shot: the level scene did not load (%zu problem%s, listed above)\n",
-                     runner.errors().size(), runner.errors().size() == 1 ? "" : "s");
-        return 2;
-    }
-    const bool finished = runner.RunSteps(steps);
+    std::optional<LevelRun> run = StartLevelRun(options, [&](engine::HeadlessRunner& runner) {
+        runner.world().Service<engine::Screen>().SetSize(options.width, options.height);
+    });
+    if (!run) return 2;
+    engine::HeadlessRunner& runner = *run->runner;
+    const bool finished = runner.RunSteps(run->steps);
+    // A picture is of a frame that has run, as `play` shows it: with no steps, the first
+    // (the level generated, the player placed, the first prompt up).
+    if (runner.frame() == 0) runner.Frame();
     for (const std::string& note : runner.notes()) std::fprintf(stderr, "flexfling shot: %s\n", note.c_str());
     if (options.previewMovers) game::MoverPreview::AddGhosts(runner.world());
 
+    std::string error;
     std::unique_ptr<engine::OffscreenContext> context =
         engine::OffscreenContext::Create(options.width, options.height, &error);
     if (!context) {

@@ -1,12 +1,8 @@
 // flexfling sim: the level scene, headless, at a fixed delta, driven by steps.
 #include "app/Commands.h"
-#include "app/Registration.h"
-#include "engine/headless/HeadlessRunner.h"
-#include "engine/headless/StepScript.h"
+#include "app/LevelRun.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace app {
 
@@ -18,37 +14,11 @@ void PrintLine(std::FILE* to, const std::string& line) {
 }  // namespace
 
 int RunSim(const Options& options) {
-    // Every step is checked before anything loads.
-    std::vector<engine::Step> steps;
-    std::string error;
-    if (!engine::StepScript::Parse(options.steps, steps, error, options.stepsSource)) {
-        std::fprintf(stderr, "flexfling sim: %s\n", error.c_str());
-        return 2;
-    }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(options.contentDir, ec)) {
-        std::fprintf(stderr, "flexfling sim: content directory '%s' not found\n", options.contentDir.c_str());
-        return 2;
-    }
-
-    engine::RunnerSettings settings;
-    settings.contentDir = options.contentDir;
-    settings.dataDir = options.dataDir;
-    settings.scene = "level";
-    settings.seed = options.seed;
-    settings.dt = options.dt;
-    settings.savedLevel = options.savedLevel;
-    settings.registerTypes = RegisterAllTypes;
-    if (options.trace) settings.onTraceLine = [](const std::string& line) { PrintLine(stdout, line); };
-
-    engine::HeadlessRunner runner(std::move(settings));
-    if (!runner.Load()) {
-        std::fprintf(stderr, "flexfling sim: the level scene did not load (%zu problem%s, listed above)\n",
-                     runner.errors().size(), runner.errors().size() == 1 ? "" : "s");
-        return 2;
-    }
+    std::optional<LevelRun> run = StartLevelRun(options);
+    if (!run) return 2;
+    engine::HeadlessRunner& runner = *run->runner;
     if (options.maxTime) runner.SetTimeLimit(*options.maxTime);
-    const bool finished = runner.RunSteps(steps);
+    const bool finished = runner.RunSteps(run->steps);
     if (options.maxTime) runner.RunUntilTime(*options.maxTime);
     for (const std::string& note : runner.notes()) PrintLine(stderr, "flexfling sim: " + note);
     if (options.state) PrintLine(stdout, runner.StateLine());

@@ -15,16 +15,22 @@
 // collapses it (the hit, the shrink tweens, every fragment turned dynamic and the collapse
 // event), and AfterCollapseFrame the frame after it, when the physics first moves the
 // falling fragments; both in CPU time too.
-#include "engine/EngineTypes.h"
-#include "engine/content/TypeRegistry.h"
+// Minigame plays the first template to its end with a player strong enough to punch every
+// enemy of the final minigame (15 cubes with their enemies, several ragdolls flying at once
+// while cubes are marked) and then beat the boss, and reports the heaviest frame of the throws
+// (level_max_frame_us) and of the minigame (minigame_max_frame_us), in CPU time.
+// Instructions: run under callgrind, every frame of Minigame is measured on its own
+// (scripts/frame-instructions prints the heaviest of each part).
+#include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
-#include "game/GameTypes.h"
 #include "game/core/GameEvents.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/player/PlayerController.h"
 #include "game/track/PathSegment.h"
 #include "game/track/SplinesManager.h"
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <unistd.h>
 
@@ -46,25 +52,26 @@ double ThreadMicros() {
 // Good releases per segment, in bar steps of 1/60 (the middle of each base window; the
 // scenario tests measure the windows: tests/game/scenario/ScenarioRun.h).
 const std::vector<std::vector<int>> kGoodThrow = {{38, 43, 37}, {49, 45, 45, 37}, {40, 44, 45, 36, 41}};
+// Where a stronger enemy knocks the player back on the way, the soft release from there that
+// reaches the base: {template, segment, release}.
+struct AfterKnockback {
+    int templateIndex, segment, release;
+};
+const std::vector<AfterKnockback> kAfterKnockback = {{1, 2, 32}};
 
 class BenchRun {
 public:
     explicit BenchRun(int savedLevel) {
         dir_ = std::filesystem::temp_directory_path() / ("flexfling-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
-        engine::RunnerSettings s;
-        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
-        s.dataDir = dir_;
-        s.savedLevel = savedLevel;
-        s.registerTypes = [](engine::TypeRegistry& r) {
-            engine::RegisterEngineTypes(r);
-            game::RegisterGameTypes(r);
-        };
-        runner_ = std::make_unique<engine::HeadlessRunner>(std::move(s));
+        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
+        runner_ = std::make_unique<engine::HeadlessRunner>(
+            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir_));
         ok_ = runner_->Load();
     }
     ~BenchRun() {
         runner_.reset();
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
         std::filesystem::remove_all(dir_);
     }
     bool ok() const { return ok_; }
@@ -122,9 +129,15 @@ void WholeLevel(benchmark::State& state) {
         };
         run->Frames(2);
         game::PlayerController& p = run.player();
-        for (int step : kGoodThrow[static_cast<std::size_t>(t)]) {
-            run.ThrowAtBarStep(step);
+        const auto& throws = kGoodThrow[static_cast<std::size_t>(t)];
+        for (int segment = 0; segment < static_cast<int>(throws.size()); ++segment) {
+            run.ThrowAtBarStep(throws[static_cast<std::size_t>(segment)]);
             timedFrames([&] { return p.throwInputEnabled; });  // the reset after the base is over
+            for (const AfterKnockback& k : kAfterKnockback) {
+                if (k.templateIndex != t || k.segment != segment) continue;
+                run.ThrowAtBarStep(k.release);
+                timedFrames([&] { return p.throwInputEnabled; });
+            }
         }
         simulated += run->time() - start;
         ++runs;
@@ -190,5 +203,57 @@ void CollapseFrame(benchmark::State& state) { CollapseFrames(state, false); }
 void AfterCollapseFrame(benchmark::State& state) { CollapseFrames(state, true); }
 BENCHMARK(CollapseFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK(AfterCollapseFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+// One frame, measured on its own when running under callgrind (its instructions are dumped
+// with `label`); returns the frame's CPU time in microseconds.
+double MeasuredFrame(engine::HeadlessRunner& run, const char* label) {
+    const bool counting = RUNNING_ON_VALGRIND;
+    if (counting) CALLGRIND_ZERO_STATS;
+    const double t0 = ThreadMicros();
+    run.Frame();
+    const double spent = ThreadMicros() - t0;
+    if (counting) CALLGRIND_DUMP_STATS_AT(label);
+    return spent;
+}
+
+void Minigame(benchmark::State& state) {
+    double levelMax = 0.0, minigameMax = 0.0;
+    int minigameFrames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchRun run(3);  // the first template, without the tutorial
+        if (!run.ok()) {
+            state.SkipWithError("the level scene did not load");
+            return;
+        }
+        state.ResumeTiming();
+        run->Frames(2);
+        game::PlayerController& p = run.player();
+        p.SetLevel(100000);  // beats every enemy of the walk: each one turns into a ragdoll
+        auto frames = [&](auto&& until, const char* label, double& heaviest) {
+            for (int guard = 0; !until() && guard < 6000; ++guard)
+                heaviest = std::max(heaviest, MeasuredFrame(*run, label));
+        };
+        for (int step : kGoodThrow[0]) {
+            run.ThrowAtBarStep(step);
+            frames([&] { return p.throwInputEnabled || p.isMinigame; }, "level", levelMax);
+        }
+        if (!p.isMinigame) {
+            run.ThrowAtBarStep(20);  // off the last base
+            frames([&] { return p.isMinigame; }, "level", levelMax);
+        }
+        const double start = run->time();
+        frames([&] { return !run->Events("OnLevelCompleted").empty(); }, "minigame", minigameMax);
+        minigameFrames = static_cast<int>((run->time() - start) / run->dt());
+        if (run->Events("OnFinalBossDefeated").empty()) {
+            state.SkipWithError("the walk did not reach the boss");
+            return;
+        }
+    }
+    state.counters["level_max_frame_us"] = levelMax;
+    state.counters["minigame_max_frame_us"] = minigameMax;
+    state.counters["minigame_frames"] = minigameFrames;
+}
+BENCHMARK(Minigame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

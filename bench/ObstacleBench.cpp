@@ -11,8 +11,7 @@
 //     valgrind --tool=callgrind --collect-atstart=no ./flexfling_bench --benchmark_filter=ObstacleFrame/1
 // and only the timed frames are counted (the toggles below are no-ops outside valgrind);
 // divide the total by the iterations printed.
-#include "engine/EngineTypes.h"
-#include "engine/content/TypeRegistry.h"
+#include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
@@ -20,9 +19,9 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
-#include "game/GameTypes.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Hurtbox.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/level/HazardController.h"
 #include "game/level/Mover.h"
 #include "game/level/Rotater.h"
@@ -110,16 +109,9 @@ void ObstacleFrame(benchmark::State& state) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("flexfling-obstacle-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    engine::RunnerSettings s;
-    s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
-    s.dataDir = dir;
-    s.savedLevel = 5;  // the third template, without the first level's tutorial
-    s.registerTypes = [](engine::TypeRegistry& r) {
-        engine::RegisterEngineTypes(r);
-        game::RegisterGameTypes(r);
-    };
+    game::SaveLoadManager::SetSavedLevelOverride(5);  // the third template, without the first level's tutorial
     {
-        engine::HeadlessRunner run(std::move(s));
+        engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir));
         if (!run.Load()) {
             state.SkipWithError("the level scene did not load");
             return;
@@ -141,6 +133,7 @@ void ObstacleFrame(benchmark::State& state) {
         state.counters["obstacles"] = withObstacles ? kMovers + kRotaters + kHazards : 0;
         state.counters["max_frame_us"] = heaviest * 1e6;
     }
+    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(ObstacleFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);

@@ -5,12 +5,17 @@
 // (gates, gems, enemies) and the player's hit box, a kinematic body with a trigger box that
 // runs along the path. Each benchmark times PhysicsWorld::Step() (one fixed step with its
 // trigger pass) or MeshFracture::Fracture().
+// FrameRestingFragments/N times whole frames (RunFrame) of a path whose N fragments lie at
+// rest while the hit box runs over the first deck piece, under a base's hurt box and an ice
+// patch that stay the same for every N: what a frame costs per fragment that does nothing.
+// bench/resting_fragments.sh counts its instructions per frame under callgrind.
 #include "engine/fracture/MeshFracture.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/runtime/FrameLoop.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
 
@@ -167,5 +172,70 @@ void BM_StepTriggerVolumes(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_StepTriggerVolumes)->Arg(100)->Arg(1000)->Arg(5000)->Complexity()->Unit(benchmark::kMicrosecond);
+
+// A level's path at rest: deck pieces of 24 fragments each under one segment object, a
+// base's hurt box at the path's start and an ice patch over the first piece (static
+// triggers), and the player's kinematic hit box running to and fro over the first piece.
+// Only the number of pieces grows with N; everything that moves or touches stays the same.
+struct RestingPath {
+    static constexpr int kPerPiece = 24;
+    World world;
+    Object* player = nullptr;
+    int frame = 0;
+
+    explicit RestingPath(int fragments) {
+        Object& level = world.CreateObject("level");
+        Object& segment = world.CreateObject("segment", &level);
+        segment.transform().SetLocalPosition(Vec3(2, 0, 5));
+        for (int i = 0; i * kPerPiece < fragments; ++i) {
+            Object& piece = world.CreateObject("deck " + std::to_string(i), &segment);
+            piece.transform().SetLocalPosition(Vec3(0, 0, kPieceLength * float(i)));
+            piece.AddComponent<MeshRenderer>().SetMesh(DeckPieceMesh());
+            auto& fracture = piece.AddComponent<MeshFracture>();
+            fracture.fragmentCount = kPerPiece;
+            fracture.seed = i;
+            for (ObjectHandle& h : fracture.Fracture()) {
+                h->AddComponent<BoxCollider>();
+                h->AddComponent<RigidBody>().isKinematic = true;
+            }
+            piece.GetComponent<MeshRenderer>()->SetEnabled(false);
+        }
+        auto trigger = [&](const char* name, const Vec3& at, const Vec3& size) {
+            Object& o = world.CreateObject(name, &level);
+            o.transform().SetLocalPosition(at);
+            auto& box = o.AddComponent<BoxCollider>();
+            box.size = size;
+            box.isTrigger = true;
+        };
+        trigger("base", Vec3(2, 0.5f, 4), Vec3(3, 1, 1));
+        trigger("ice", Vec3(2, 0.1f, 8), Vec3(3, 0.4f, 2));
+        player = &world.CreateObject("player", &level);
+        player->AddComponent<RigidBody>().isKinematic = true;
+        Object& hit = world.CreateObject("hitbox", player);
+        hit.transform().SetLocalPosition(Vec3(0, 1, 0));
+        auto& box = hit.AddComponent<BoxCollider>();
+        box.size = Vec3(0.8f, 2.0f, 0.8f);
+        box.isTrigger = true;
+        for (int i = 0; i < 30; ++i) Frame();  // start-up and settling are not measured
+    }
+
+    void Frame() {
+        float along = float(frame++ % 120) / 120.0f;
+        float z = kPieceLength * 2.0f * (along < 0.5f ? along : 1.0f - along);
+        player->transform().SetLocalPosition(Vec3(2, 0.2f, 5 + z));
+        RunFrame(world, 1.0f / 60.0f);
+    }
+};
+
+// The frame that resting_fragments.sh counts (kept out of line so callgrind can name it).
+[[gnu::noinline]] void MeasuredRestingFrame(RestingPath& path) { path.Frame(); }
+
+void FrameRestingFragments(benchmark::State& state) {
+    RestingPath path(static_cast<int>(state.range(0)));
+    for (auto _ : state) MeasuredRestingFrame(path);
+    state.SetComplexityN(state.range(0));
+}
+// A fixed count, which resting_fragments.sh divides by.
+BENCHMARK(FrameRestingFragments)->Arg(48)->Arg(96)->Arg(192)->Arg(384)->Iterations(600)->Complexity()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

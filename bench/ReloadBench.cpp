@@ -8,10 +8,9 @@
 // reported apart as `first_play_frame_us`, and the reload's wall-clock time, which includes
 // writing the save file to disk, as `reload_wall_us`. The goal for the reload is at most 5 ms
 // of CPU time.
-#include "engine/EngineTypes.h"
-#include "engine/content/TypeRegistry.h"
+#include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
-#include "game/GameTypes.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/core/GameEvents.h"
 
 #include <benchmark/benchmark.h>
@@ -38,15 +37,8 @@ void SceneReload(benchmark::State& state, bool next) {
     double after = 0.0, wall = 0.0;
     for (auto _ : state) {
         std::filesystem::remove_all(dir);
-        engine::RunnerSettings s;
-        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
-        s.dataDir = dir;
-        s.savedLevel = 3;
-        s.registerTypes = [](engine::TypeRegistry& r) {
-            engine::RegisterEngineTypes(r);
-            game::RegisterGameTypes(r);
-        };
-        engine::HeadlessRunner run(std::move(s));
+        game::SaveLoadManager::SetSavedLevelOverride(3);
+        engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir));
         if (!run.Load()) {
             state.SkipWithError("the level scene did not load");
             return;
@@ -77,6 +69,7 @@ void SceneReload(benchmark::State& state, bool next) {
         run.Frame();
         after += CpuMicros() - t1;
     }
+    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     std::filesystem::remove_all(dir);
     state.counters["first_play_frame_us"] = benchmark::Counter(after / double(state.iterations()));
     state.counters["reload_wall_us"] = benchmark::Counter(wall / double(state.iterations()));

@@ -6,7 +6,8 @@
 // fragments (each its own mesh), 40 multiplier cubes, 10 characters of primitive parts with
 // level labels, a confetti fountain and a HUD with a bar and two texts. "Collapse" moves every
 // fragment each frame, as a shattering segment does.
-// Counters: draw_calls (goal: at most 30, whatever the number of fragments), instances.
+// Counters: draw_calls (goal: at most 30, whatever the number of fragments), instances,
+// triangles. Goal for the offscreen frame on llvmpipe: at most 3x the clear-only frame.
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/FrameBuilder.h"
@@ -174,6 +175,7 @@ void BM_OffscreenFrame(benchmark::State& state) {
         ctx->Finish();
     }
     state.counters["draw_calls"] = renderer.lastFrame().drawCalls;
+    state.counters["triangles"] = renderer.lastFrame().triangles;
     state.SetLabel(ctx->renderer());
 }
 BENCHMARK(BM_OffscreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,11 +7,10 @@
 //   2: a collector on 127.0.0.1 that never answers, the uploader retrying every few tens of
 //   milliseconds with short time-outs. Wall time per frame is the benchmark's time; cpu_us
 //   is the main thread's CPU time per frame and requests the uploads tried meanwhile.
-#include "engine/EngineTypes.h"
-#include "engine/content/TypeRegistry.h"
+#include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/platform/DataDirectory.h"
-#include "game/GameTypes.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/services/QueuedAnalytics.h"
 #include "game/services/SDKManager.h"
 #include "support/LoopbackCollector.h"
@@ -65,15 +64,8 @@ void ServicesFrame(benchmark::State& state) {
         });
     }
     {
-        engine::RunnerSettings s;
-        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
-        s.dataDir = data.path();
-        s.savedLevel = 3;
-        s.registerTypes = [](engine::TypeRegistry& r) {
-            engine::RegisterEngineTypes(r);
-            game::RegisterGameTypes(r);
-        };
-        engine::HeadlessRunner run(std::move(s));
+        game::SaveLoadManager::SetSavedLevelOverride(3);
+        engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data.path()));
         if (!run.Load()) {
             state.SkipWithError("the level scene did not load");
             return;
@@ -95,6 +87,7 @@ void ServicesFrame(benchmark::State& state) {
         if (collector) collector->ReleaseHung();
     }
     game::SDKManager::SetServiceFactoryForTesting({});
+    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
 }
 BENCHMARK(ServicesFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

@@ -1,42 +1,40 @@
-# Engine modules. engine_core holds what every other module needs (maths, the scene graph,
-# the frame loop, platform services, input and the content registry); the rest are separate
-# libraries layered on it. Nothing here may include game/.
-function(ff_engine_lib name)
-  set(_src)
-  foreach(folder ${ARGN})
-    file(GLOB _f CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/${folder}/*.cpp)
-    list(APPEND _src ${_f})
-  endforeach()
-  if(_src)
-    add_library(${name} STATIC ${_src})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  else()
-    # A module whose sources have not been written yet still links.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+# Engine modules: one static library per folder under engine/ (its *.cpp, not its subfolders),
+# linking exactly the modules its sources include, so the layering is the build's and a module
+# cannot reach one above it without the link showing here. scripts/check-layers checks the
+# includes against these links (nothing above, nothing of game/ or app/, no link without an
+# include) and docs/architecture.md shows the graph. Nothing here may include game/.
+#
+#   ff_engine_module(<target> <folder> [USES <module>...] [PACKAGES <imported target>...])
+#
+# USES names the engine modules whose headers the module's sources include; PACKAGES the
+# outside libraries. The modules are listed in dependency order (a module after all it uses)
+# in the global property FF_ENGINE_MODULES, each with its folder in the target property
+# FF_FOLDER; the tests (cmake/Tests.cmake) and the layer check read the list from there.
+function(ff_engine_module name folder)
+  cmake_parse_arguments(M "" "" "USES;PACKAGES" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/${folder}/*.cpp)
+  if(NOT _src)
+    message(FATAL_ERROR "engine module ${name}: no sources in engine/${folder}")
   endif()
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_USES} ${M_PACKAGES})
+  set_target_properties(${name} PROPERTIES FF_FOLDER "${folder}")
+  set_property(GLOBAL APPEND PROPERTY FF_ENGINE_MODULES ${name})
 endfunction()
 
-function(ff_link name)
-  get_target_property(_type ${name} TYPE)
-  if(_type STREQUAL "INTERFACE_LIBRARY")
-    target_link_libraries(${name} INTERFACE ${ARGN})
-  else()
-    target_link_libraries(${name} PUBLIC ${ARGN})
-  endif()
-endfunction()
+ff_engine_module(engine_math math PACKAGES glm::glm)
+ff_engine_module(engine_platform platform)
+ff_engine_module(engine_scene scene USES engine_math engine_platform)
+ff_engine_module(engine_content content USES engine_math engine_platform engine_scene
+  PACKAGES nlohmann_json::nlohmann_json)
+ff_engine_module(engine_input input USES engine_math engine_scene)
+ff_engine_module(engine_runtime runtime USES engine_scene PACKAGES nlohmann_json::nlohmann_json)
 
-ff_engine_lib(engine_core math scene runtime platform input content)
-ff_link(engine_core glm::glm nlohmann_json::nlohmann_json)
+ff_engine_module(engine_anim anim USES engine_content engine_math engine_scene)
+ff_engine_module(engine_spline spline USES engine_content engine_math engine_platform engine_scene)
 
-ff_engine_lib(engine_anim anim)
-ff_link(engine_anim engine_core)
-
-ff_engine_lib(engine_spline spline)
-ff_link(engine_spline engine_core)
-
-ff_engine_lib(engine_render render)
-ff_link(engine_render engine_core engine_anim)
+ff_engine_module(engine_render render USES engine_content engine_math engine_platform engine_scene)
 # stb (font rasterising, PNG reading and writing) is header-only; the font is DejaVu Sans,
 # copied into the build tree at build time so programs and tests find it beside them.
 find_path(STB_INCLUDE_DIR stb_truetype.h PATHS /usr/include PATH_SUFFIXES stb REQUIRED NO_CMAKE_FIND_ROOT_PATH)
@@ -50,39 +48,31 @@ target_include_directories(engine_render SYSTEM PRIVATE ${STB_INCLUDE_DIR})
 target_compile_definitions(engine_render PRIVATE FF_FONT_FILE="${FF_FONT_FILE}")
 add_dependencies(engine_render ff_font)
 
-ff_engine_lib(engine_physics physics)
-ff_link(engine_physics engine_core engine_render)
-if(TARGET engine_physics)
-  get_target_property(_t engine_physics TYPE)
-  if(_t STREQUAL "INTERFACE_LIBRARY")
-    target_include_directories(engine_physics INTERFACE ${BULLET_INCLUDE_DIRS})
-    target_link_libraries(engine_physics INTERFACE ${BULLET_LIBRARIES})
-  else()
-    target_include_directories(engine_physics PRIVATE ${BULLET_INCLUDE_DIRS})
-    target_link_libraries(engine_physics PUBLIC ${BULLET_LIBRARIES})
-  endif()
-endif()
+ff_engine_module(engine_physics physics USES engine_content engine_math engine_scene PACKAGES ${BULLET_LIBRARIES})
+target_include_directories(engine_physics PRIVATE ${BULLET_INCLUDE_DIRS})
 
-ff_engine_lib(engine_fracture fracture)
-ff_link(engine_fracture engine_core engine_render engine_physics)
+ff_engine_module(engine_fracture fracture USES engine_content engine_math engine_render engine_scene)
+ff_engine_module(engine_ui ui USES engine_content engine_input engine_math engine_platform engine_render
+  engine_scene)
 
-ff_engine_lib(engine_ui ui)
-ff_link(engine_ui engine_core engine_render)
+# Sound and haptics: the voice pool, the music, the cue bank and the trace backends. No device
+# library: the SDL2_mixer backend is engine_audio_sdl below.
+ff_engine_module(engine_audio audio USES engine_content engine_math engine_platform engine_runtime engine_scene)
 
 # Uploads: the durable event queue and its uploader thread, on libcurl.
 find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)
-ff_engine_lib(engine_net net)
-ff_link(engine_net engine_core CURL::libcurl Threads::Threads)
+ff_engine_module(engine_net net USES engine_content engine_platform
+  PACKAGES CURL::libcurl Threads::Threads nlohmann_json::nlohmann_json)
 
 # The scripted fixed-step runner behind `flexfling sim` and the scenario tests.
-ff_engine_lib(engine_headless headless)
-ff_link(engine_headless engine_core engine_ui)
+ff_engine_module(engine_headless headless USES engine_audio engine_content engine_input engine_platform
+  engine_runtime engine_scene engine_ui PACKAGES nlohmann_json::nlohmann_json)
 
-# `engine`: every headless module plus the registration of their component types.
-add_library(engine STATIC ${CMAKE_SOURCE_DIR}/engine/EngineTypes.cpp)
-target_link_libraries(engine PUBLIC engine_core engine_anim engine_spline engine_render
-  engine_physics engine_fracture engine_ui engine_headless engine_net)
+# `engine` (the files directly in engine/): the registration of every component type the
+# modules define, so a program registers the engine's types with one call.
+ff_engine_module(engine . USES engine_anim engine_audio engine_fracture engine_physics engine_render
+  engine_spline engine_ui)
 
 # The OpenGL ES 3.0 backend, windows and offscreen contexts. Only the app and its GL tests
 # link it, so headless tests never need a GPU or a display (the aarch64 check builds without).
@@ -90,10 +80,39 @@ if(FF_BUILD_APP)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
-  ff_engine_lib(engine_gl render/gl)
-  ff_link(engine_gl engine PkgConfig::SDL2 PkgConfig::GLES)
-  get_target_property(_gl_type engine_gl TYPE)
-  if(NOT _gl_type STREQUAL "INTERFACE_LIBRARY")
-    target_include_directories(engine_gl SYSTEM PRIVATE ${STB_INCLUDE_DIR})
-  endif()
+  ff_engine_module(engine_gl render/gl USES engine_input engine_render engine_scene engine_ui
+    PACKAGES PkgConfig::SDL2 PkgConfig::GLES)
+  target_include_directories(engine_gl SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+  # The device side of sound and haptics (SDL2_mixer, SDL's haptic and controller rumble):
+  # only `flexfling play`, the audio benchmark and the device test open it.
+  pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+  ff_engine_module(engine_audio_sdl audio/sdl USES engine_audio engine_platform
+    PACKAGES PkgConfig::SDL2 PkgConfig::SDL2_MIXER)
 endif()
+
+# Writes <build>/library-graph.txt for scripts/check-layers: one line per library of ours,
+# "<target> <engine folder, or - outside the engine> <libraries of ours it links>...". Called
+# once every target exists.
+function(ff_write_library_graph)
+  get_property(_modules GLOBAL PROPERTY FF_ENGINE_MODULES)
+  set(_ours ${_modules} ${ARGN})
+  set(_graph "")
+  foreach(t ${_ours})
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    get_target_property(_folder ${t} FF_FOLDER)
+    if(NOT _folder)
+      set(_folder "-")
+    endif()
+    get_target_property(_links ${t} LINK_LIBRARIES)
+    set(_uses "")
+    foreach(l ${_links})
+      if(l IN_LIST _ours)
+        string(APPEND _uses " ${l}")
+      endif()
+    endforeach()
+    string(APPEND _graph "${t} ${_folder}${_uses}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/library-graph.txt CONTENT "${_graph}")
+endfunction()

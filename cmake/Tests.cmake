@@ -1,6 +1,70 @@
 # One test program per folder under tests/ (tests/engine/scene -> test_engine_scene), so a
-# module's tests build and run on their own. An engine module's tests link only that module
-# (and what it depends on); everything else links the game and the whole engine.
+# module's tests build and run on their own. A program links what its sources include: the
+# engine module of each engine/<folder>/ header (by the engine's own module list), the game
+# for game/ headers, the app's library for app/ ones and the few outside libraries below.
+# Headers of the tests themselves ("ScenarioRun.h", "support/TempDir.h") are read for their
+# includes too. Each file read is a configure dependency, so a new include re-runs CMake and
+# the link follows it.
+
+# Outside libraries that only tests use, by the header that names them: the loopback
+# collector of the upload tests (tests/support/LoopbackCollector.h) is a cpp-httplib server,
+# which Debian builds as a shared object.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+set(_package_of_httplib.h PkgConfig::HTTPLIB)
+
+get_property(_modules GLOBAL PROPERTY FF_ENGINE_MODULES)
+foreach(m ${_modules})
+  get_target_property(_folder ${m} FF_FOLDER)
+  set(_module_of_${_folder} ${m})
+endforeach()
+
+# The libraries the files `files` (and the test headers they include, read once each) need.
+function(ff_test_libraries out)
+  set(_todo ${ARGN})
+  set(_seen)
+  set(_libs)
+  while(_todo)
+    list(POP_FRONT _todo f)
+    if(f IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${f})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${f})
+    get_filename_component(_here ${f} DIRECTORY)
+    file(STRINGS ${f} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(l ${_lines})
+      if(l MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+        if(DEFINED _package_of_${CMAKE_MATCH_1})
+          list(APPEND _libs ${_package_of_${CMAKE_MATCH_1}})
+        endif()
+        continue()
+      endif()
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${l}")
+      if(EXISTS ${_here}/${inc})
+        list(APPEND _todo ${_here}/${inc})
+      elseif(EXISTS ${CMAKE_SOURCE_DIR}/tests/${inc})
+        list(APPEND _todo ${CMAKE_SOURCE_DIR}/tests/${inc})
+      elseif(inc MATCHES "^engine/(.+)/[^/]+$")
+        # A separate if: ${CMAKE_MATCH_1} in the same condition is expanded before the match.
+        if(DEFINED _module_of_${CMAKE_MATCH_1})
+          list(APPEND _libs ${_module_of_${CMAKE_MATCH_1}})
+        else()
+          list(APPEND _libs "unbuilt:engine/${CMAKE_MATCH_1}")
+        endif()
+      elseif(inc MATCHES "^engine/[^/]+$")
+        list(APPEND _libs engine)
+      elseif(inc MATCHES "^game/")
+        list(APPEND _libs game)
+      elseif(inc MATCHES "^app/")
+        list(APPEND _libs flexfling_app)
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES _libs)
+  set(${out} ${_libs} PARENT_SCOPE)
+endfunction()
+
 file(GLOB_RECURSE _test_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*Test.cpp ${CMAKE_SOURCE_DIR}/tests/*Tests.cpp)
 set(_groups)
 foreach(f ${_test_files})
@@ -11,37 +75,22 @@ foreach(f ${_test_files})
   list(APPEND _files_${_grp} ${f})
 endforeach()
 list(REMOVE_DUPLICATES _groups)
-file(GLOB _test_support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
-# The loopback collector of the upload tests (tests/support/LoopbackCollector.h) is a
-# cpp-httplib server; Debian builds that library as a shared object.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-set(FF_HTTP_TEST_GROUPS "^(engine_net|game_services)$")
 # `all_tests` builds every test program and nothing else (the sanitizer pass uses it).
 add_custom_target(all_tests)
 foreach(g ${_groups})
-  # Tests that need the GL backend exist only where it is built.
-  if(NOT TARGET engine_gl AND g MATCHES "^(engine_render_gl|screenshot)")
+  ff_test_libraries(_libs ${_files_${g}})
+  # Tests of a module this build leaves out (the GL backend without FF_BUILD_APP) exist only
+  # where it is built.
+  set(_unbuilt ${_libs})
+  list(FILTER _unbuilt INCLUDE REGEX "^unbuilt:")
+  if(_unbuilt)
+    list(TRANSFORM _unbuilt REPLACE "^unbuilt:" "")
+    list(REMOVE_DUPLICATES _unbuilt)
+    message(STATUS "tests/${g}: left out, ${_unbuilt} is not built")
     continue()
   endif()
-  add_executable(test_${g} ${_files_${g}} ${_test_support})
-  set(_libs game engine)
-  if(g MATCHES "^engine_(math|scene|runtime|platform|input|content)$")
-    set(_libs engine_core)
-  elseif(g MATCHES "^engine_render_gl$")
-    set(_libs engine_gl)
-  elseif(g MATCHES "^screenshot")
-    set(_libs game engine engine_gl)
-  elseif(g MATCHES "^engine_([a-z]+)$")
-    # A separate if: ${CMAKE_MATCH_1} in the same condition would be expanded before the match.
-    if(TARGET engine_${CMAKE_MATCH_1})
-      set(_libs engine_${CMAKE_MATCH_1})
-    endif()
-  endif()
+  add_executable(test_${g} ${_files_${g}})
   target_link_libraries(test_${g} PRIVATE ${_libs} GTest::gtest GTest::gtest_main GTest::gmock)
-  if(g MATCHES "${FF_HTTP_TEST_GROUPS}")
-    target_link_libraries(test_${g} PRIVATE PkgConfig::HTTPLIB)
-  endif()
   target_include_directories(test_${g} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(test_${g} PRIVATE
     FF_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FF_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -49,8 +98,3 @@ foreach(g ${_groups})
   add_test(NAME ${g} COMMAND test_${g})
   set_tests_properties(${g} PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endforeach()
-
-# The command-line parser lives in the app, which is not a library: its test compiles it.
-if(TARGET test_app)
-  target_sources(test_app PRIVATE ${CMAKE_SOURCE_DIR}/app/Cli.cpp)
-endif()

@@ -13,5 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 # cross compiler's copy in /usr/aarch64-linux-gnu: the two are separate builds of glibc, and a
 # loader of one with the C library of the other hangs in the first pthread_create.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64;-L;/)
-# pkg-config (FindCURL, cpp-httplib) must read the :arm64 packages' .pc files, not the host's.
-set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")
+# pkg-config (FindCURL, cpp-httplib) must describe the :arm64 libraries, not the host's.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")

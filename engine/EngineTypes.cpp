@@ -1,6 +1,7 @@
 #include "engine/EngineTypes.h"
 
 #include "engine/anim/AnimTypes.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/fracture/FractureTypes.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -18,6 +19,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     RegisterSplineTypes(registry);
     RegisterPhysicsTypes(registry);
     RegisterFractureTypes(registry);
+    RegisterAudioTypes(registry);
 }
 
 }  // namespace engine

@@ -1,15 +1,14 @@
-// Fuzz target: the content loader on one file, with every engine and game type registered and
+// Fuzz target: the content loader on one file, with every type the game registers and
 // the shipped content directory behind it (templates and assets the file names are the real
 // ones). The file is built into a world that runs no hooks, as `validate` builds scenes.
 // Properties: no crash, no unbounded allocation, and a file with problems leaves nothing
 // behind in the world.
-#include "engine/EngineTypes.h"
+#include "app/Registration.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/scene/World.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/GameTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +35,7 @@ struct LibraryHost final : engine::ContentLoader::Host {
 struct Fixture {
     Fixture() : library(FF_SOURCE_DIR "/content", registry), host(library) {
         fuzz::SilenceLog();
-        engine::RegisterEngineTypes(registry);
-        game::RegisterGameTypes(registry);
+        app::RegisterAllTypes(registry);
         world.SetInert(true);
     }
     engine::TypeRegistry registry;

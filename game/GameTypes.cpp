@@ -9,6 +9,7 @@
 #include "game/player/PoseDriver.h"
 #include "game/track/TrackTypes.h"
 #include "game/services/ServicesTypes.h"
+#include "game/ui/FeedbackTypes.h"
 #include "game/ui/OverlayTypes.h"
 
 namespace game {
@@ -23,6 +24,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterPlayerTypes(registry);
     RegisterLevelTypes(registry);
     RegisterServicesTypes(registry);
+    RegisterFeedbackTypes(registry);
 }
 
 }  // namespace game

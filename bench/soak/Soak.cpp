@@ -11,11 +11,9 @@
 // also ends with its leak check. Exit code 1 on any mismatch.
 //
 // Usage: flexfling_soak [ATTEMPTS] (default 2000)
-#include "engine/EngineTypes.h"
-#include "engine/content/TypeRegistry.h"
+#include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/platform/Log.h"
-#include "game/GameTypes.h"
 #include "game/core/GameEvents.h"
 #include "game/core/SaveLoadManager.h"
 
@@ -112,15 +110,8 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        engine::RunnerSettings s;
-        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
-        s.dataDir = data;
-        s.savedLevel = 3;  // past the first level's tutorial
-        s.registerTypes = [](engine::TypeRegistry& r) {
-            engine::RegisterEngineTypes(r);
-            game::RegisterGameTypes(r);
-        };
-        engine::HeadlessRunner run(std::move(s));
+        game::SaveLoadManager::SetSavedLevelOverride(3);  // past the first level's tutorial
+        engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data));
         if (!run.Load()) {
             std::fprintf(stderr, "soak: the level scene did not load\n");
             return 1;

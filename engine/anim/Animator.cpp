@@ -28,6 +28,14 @@ bool Animator::GetBool(std::string_view name) const {
 
 void Animator::SetTrigger(std::string_view name) {
     if (!triggers_.contains(name)) triggers_.emplace(name);
+    if (!triggerSet.empty()) triggerSet.Raise(name);
+}
+
+void AnimatorTriggerSignal::Raise(std::string_view name) const {
+    if (entries_->empty()) return;
+    const std::vector<Entry> snapshot = *entries_;  // handlers may subscribe or leave
+    for (const Entry& e : snapshot)
+        if (e.owner) e.call(name);
 }
 
 void Animator::ResetTrigger(std::string_view name) {

@@ -11,11 +11,23 @@
 // but the driver leaves the bones alone (to physics, for a ragdoll).
 // Authored field: "layerWeights" (list of floats, index = layer).
 //
-// Not here: the posing itself, clips, state machines, animation events.
+// Animation cues: every SetTrigger call is announced by name to the listeners of
+// `triggerSet` (sound and effects follow a character's actions this way, without the code
+// that sets the trigger knowing them). A component subscribes with
+//     Listen(animator->triggerSet, &SoundDirector::HandleTrigger);   // void (std::string_view)
+// and the subscription ends with the listener or the animator, whichever goes first.
+//
+// Not here: the posing itself, clips, state machines, timed animation events.
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Connection.h"
+#include "engine/scene/Handle.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
 
 #include <map>
 #include <set>
@@ -25,8 +37,35 @@
 
 namespace engine {
 
+// The listeners of one animator's triggers. Raise calls those present when it began, in
+// subscription order, skipping a listener destroyed meanwhile.
+class AnimatorTriggerSignal {
+public:
+    template <class C> Connection Connect(C* listener, void (C::*method)(std::string_view)) {
+        const uint64_t id = next_++;
+        entries_->push_back({id, Handle<Component>(listener), [listener, method](std::string_view n) { (listener->*method)(n); }});
+        std::weak_ptr<std::vector<Entry>> list = entries_;
+        return Connection([list, id] {
+            if (auto l = list.lock()) std::erase_if(*l, [id](const Entry& e) { return e.id == id; });
+        });
+    }
+    void Raise(std::string_view name) const;
+    bool empty() const { return entries_->empty(); }
+
+private:
+    struct Entry {
+        uint64_t id;
+        Handle<Component> owner;
+        std::function<void(std::string_view)> call;
+    };
+    std::shared_ptr<std::vector<Entry>> entries_ = std::make_shared<std::vector<Entry>>();
+    uint64_t next_ = 1;
+};
+
 class Animator : public Component {
 public:
+    AnimatorTriggerSignal triggerSet;  // see the header comment; not authored, not copied
+
     static void Describe(TypeBuilder<Animator>& t);
 
     void SetFloat(std::string_view name, float value);

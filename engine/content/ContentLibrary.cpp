@@ -59,6 +59,7 @@ struct ContentLibrary::Impl final : ContentLoader::Host {
     int calls = 0;                                         // public calls in progress
 
     void Report(std::string line) override { owner.errors_.push_back(std::move(line)); }
+    void Warn(std::string line) override { owner.warnings_.push_back(std::move(line)); }
 
     // The file of `name`, or an empty path and `problem`.
     fs::path FileOf(std::string_view name, std::string_view kind, std::string& problem) const {
@@ -188,8 +189,9 @@ bool ContentLibrary::LoadScene(World& world, std::string_view name) {
 
 void ContentLibrary::InstallSceneLoader(World& world) {
     world.SetSceneLoader([this](World& w, const std::string& scene) {
-        std::size_t before = errors_.size();
+        std::size_t before = errors_.size(), warnedBefore = warnings_.size();
         bool ok = LoadScene(w, "scenes/" + scene);
+        for (std::size_t i = warnedBefore; i < warnings_.size(); ++i) Log::Warn(warnings_[i]);
         for (std::size_t i = before; i < errors_.size(); ++i) Log::Error(errors_[i]);
         return ok;
     });

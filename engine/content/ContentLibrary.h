@@ -8,6 +8,8 @@
 // "design"). Scenes are built directly into a live world.
 // Every problem is collected as "file: object/path: field: what is wrong" (file relative to
 // the content directory) and the load that found it fails without leaving half-built objects.
+// Warnings (faults a field's loader works around, such as a repeated key in a map) are
+// collected in the same form apart, and the file loads.
 // The file format is described in docs/content-format.md.
 //
 // Not here: writing content back, hot reload.
@@ -45,16 +47,22 @@ public:
     bool LoadScene(World& world, std::string_view name);
     // Installs this library as the world's scene loader (World::LoadScene / LoadSceneNow).
     // The world names scenes without their folder: World::LoadScene("level") builds the
-    // file "scenes/level". Problems are also written to the log. The library must outlive
+    // file "scenes/level". Problems and warnings are also written to the log. The library must outlive
     // the world (copies may hold handles to assets in the library).
     void InstallSceneLoader(World& world);
     // Loads every .json file below the directory (files below scenes/ into a scratch world
     // that runs no hooks, all others as templates into the library) and returns whether all
-    // were valid; errors() lists every problem found.
+    // loaded; errors() lists every problem found, warnings() every fault worked around.
     bool ValidateAll();
 
     const std::vector<std::string>& errors() const { return errors_; }
-    void ClearErrors() { errors_.clear(); }
+    // Faults a load worked around (the files loaded), in the same form.
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    // Forgets the errors and warnings collected so far.
+    void ClearErrors() {
+        errors_.clear();
+        warnings_.clear();
+    }
     World& library() { return *library_; }
 
 private:
@@ -65,6 +73,7 @@ private:
     std::unique_ptr<World> library_;
     std::unique_ptr<Impl> impl_;
     std::vector<std::string> errors_;
+    std::vector<std::string> warnings_;
 };
 
 }  // namespace engine

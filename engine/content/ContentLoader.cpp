@@ -1,8 +1,9 @@
 #include "engine/content/ContentLoader.h"
 
+#include "engine/platform/Files.h"
+
 #include <algorithm>
 #include <cassert>
-#include <fstream>
 #include <memory>
 #include <set>
 
@@ -130,6 +131,10 @@ void ContentLoader::Error(const std::string& message) {
     if (errors_++ < kMaxReported) host_.Report(Location() + Clip(message));
 }
 
+void ContentLoader::Warning(const std::string& message) {
+    if (warnings_++ < kMaxReported) host_.Warn(Location() + Clip(message));
+}
+
 void ContentLoader::FileError(const std::string& message) {
     if (errors_++ < kMaxReported) host_.Report(file_ + ": " + Clip(message));
 }
@@ -178,29 +183,24 @@ void ContentLoader::ResolveAll() {
         if (!problem.empty() && errors_++ < kMaxReported) host_.Report(p.location + Clip(problem));
     }
     pending_.clear();
+    for (auto& fn : afterReferences_) fn();
+    afterReferences_.clear();
 }
 
 // ---- reading ----
 Object* ContentLoader::LoadFile(const std::filesystem::path& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::file_status st = fs::status(path, ec);
-    if (ec || !fs::exists(st)) { FileError("file not found"); return nullptr; }
-    if (!fs::is_regular_file(st)) { FileError("not a regular file"); return nullptr; }
-    const std::string tooLarge = "file is larger than " + std::to_string(ContentLimits::kMaxFileBytes >> 20) + " MiB";
-    std::uintmax_t size = fs::file_size(path, ec);
-    if (!ec && size > ContentLimits::kMaxFileBytes) { FileError(tooLarge); return nullptr; }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) { FileError("cannot be opened for reading"); return nullptr; }
-    // Read in pieces and stop at the cap: the size seen above may be stale or meaningless.
-    std::string text;
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > ContentLimits::kMaxFileBytes) { FileError(tooLarge); return nullptr; }
+    Files::ReadFailure failure;
+    std::optional<std::string> text = Files::Read(path, ContentLimits::kMaxFileBytes, failure);
+    if (text) return LoadText(*text);
+    switch (failure.kind) {
+        case Files::ReadFailure::Kind::Missing: FileError("file not found"); break;
+        case Files::ReadFailure::Kind::NotAFile: FileError("not a regular file"); break;
+        case Files::ReadFailure::Kind::TooLarge:
+            FileError("file is larger than " + std::to_string(ContentLimits::kMaxFileBytes >> 20) + " MiB");
+            break;
+        case Files::ReadFailure::Kind::Unreadable: FileError("cannot be read: " + failure.reason); break;
     }
-    if (in.bad()) { FileError("read error"); return nullptr; }
-    return LoadText(text);
+    return nullptr;
 }
 
 bool ContentLoader::Parse(std::string_view text, Json& out) {
@@ -251,6 +251,8 @@ Object* ContentLoader::LoadText(std::string_view text) {
             if (Component* c = h.Get()) c->OnEdited();
     }
     edited_.clear();
+    if (warnings_ > kMaxReported)
+        host_.Warn(file_ + ": " + std::to_string(warnings_ - kMaxReported) + " more warnings not listed");
     if (errors_ > 0) {
         if (errors_ > kMaxReported)
             host_.Report(file_ + ": " + std::to_string(errors_ - kMaxReported) + " more problems not listed");

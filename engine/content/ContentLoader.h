@@ -30,7 +30,7 @@ namespace engine {
 
 // Caps that keep hostile or broken files from exhausting memory, stack or time.
 struct ContentLimits {
-    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;  // 16 MiB
+    static constexpr std::size_t kMaxFileBytes = 16u << 20;      // 16 MiB
     static constexpr int kMaxJsonDepth = 128;                    // nested lists / objects
     static constexpr std::size_t kMaxObjects = 50000;            // per file, template copies included
     static constexpr std::size_t kMaxComponents = 100000;        // per file, template copies included
@@ -48,6 +48,8 @@ public:
         virtual const Object* LoadTemplate(std::string_view name, std::string_view kind, std::string& problem) = 0;
         // One finished problem line.
         virtual void Report(std::string line) = 0;
+        // One finished warning line (the load goes on).
+        virtual void Warn(std::string line) = 0;
     };
 
     // `file` names the file in messages ("levels/level_01.json", relative to the content
@@ -64,9 +66,11 @@ public:
 
     // ---- LoadContext ----
     void Error(const std::string& message) override;
+    void Warning(const std::string& message) override;
     void PushField(std::string name) override { fields_.push_back(std::move(name)); }
     void PopField() override { fields_.pop_back(); }
     void ResolveLater(std::string path, std::function<std::string(Object*)> assign) override;
+    void AfterReferences(std::function<void()> fn) override { afterReferences_.push_back(std::move(fn)); }
     const Object* FindTemplate(std::string_view name) override;
     const Object* FindAsset(std::string_view name) override;
 
@@ -96,8 +100,10 @@ private:
     std::string path_;           // object path from the file's root, for messages
     std::vector<std::string> fields_;
     std::vector<Pending> pending_;
+    std::vector<std::function<void()>> afterReferences_;
     std::vector<Handle<Component>> edited_;
     std::size_t errors_ = 0;
+    std::size_t warnings_ = 0;
     std::size_t objects_ = 0;
     std::size_t components_ = 0;
     bool tooManyObjects_ = false;

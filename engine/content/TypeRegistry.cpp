@@ -1,6 +1,7 @@
 #include "engine/content/TypeRegistry.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace engine {
 
@@ -106,9 +107,15 @@ TypeRegistry& TypeRegistry::Global() {
 }
 
 void TypeRegistry::Add(std::unique_ptr<RegisteredType> t) {
-    // Registering a type again (tests, several programs sharing a registration function)
-    // keeps the first description, which live components may already point to.
-    if (auto it = byName_.find(t->name); it != byName_.end() && it->second->type == t->type) return;
+    if (auto it = byName_.find(t->name); it != byName_.end()) {
+        // Registering a type again (tests, several programs sharing a registration function)
+        // keeps the first description, which live components may already point to.
+        if (it->second->type == t->type) return;
+        throw std::logic_error("component type name \"" + t->name + "\" is registered twice, for two different types");
+    }
+    for (const auto& [name, known] : byName_)
+        if (known->type == t->type)
+            throw std::logic_error("component type \"" + t->name + "\" is already registered as \"" + name + "\"");
     RegisterComponentType(t.get());
     byName_[t->name] = std::move(t);
 }

@@ -48,12 +48,20 @@ public:
     virtual ~LoadContext() = default;
     // Reports a problem at the current location ("file: object/path: field: message").
     virtual void Error(const std::string& message) = 0;
+    // Reports a fault the load works around (the value loads as the message says): the file
+    // still loads; `flexfling validate` lists it and fails. A context that keeps no warnings
+    // reports them as errors.
+    virtual void Warning(const std::string& message) { Error(message); }
     // Enters / leaves a field or element name for error locations ("speed", "[2]").
     virtual void PushField(std::string name) = 0;
     virtual void PopField() = 0;
     // Resolves an object path relative to the object being loaded once every object of the
     // file exists. `assign` returns an empty string on success, else what is wrong.
     virtual void ResolveLater(std::string path, std::function<std::string(Object*)> assign) = 0;
+    // Runs `fn` once every reference of the file is resolved (before OnEdited), for a field
+    // that derives state from what it loaded, references included. A context that resolves
+    // nothing runs it at once.
+    virtual void AfterReferences(std::function<void()> fn) { fn(); }
     // The root of a template or asset by name (loading it on first use); null and an error
     // if there is none.
     virtual const Object* FindTemplate(std::string_view name) = 0;
@@ -401,6 +409,9 @@ class TypeRegistry {
 public:
     static TypeRegistry& Global();
 
+    // Registers C under `name`. Registering the same type under the same name again does
+    // nothing; a name already taken by another type, or a type already registered under
+    // another name, is a programming error: std::logic_error, nothing replaced.
     template <class C> void Register(std::string name) {
         static_assert(std::is_base_of_v<Component, C>, "only components are registered");
         auto t = std::make_unique<RegisteredType>();

@@ -1,5 +1,6 @@
 #include "engine/headless/HeadlessRunner.h"
 
+#include "engine/audio/SoundLibrary.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Log.h"
@@ -33,6 +34,7 @@ HeadlessRunner::HeadlessRunner(RunnerSettings settings) : settings_(std::move(se
     if (settings_.registerTypes) settings_.registerTypes(TypeRegistry::Global());
     if (!settings_.dataDir.empty()) DataDirectory::Set(settings_.dataDir);
     content_ = std::make_unique<ContentLibrary>(settings_.contentDir);
+    SoundLibrary::Shared().SetDirectory(settings_.contentDir / "sounds");
     world_ = std::make_unique<World>();
     content_->InstallSceneLoader(*world_);
     world_->Service<Input>().SetSource(&pointer_);
@@ -45,7 +47,6 @@ HeadlessRunner::~HeadlessRunner() {
     // The scene goes before the library its components may still point into.
     world_.reset();
     content_.reset();
-    RunnerHooks::SavedLevelOverride().reset();
 }
 
 bool HeadlessRunner::Load() {
@@ -55,7 +56,6 @@ bool HeadlessRunner::Load() {
         if (!DataDirectory::Ensure(&why)) return Fail(why);
     }
     Random::Seed(settings_.seed);
-    RunnerHooks::SavedLevelOverride() = settings_.savedLevel;
     // The library's scene loader logs each problem as it finds it.
     if (!world_->LoadSceneNow(settings_.scene)) {
         errors_ = content_->errors();
@@ -73,8 +73,8 @@ bool HeadlessRunner::Fail(std::string message) {
 
 void HeadlessRunner::OnEvent(std::string_view event, const nlohmann::json& args) {
     trace_.push_back({frame(), time(), std::string(event), args});
-    if (event == "OnThrowBarUpdate" && args.is_array() && !args.empty() && args[0].is_number())
-        barThisFrame_ = args[0].get<float>();
+    if (settings_.throwBar)
+        if (std::optional<float> bar = settings_.throwBar(trace_.back())) barThisFrame_ = bar;
     if (settings_.onTraceLine) settings_.onTraceLine(FormatTraceLine(trace_.back()));
 }
 

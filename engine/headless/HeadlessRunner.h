@@ -5,18 +5,20 @@
 // stands in for the player's finger. Construction registers the component types (engine and
 // game, through the caller's callback), points the data directory at the chosen folder, seeds
 // the global random generator and installs the trace sink (RunnerHooks), so every bus event is
-// captured with its frame and game time. Load() then builds the scene; each Frame() runs one
+// captured with its frame and game time. The runner knows no game event: the caller says how
+// a `throw` step reads the bar (`throwBar`), and anything the game reads before its scene
+// loads (a saved-level override, say) is the game's to set before Load(). Load() then builds the scene; each Frame() runs one
 // engine frame of exactly `dt` seconds. With the same content, seed, dt and steps two runs
 // produce the same frames and the same trace, bit for bit.
-//   engine::HeadlessRunner run({.contentDir = "content", .registerTypes = RegisterAll});
+//   engine::HeadlessRunner run({.contentDir = "content", .registerTypes = RegisterAll, .throwBar = ReadBar});
 //   if (!run.Load()) { for (auto& e : run.errors()) std::cerr << e << '\n'; }
 //   run.Run("throw 0.5; until OnPlayerPositionResetted");
 //   EXPECT_EQ(run.State()["player"]["level"], 3);
 // Pointer steps (hold, throw, tap) end with the release delivered: their last frame is the
 // one in which the game sees the pointer go up. Durations are seconds of game (scaled) time.
 // A time limit (`--max-time`) stops any step once game time reaches it.
-// The trace sink, the saved-level override and the data directory are process-wide, so only
-// one runner may exist at a time; the destructor uninstalls the sink and the override.
+// The trace sink and the data directory are process-wide, so only one runner may exist at a
+// time; the destructor uninstalls the sink.
 //
 // Not here: rendering (the shot command adds it), parsing the steps (StepScript.h).
 #pragma once
@@ -41,24 +43,26 @@ namespace engine {
 
 class TypeRegistry;
 
-struct RunnerSettings {
-    std::filesystem::path contentDir;
-    std::filesystem::path dataDir;      // empty: the data directory is left as it is
-    std::string scene = "level";        // scene name: the file scenes/<scene>.json
-    uint64_t seed = 1;
-    float dt = 1.0f / 60.0f;            // seconds of real time per frame (> 0)
-    std::optional<int> savedLevel;      // applied by the game when it first reads its record
-    std::function<void(TypeRegistry&)> registerTypes;
-    // Called with each trace line as its event is raised (`--trace` prints them).
-    std::function<void(const std::string& line)> onTraceLine;
-};
-
 // One bus event as the runner saw it.
 struct TraceEvent {
     uint64_t frame = 0;  // 0 while the scene loads, then the frame count (the first frame is 1)
     double time = 0.0;   // game time at the raise
     std::string event;
     nlohmann::json args;
+};
+
+struct RunnerSettings {
+    std::filesystem::path contentDir;
+    std::filesystem::path dataDir;      // empty: the data directory is left as it is
+    std::string scene = "level";        // scene name: the file scenes/<scene>.json
+    uint64_t seed = 1;
+    float dt = 1.0f / 60.0f;            // seconds of real time per frame (> 0)
+    std::function<void(TypeRegistry&)> registerTypes;
+    // How `throw` steps read the bar: its value (0..1) if `event` reports the bar, nullopt for
+    // every other event. Without it a `throw` step sees no bar and gives up at its limit.
+    std::function<std::optional<float>(const TraceEvent& event)> throwBar;
+    // Called with each trace line as its event is raised (`--trace` prints them).
+    std::function<void(const std::string& line)> onTraceLine;
 };
 
 enum class StepResult {
@@ -157,7 +161,7 @@ private:
     std::vector<std::string> errors_;
     std::vector<std::string> notes_;
     std::optional<double> timeLimit_;
-    std::optional<float> barThisFrame_;  // last OnThrowBarUpdate value of the current frame
+    std::optional<float> barThisFrame_;  // the last bar reading of the current frame
     std::string stalled_;                // why the last step gave up, for its note
     std::string source_ = "steps";       // names the script in notes
 };

@@ -13,6 +13,7 @@ void Input::OnPhase(FramePhase phase) {
     if (phase == FramePhase::Input) {
         Poll();
     } else if (phase == FramePhase::EndOfFrame) {
+        if (up_) claimed_ = false;  // the claimed press has ended
         down_ = false;
         up_ = false;
         if (pendingRelease_) {

@@ -10,6 +10,8 @@
 // `multiTouchEnabled` mirrors the platform switch: when false, only the first touch is the
 // pointer and further fingers are ignored by the window's source.
 //
+// A press that begins on an overlay button belongs to the button (ClaimPress).
+//
 // Not here: gestures, keyboard text, several pointers.
 #pragma once
 
@@ -52,9 +54,14 @@ public:
     void SetSource(PointerSource* source) { source_ = source; }
     PointerSource* source() const { return source_; }
 
-    bool wentDown() const { return down_; }
-    bool held() const { return held_; }
-    bool released() const { return up_; }
+    bool wentDown() const { return down_ && !claimed_; }
+    bool held() const { return held_ && !claimed_; }
+    bool released() const { return up_ && !claimed_; }
+    // The overlays take the press under way (it began on a button): from now until its
+    // release the three reads above report no press at all, so the game never acts on a tap
+    // meant for a button. claimedRelease() is that press's release, for the overlays.
+    void ClaimPress() { if (held_) claimed_ = true; }
+    bool claimedRelease() const { return up_ && claimed_; }
     Vec2 position() const { return position_; }
 
     bool multiTouchEnabled = false;
@@ -68,6 +75,7 @@ private:
     bool down_ = false;
     bool up_ = false;
     bool pendingRelease_ = false;
+    bool claimed_ = false;
     Vec2 position_{0.0f};
 };
 

@@ -1,6 +1,6 @@
 #include "engine/physics/BoxCollider.h"
 
-#include "engine/render/MeshRenderer.h"
+#include "engine/scene/LocalBoundsProvider.h"
 #include "engine/scene/Object.h"
 
 namespace engine {
@@ -11,19 +11,14 @@ void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
 }
 
 void BoxCollider::OnCreate() {
-    if (size == Vec3(0.0f)) FitToMesh();
+    if (size == Vec3(0.0f)) FitToBounds();
 }
 
-void BoxCollider::FitToMesh() {
-    MeshRenderer* renderer = GetComponent<MeshRenderer>();
-    const MeshPtr* mesh = renderer ? &renderer->DrawMesh() : nullptr;
-    if (mesh && *mesh && !(*mesh)->positions.empty()) {
-        center = (*mesh)->bounds.center();
-        size = (*mesh)->bounds.size();
-    } else {
-        center = Vec3(0.0f);
-        size = Vec3(1.0f);
-    }
+void BoxCollider::FitToBounds() {
+    LocalBoundsProvider* provider = GetComponent<LocalBoundsProvider>();
+    std::optional<LocalBox> box = provider ? provider->LocalBounds() : std::nullopt;
+    center = box ? box->center : Vec3(0.0f);
+    size = box ? box->size : Vec3(1.0f);
 }
 
 ColliderShape BoxCollider::shape() const {

@@ -7,9 +7,12 @@
 // frame cannot make the next one longer. A time scale of 0 runs no steps.
 //
 // Each step: colliders and bodies registered since the last step are added; every collider
-// and body compares its fields and its transform (and its parents') with what the simulation
-// has and updates what changed; Bullet steps; dynamic bodies write their pose back; then
-// trigger contacts are decided and reported.
+// and body compares its fields and its transform's world version (Transform::worldVersion,
+// which covers its parents) with what the simulation has and updates what changed; Bullet
+// steps; dynamic bodies write their pose back; then trigger contacts are decided and
+// reported. What rests costs little: no broadphase pairs among kinematic and static solids,
+// and sleeping kinematic bodies skipped by Bullet's per-body walks. (The Bullet side:
+// PhysicsWorldImpl.h.)
 //
 // Trigger contacts: a pair of colliders is in contact when at least one is a trigger, at
 // least one has a rigid body (a collider moving with an ancestor's body counts), they belong

@@ -162,17 +162,18 @@ int Files::RemoveStaleTemporaries(const std::filesystem::path& path) {
     return removed;
 }
 
-std::optional<std::string> Files::Read(const std::filesystem::path& path, std::size_t maxBytes, std::string* error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        Fail(error, "cannot read " + Quoted(path) + ": " + Errno());
+std::optional<std::string> Files::Read(const std::filesystem::path& path, std::size_t maxBytes, ReadFailure& failure) {
+    auto fail = [&](ReadFailure::Kind kind, std::string reason) -> std::optional<std::string> {
+        failure = {kind, std::move(reason)};
         return std::nullopt;
-    }
+    };
+    // Non-blocking, so a FIFO without a writer cannot hang the open; regular files ignore it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail(errno == ENOENT ? ReadFailure::Kind::Missing : ReadFailure::Kind::Unreadable, Errno());
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        Fail(error, "cannot read " + Quoted(path) + ": not a regular file");
-        return std::nullopt;
+        return fail(ReadFailure::Kind::NotAFile, "not a regular file");
     }
     std::string out;
     out.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), maxBytes));
@@ -183,21 +184,25 @@ std::optional<std::string> Files::Read(const std::filesystem::path& path, std::s
             if (errno == EINTR) continue;
             std::string why = Errno();
             ::close(fd);
-            Fail(error, "cannot read " + Quoted(path) + ": " + why);
-            return std::nullopt;
+            return fail(ReadFailure::Kind::Unreadable, why);
         }
         if (n == 0) break;
         // The size is checked while reading, not from stat alone: the file may grow meanwhile.
         if (out.size() + static_cast<std::size_t>(n) > maxBytes) {
             ::close(fd);
-            Fail(error, "cannot read " + Quoted(path) + ": larger than the limit of " + std::to_string(maxBytes) +
-                            " bytes");
-            return std::nullopt;
+            return fail(ReadFailure::Kind::TooLarge, "larger than the limit of " + std::to_string(maxBytes) + " bytes");
         }
         out.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return out;
+}
+
+std::optional<std::string> Files::Read(const std::filesystem::path& path, std::size_t maxBytes, std::string* error) {
+    ReadFailure failure;
+    std::optional<std::string> text = Read(path, maxBytes, failure);
+    if (!text) Fail(error, "cannot read " + Quoted(path) + ": " + failure.reason);
+    return text;
 }
 
 bool Files::Exists(const std::filesystem::path& path) {

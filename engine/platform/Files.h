@@ -32,10 +32,20 @@ public:
     // process was killed before the rename); one a live writer still holds stays. Returns how
     // many were removed. Best effort: a directory that cannot be listed removes nothing.
     static int RemoveStaleTemporaries(const std::filesystem::path& path);
-    // The whole file, or nullopt if it is missing, unreadable, not a regular file or larger
-    // than `maxBytes`.
+    // Why a Read failed: what went wrong, and the reason in words without the path
+    // ("larger than the limit of 99 bytes"), so a caller can word its own message.
+    struct ReadFailure {
+        enum class Kind { Missing, NotAFile, TooLarge, Unreadable };
+        Kind kind = Kind::Unreadable;
+        std::string reason;
+    };
+    // The whole file, or nullopt if it is missing, unreadable, not a regular file (a FIFO or a
+    // device is refused without blocking) or larger than `maxBytes`. `error` gets
+    // "cannot read '<path>': <reason>".
     static std::optional<std::string> Read(const std::filesystem::path& path, std::size_t maxBytes,
                                            std::string* error = nullptr);
+    static std::optional<std::string> Read(const std::filesystem::path& path, std::size_t maxBytes,
+                                           ReadFailure& failure);
     static bool Exists(const std::filesystem::path& path);
     // Removes the file. A file that is already absent counts as success.
     static bool Delete(const std::filesystem::path& path, std::string* error = nullptr);

@@ -15,14 +15,13 @@
 #pragma once
 
 #include "engine/math/Math.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace engine {
-
-enum class Shading : uint8_t { lit, unlit };
 
 // Model matrix as its first three rows (the last is 0 0 0 1) and the instance's colour.
 struct DrawInstance {
@@ -36,7 +35,7 @@ struct DrawInstance {
 };
 
 struct MeshBatch {
-    Shading shading = Shading::lit;
+    Shading shading = Shading::lit;  // lit or unlit (water has draws of its own)
     bool transparent = false;
     bool merged = false;        // meshes[firstMesh..] each drawn once, in one call
     float smoothness = 0.3f;

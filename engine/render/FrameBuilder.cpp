@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -43,49 +44,6 @@ void FillLighting(DirectionalLight* sun, const Atmosphere* a, FrameLighting& l) 
 
 }  // namespace
 
-FrameBuilder::Kind FrameBuilder::KindOf(Component& c) {
-    auto [it, added] = kinds_.try_emplace(typeid(c), Kind::other);
-    if (added) {
-        if (dynamic_cast<MeshRenderer*>(&c)) it->second = Kind::renderer;
-        else if (dynamic_cast<ParticleEffect*>(&c)) it->second = Kind::effect;
-        else if (dynamic_cast<TextLabel*>(&c)) it->second = Kind::label;
-        else if (dynamic_cast<Camera*>(&c)) it->second = Kind::camera;
-        else if (dynamic_cast<DirectionalLight*>(&c)) it->second = Kind::sun;
-        else if (dynamic_cast<Atmosphere*>(&c)) it->second = Kind::atmosphere;
-    }
-    return it->second;
-}
-
-void FrameBuilder::Collect(World& world) {
-    parts_.mainCamera = nullptr;
-    parts_.sun = nullptr;
-    parts_.atmosphere = nullptr;
-    parts_.renderers.clear();
-    parts_.effects.clear();
-    parts_.labels.clear();
-    Camera* firstCamera = nullptr;
-    // The same rules as Camera::Main and FindFirst, in creation order, active objects only.
-    world.ForEachComponent(false, [&](Component* c) {
-        Kind k = KindOf(*c);
-        if (k == Kind::other || !c->enabled()) return;
-        switch (k) {
-            case Kind::renderer: parts_.renderers.push_back(static_cast<MeshRenderer*>(c)); break;
-            case Kind::effect: parts_.effects.push_back(static_cast<ParticleEffect*>(c)); break;
-            case Kind::label: parts_.labels.push_back(static_cast<TextLabel*>(c)); break;
-            case Kind::camera: {
-                auto* cam = static_cast<Camera*>(c);
-                if (cam->main && !parts_.mainCamera) parts_.mainCamera = cam;
-                if (!firstCamera) firstCamera = cam;
-                break;
-            }
-            case Kind::sun: if (!parts_.sun) parts_.sun = static_cast<DirectionalLight*>(c); break;
-            case Kind::atmosphere: if (!parts_.atmosphere) parts_.atmosphere = static_cast<Atmosphere*>(c); break;
-            default: break;
-        }
-    });
-    if (!parts_.mainCamera) parts_.mainCamera = firstCamera;
-}
-
 void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
     out.Clear();
     out.width = std::max(1, width);
@@ -93,11 +51,46 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
     out.time = static_cast<float>(world.time().time);
     Collect(world);
     FillLighting(parts_.sun, parts_.atmosphere, out.lighting);
+    if (!SetUpView(out)) return;
+    CollectMeshes(out);
+    Batch(out);
+    AddParticles(out);
+    AddText(out);
+}
 
+void FrameBuilder::Collect(World& world) {
+    // The same rules as Camera::Main and FindFirst: creation order, active objects, enabled
+    // components.
+    parts_.mainCamera = nullptr;
+    Camera* firstCamera = nullptr;
+    world.ForEach<Camera>(false, [&](Camera& cam) {
+        if (!cam.enabled()) return;
+        if (cam.main && !parts_.mainCamera) parts_.mainCamera = &cam;
+        if (!firstCamera) firstCamera = &cam;
+    });
+    if (!parts_.mainCamera) parts_.mainCamera = firstCamera;
+    const auto firstEnabled = [&](auto*& found) {
+        found = nullptr;
+        using T = std::remove_pointer_t<std::remove_reference_t<decltype(found)>>;
+        world.ForEach<T>(false, [&](T& c) { if (!found && c.enabled()) found = &c; });
+    };
+    firstEnabled(parts_.sun);
+    firstEnabled(parts_.atmosphere);
+    const auto allEnabled = [&](auto& list) {
+        list.clear();
+        using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(list)>::value_type>;
+        world.ForEach<T>(false, [&](T& c) { if (c.enabled()) list.push_back(&c); });
+    };
+    allEnabled(parts_.renderers);
+    allEnabled(parts_.effects);
+    allEnabled(parts_.labels);
+}
+
+bool FrameBuilder::SetUpView(DrawList& out) {
     Camera* cam = parts_.mainCamera;
     if (!cam) {
         out.clearColor = Color(0, 0, 0, 1);
-        return;
+        return false;
     }
     out.hasCamera = true;
     out.drawSky = cam->drawSky;
@@ -108,26 +101,41 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
     out.cameraPosition = ct.position();
     out.cameraRight = ct.right();
     out.cameraUp = ct.up();
-    const Vec3 camForward = ct.forward();
-    // Distance along the view, for far-to-near sorts; a NaN position (a broken transform)
-    // counts as 0, since a NaN key would break the sort's order.
-    const auto depthOf = [&](const Vec3& p) {
-        float d = glm::dot(p - out.cameraPosition, camForward);
-        return std::isnan(d) ? 0.0f : d;
-    };
+    cameraPosition_ = out.cameraPosition;
+    cameraForward_ = ct.forward();
+    pixelsPerUnit_ = out.projection[1][1] * float(out.height) * 0.5f;
+    return true;
+}
 
-    // ---- mesh renderers ----
+const MeshPtr& FrameBuilder::LevelOfDetail(const MeshPtr& mesh, const Mat4& model) const {
+    if (!mesh->coarser) return mesh;
+    const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    const float radius = glm::length(mesh->bounds.size()) * 0.5f * scale;
+    const float depth = DepthOf(Vec3(model * Vec4(mesh->bounds.center(), 1.0f)));
+    if (!(depth > 0.0f)) return mesh;  // at or behind the eye (or not a number): keep the detail
+    return radius * pixelsPerUnit_ < mesh->coarserBelowPixels * depth ? mesh->coarser : mesh;
+}
+
+float FrameBuilder::DepthOf(const Vec3& p) const {
+    // A NaN position (a broken transform) counts as 0, since a NaN key would break the sort.
+    float d = glm::dot(p - cameraPosition_, cameraForward_);
+    return std::isnan(d) ? 0.0f : d;
+}
+
+void FrameBuilder::CollectMeshes(DrawList& out) {
     entries_.clear();
     for (MeshRenderer* r : parts_.renderers) {
         if (!r->visible) continue;
-        const MeshPtr& mesh = r->DrawMesh();
-        if (!mesh || mesh->indices.empty()) continue;
+        const MeshPtr& drawn = r->DrawMesh();
+        if (!drawn || drawn->indices.empty()) continue;
         const Material& m = *r->sharedMaterial();
         Mat4 model = r->transform().localToWorld();
-        if (m.shader == "water") {
+        const MeshPtr& mesh = LevelOfDetail(drawn, model);
+        Color c = r->EffectiveColor();
+        if (m.shading == Shading::water) {
             WaterDraw w;
             w.mesh = mesh;
-            w.instance = DrawInstance::From(model, r->EffectiveColor());
+            w.instance = DrawInstance::From(model, c);
             w.shallow = m.GetColor("_ShallowColor").ToVec4();
             w.deep = m.GetColor("_DeepColor").ToVec4();
             w.horizon = m.GetColor("_HorizonColor").ToVec4();
@@ -139,18 +147,19 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
             out.water.push_back(std::move(w));
             continue;
         }
-        Color c = r->EffectiveColor();
         Entry e;
         e.mesh = mesh;
         e.instance = DrawInstance::From(model, c);
-        e.shading = m.shader == "unlit" ? Shading::unlit : Shading::lit;
+        e.shading = m.shading;
         e.transparent = c.a < 0.999f;
         // Batches sort by draw state: a NaN would break the order, and -0 would split from 0.
         e.smoothness = std::isnan(m.smoothness) ? 0.0f : m.smoothness + 0.0f;
-        e.depth = depthOf(Vec3(model[3]));
+        e.depth = DepthOf(Vec3(model[3]));
         entries_.push_back(std::move(e));
     }
+}
 
+void FrameBuilder::Batch(DrawList& out) {
     // Groups: within one draw state, a mesh used by two or more renderers is instanced, and
     // the meshes used once are merged. Entries sorted by state, then mesh, then position give
     // each state's meshes as runs, each run in entry order.
@@ -221,8 +230,9 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
         for (auto m = begin; m != end; ++m) out.instances.push_back(entries_[*m].instance);
         out.batches.push_back(b);
     }
+}
 
-    // ---- particles ----
+void FrameBuilder::AddParticles(DrawList& out) {
     for (ParticleEffect* fx : parts_.effects) {
         for (const Particle& p : fx->particles()) {
             float a = p.alpha();
@@ -233,14 +243,15 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
         }
     }
     std::sort(out.particles.begin(), out.particles.end(), [&](const ParticleDraw& a, const ParticleDraw& b) {
-        return depthOf(Vec3(a.positionSize)) > depthOf(Vec3(b.positionSize));
+        return DepthOf(Vec3(a.positionSize)) > DepthOf(Vec3(b.positionSize));
     });
+}
 
-    // ---- text in the scene ----
+void FrameBuilder::AddText(DrawList& out) {
     labels_.clear();
     for (TextLabel* t : parts_.labels) {
         if (t->text.empty()) continue;
-        labels_.push_back({t, depthOf(t->transform().position())});
+        labels_.push_back({t, DepthOf(t->transform().position())});
     }
     std::sort(labels_.begin(), labels_.end(), [](const Label& a, const Label& b) { return a.depth > b.depth; });
     Font& font = Font::Default();

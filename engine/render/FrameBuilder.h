@@ -3,15 +3,19 @@
 // Model: every frame the builder reads the scene as it stands after the frame's updates:
 // the main camera (as Camera::Main picks it), the first enabled DirectionalLight and
 // Atmosphere, every active and enabled MeshRenderer (and SkinnedBody) with a mesh and
-// `visible` set, every ParticleEffect's live particles and every TextLabel, all found in one
-// walk over the scene's components. Renderers are grouped by what a draw
+// `visible` set, every ParticleEffect's live particles and every TextLabel, all found through
+// the world's per-type index. Renderers are grouped by what a draw
 // call cannot vary: the mesh, the shading model, the smoothness and whether the colour is
 // transparent (alpha below 1). A mesh used by two or more renderers in a group is drawn
 // instanced; the meshes used once (fragments, unique decks) of the same shading are merged
 // into one draw. Colours (the property block's "_BaseColor" first, else the material's main
 // colour) travel per instance, so colour never splits a batch. Renderers whose material uses
-// the "water" shading become water draws. Transparent instances, particles and text are
+// the water shading become water draws. Transparent instances, particles and text are
 // ordered far to near.
+// A mesh with a coarser stand-in (the built-in sphere and capsule) draws the stand-in where
+// its bounding sphere is smaller on screen than the mesh allows.
+// A frame is built in named steps: collect (from the world's per-type index), view, meshes,
+// batch, particles, text.
 // Without a camera only the clear colour (and later the overlays) is drawn.
 // The builder keeps its scratch memory between frames; use one per render loop.
 //
@@ -21,15 +25,12 @@
 #include "engine/render/DrawList.h"
 
 #include <cstdint>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
 class Atmosphere;
 class Camera;
-class Component;
 class DirectionalLight;
 class MeshRenderer;
 class ParticleEffect;
@@ -43,7 +44,26 @@ public:
     void Build(World& world, int width, int height, DrawList& out);
 
 private:
-    // What the scene holds this frame, found in one walk over its components.
+    // The steps of a frame, in order. Each reads what the ones before it left in the members
+    // and appends to `out`.
+    // Finds the camera, sun, atmosphere, renderers, effects and labels of the frame.
+    void Collect(World& world);
+    // The camera's matrices and position; false without a camera (only the clear is drawn).
+    bool SetUpView(DrawList& out);
+    // One entry per drawn renderer (draw state, mesh, instance); water surfaces go straight
+    // to out.water.
+    void CollectMeshes(DrawList& out);
+    // Entries grouped into draw calls: instanced runs of a shared mesh, merged single meshes.
+    void Batch(DrawList& out);
+    void AddParticles(DrawList& out);
+    void AddText(DrawList& out);
+
+    // Distance along the view, for far-to-near sorts (NaN reads as 0).
+    float DepthOf(const Vec3& p) const;
+    // The mesh to draw for `mesh` at `model`: its coarser stand-in where it is that small.
+    const MeshPtr& LevelOfDetail(const MeshPtr& mesh, const Mat4& model) const;
+
+    // What the scene holds this frame.
     struct SceneParts {
         Camera* mainCamera = nullptr;
         DirectionalLight* sun = nullptr;
@@ -52,12 +72,10 @@ private:
         std::vector<ParticleEffect*> effects;
         std::vector<TextLabel*> labels;
     };
-    enum class Kind : uint8_t { other, camera, sun, atmosphere, renderer, effect, label };
-    void Collect(World& world);
-    Kind KindOf(Component& c);
-
     SceneParts parts_;
-    std::unordered_map<std::type_index, Kind> kinds_;  // by dynamic type, learnt once per type
+    Vec3 cameraPosition_{0.0f}, cameraForward_{0, 0, 1};
+    float pixelsPerUnit_ = 1.0f;  // on-screen pixels of one world unit at distance 1
+
     struct Entry {
         MeshPtr mesh;
         DrawInstance instance;

@@ -1,7 +1,7 @@
 // Materials: what a renderer's surface looks like.
 //
-// Model: a material names a shading model ("lit", "unlit", "water"; anything else draws as
-// "lit") and carries a main colour plus named colour properties ("_BaseColor",
+// Model: a material has a shading model (lit, unlit, water; resolved from its name when
+// content loads, so drawing never compares names) and carries a main colour plus named colour properties ("_BaseColor",
 // "_ShallowColor"...) and named float properties ("_WaveHeight"...). Renderers share a
 // material until code asks for their own instance (MeshRenderer::material). Colours travel
 // per drawn instance, so objects that differ only in colour still draw together; what splits
@@ -10,15 +10,20 @@
 
 #include "engine/math/Math.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
 namespace engine {
 
+// How a surface is shaded: lit by the sun and the ambient light, its colour as it stands, or
+// the water surface's own shading.
+enum class Shading : uint8_t { lit, unlit, water };
+
 struct Material {
     std::string name;
-    std::string shader = "lit";
+    Shading shading = Shading::lit;
     Color color{1, 1, 1, 1};
     std::map<std::string, Color> colors;
     std::map<std::string, float> floats;

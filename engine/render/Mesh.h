@@ -2,7 +2,8 @@
 //
 // Model: indexed triangles with per-vertex positions and normals in the
 // object's local space, optional blend shapes (per-vertex position deltas with a name), and
-// axis-aligned bounds. Meshes are immutable once built and shared through
+// axis-aligned bounds, and for rendering an optional coarser stand-in for when it is small on
+// screen. Meshes are immutable once built and shared through
 // std::shared_ptr<const Mesh>; many renderers may draw the same mesh.
 // Winding: for a triangle (a, b, c) the outward normal is cross(b - a, c - a), computed
 // with the plain cross-product formula; every generator and the fracture step keep to it.
@@ -40,6 +41,12 @@ struct Mesh {
     std::vector<uint32_t> indices;  // three per triangle
     std::vector<BlendShape> blendShapes;
     Bounds bounds;
+    // Rendering only: a cheaper mesh of the same shape, drawn instead where this one's
+    // bounding sphere (around `bounds`, times the largest scale) would be under
+    // `coarserBelowPixels` in radius on screen (too small for the difference to show); null
+    // for none. A copy that changes the shape resets it.
+    std::shared_ptr<const Mesh> coarser;
+    float coarserBelowPixels = 0.0f;
 
     void RecomputeBounds();
     std::size_t triangleCount() const { return indices.size() / 3; }

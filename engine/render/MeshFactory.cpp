@@ -228,6 +228,17 @@ MeshPtr MeshFactory::DeckStrip(const std::function<void(float d, Vec3& pos, Quat
     return b.Finish();
 }
 
+namespace {
+// `fine` with `coarse` as its stand-in where its round cross-section (of `radius`) would be
+// under `belowPixels` in radius on screen; the frame builder measures the bounding sphere.
+MeshPtr WithCoarser(MeshPtr fine, MeshPtr coarse, float radius, float belowPixels) {
+    auto m = std::const_pointer_cast<Mesh>(fine);
+    m->coarser = std::move(coarse);
+    m->coarserBelowPixels = belowPixels * glm::length(m->bounds.size()) * 0.5f / radius;
+    return m;
+}
+}  // namespace
+
 MeshPtr MeshFactory::Builtin(std::string_view name) {
     static std::mutex mutex;
     static std::map<std::string, MeshPtr, std::less<>> cache;
@@ -237,8 +248,11 @@ MeshPtr MeshFactory::Builtin(std::string_view name) {
     MeshPtr m;
     if (name == "cube") m = Box(Vec3(1.0f));
     else if (name == "cylinder") m = Cylinder(0.5f, 2.0f, 24);
-    else if (name == "sphere") m = Sphere(0.5f, 12, 24);
-    else if (name == "capsule") m = Capsule(0.5f, 2.0f, 8, 24);
+    // Characters are built of dozens of small spheres and capsules: 16 segments are as round
+    // as 24 to the eye at the sizes they are seen, for under half the triangles; below 6
+    // pixels in radius, 8 segments stray from the circle by under half a pixel.
+    else if (name == "sphere") m = WithCoarser(Sphere(0.5f, 8, 16), Sphere(0.5f, 4, 8), 0.5f, 6.0f);
+    else if (name == "capsule") m = WithCoarser(Capsule(0.5f, 2.0f, 4, 16), Capsule(0.5f, 2.0f, 2, 8), 0.5f, 6.0f);
     else if (name == "plane") m = Plane(10.0f, 10);
     else if (name == "quad") {
         // One unit square in the xy plane facing -z (towards a camera looking along +z).

@@ -34,7 +34,10 @@ public:
     static int DeckSections(float length, float samplesPerUnit);
     static MeshPtr DeckStrip(const std::function<void(float d, Vec3& pos, Quat& rot)>& sample, float length,
                              float width, float thickness, float samplesPerUnit);
-    // "cube", "cylinder", "sphere", "capsule", "plane", "quad"; null for unknown names.
+    // "cube", "cylinder" (24 segments), "sphere" (8 rings, 16 segments), "capsule" (4 rings
+    // per end, 16 segments), "plane" (10 x 10 cells), "quad"; null for unknown names. The
+    // sphere and the capsule carry a coarser stand-in (8 segments) for when they are small on
+    // screen (Mesh::coarser).
     static MeshPtr Builtin(std::string_view name);
 };
 

@@ -3,6 +3,9 @@
 #include "engine/render/MeshFactory.h"
 
 namespace engine {
+namespace {
+const std::string kBaseColor = "_BaseColor";
+}  // namespace
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
     t.Field("mesh", &MeshRenderer::meshName)
@@ -25,10 +28,16 @@ const MeshPtr& MeshRenderer::DrawMesh() {
     return mesh;
 }
 
+std::optional<LocalBox> MeshRenderer::LocalBounds() {
+    const MeshPtr& m = DrawMesh();
+    if (!m || m->positions.empty()) return std::nullopt;
+    return LocalBox{m->bounds.center(), m->bounds.size()};
+}
+
 const MaterialPtr& MeshRenderer::sharedMaterial() {
     if (!shared_) {
         shared_ = std::make_shared<Material>();
-        shared_->shader = shader;
+        shared_->shading = shader;
         shared_->color = color;
         shared_->smoothness = smoothness;
     }
@@ -44,9 +53,16 @@ Material& MeshRenderer::material() {
 }
 
 Color MeshRenderer::EffectiveColor(const std::string& property) {
-    auto it = block_.find(property.empty() ? "_BaseColor" : property);
-    if (it != block_.end()) return it->second;
-    return property.empty() ? sharedMaterial()->color : sharedMaterial()->GetColor(property);
+    if (property.empty()) return EffectiveColor();
+    auto it = block_.find(property);
+    return it != block_.end() ? it->second : sharedMaterial()->GetColor(property);
+}
+
+Color MeshRenderer::EffectiveColor() {
+    // Read for every renderer every frame: most have no block at all.
+    if (!block_.empty())
+        if (auto it = block_.find(kBaseColor); it != block_.end()) return it->second;
+    return sharedMaterial()->color;
 }
 
 }  // namespace engine

@@ -7,9 +7,13 @@
 // that differ only in such overrides can still be drawn together. The main colour drawn is
 // the block's "_BaseColor" if set, else the material's main colour.
 // Authored fields: "mesh" (a built-in mesh name: cube, cylinder, sphere, capsule, plane,
-// quad), "color", "shader" (lit, unlit, water), "smoothness", "visible".
+// quad), "color", "shader" (lit, unlit, water; any other name is a load error), "smoothness",
+// "visible".
 // The built-in mesh is looked up again whenever `mesh` is empty, so copies of a template
 // (which copy the authored name, not the pointer) draw too.
+//
+// As a LocalBoundsProvider it answers with the bounds of the mesh it would draw now (so a
+// box collider added to the object fits the mesh).
 //
 // Not here: drawing itself (FrameBuilder reads renderers each frame), shadows.
 #pragma once
@@ -18,18 +22,19 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/LocalBoundsProvider.h"
 
 #include <map>
 #include <string>
 
 namespace engine {
 
-class MeshRenderer : public Component {
+class MeshRenderer : public Component, public LocalBoundsProvider {
 public:
     std::string meshName;  // authored; resolved to `mesh` when loaded
     MeshPtr mesh;
     Color color{1, 1, 1, 1};  // authored main colour of the shared material
-    std::string shader = "lit";
+    Shading shader = Shading::lit;
     float smoothness = 0.3f;
     bool visible = true;
 
@@ -41,6 +46,8 @@ public:
     // The mesh to draw this frame (a skinned body returns its deformed copy); null draws
     // nothing.
     virtual const MeshPtr& DrawMesh();
+    // The draw mesh's bounds; empty without a mesh or vertices.
+    std::optional<LocalBox> LocalBounds() override;
     // The shared material (made from the authored colour and shader on first use).
     const MaterialPtr& sharedMaterial();
     void SetSharedMaterial(MaterialPtr m) { shared_ = std::move(m); instanced_ = false; }
@@ -53,7 +60,9 @@ public:
     const std::map<std::string, Color>& propertyBlock() const { return block_; }
     // The colour that will be drawn for `property` ("" for the main colour): the property
     // block first, then the material.
-    Color EffectiveColor(const std::string& property = "") ;
+    Color EffectiveColor(const std::string& property);
+    // The main colour drawn: the block's "_BaseColor", else the material's main colour.
+    Color EffectiveColor();
 
 protected:
     void ResolveMesh();
@@ -65,3 +74,6 @@ private:
 };
 
 }  // namespace engine
+
+FF_ENUM_NAMES(engine::Shading, {engine::Shading::lit, "lit"}, {engine::Shading::unlit, "unlit"},
+              {engine::Shading::water, "water"});

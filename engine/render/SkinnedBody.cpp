@@ -23,6 +23,7 @@ const MeshPtr& SkinnedBody::ShapedBase() {
         return shaped_;
     }
     auto m = std::make_shared<Mesh>(*mesh);
+    m->coarser.reset();  // a shaped body has no stand-in of its shape
     for (const AuthoredBlendShape& s : shapes) {
         BlendShape b;
         b.name = s.name;
@@ -69,6 +70,7 @@ const MeshPtr& SkinnedBody::DrawMesh() {
     if (!any) return base;
     if (!dirty_ && deformed_) return deformed_;
     auto m = std::make_shared<Mesh>(*base);
+    m->coarser.reset();
     m->blendShapes.clear();
     for (std::size_t s = 0; s < base->blendShapes.size(); ++s) {
         float w = BlendShapeWeight(static_cast<int>(s)) / 100.0f;

@@ -13,7 +13,7 @@ void WaterSurface::Apply() {
         return;
     }
     Material& m = r->material();
-    m.shader = "water";
+    m.shading = Shading::water;
     m.color = shallowColor;
     m.colors["_ShallowColor"] = shallowColor;
     m.colors["_DeepColor"] = deepColor;

@@ -3,7 +3,9 @@
 // Model: the runner installs a trace sink; the game calls ReportEvent for every raise of a
 // bus event (with or without handlers), giving the event name and its arguments already
 // rendered as JSON (enums by name, objects by object name, vectors as arrays). The game
-// installs a state provider that describes its state as JSON for `sim --state`.
+// installs a state provider that describes its state as JSON for `sim --state`. Nothing else
+// passes between the game and the runner here: what a runner needs of a particular game (how
+// a `throw` step reads the bar) is given to it by the program that sets it up.
 // With no sink installed ReportEvent costs one branch; callers check tracing() before they
 // build the arguments.
 #pragma once
@@ -11,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <optional>
 #include <string_view>
 
 namespace engine {
@@ -28,10 +29,6 @@ public:
     static void ReportEvent(std::string_view event, const nlohmann::json& args) {
         if (Sink()) Sink()(event, args);
     }
-    // `sim --saved-level N`: the game applies this to its saved record once, when the record
-    // is first read, before the level scene is built from it.
-    static std::optional<int>& SavedLevelOverride() { static std::optional<int> v; return v; }
-
     static void SetStateProvider(StateProvider p) { Provider() = std::move(p); }
     static nlohmann::json State(World& world) { return Provider() ? Provider()(world) : nlohmann::json::object(); }
 

@@ -56,6 +56,7 @@ bool Object::SetParent(Object* parent, bool keepWorldPose) {
     from.erase(std::find(from.begin(), from.end(), this));
     parent_ = parent;
     (parent ? parent->children_ : world_->roots_).push_back(this);
+    transform_.ParentChanged();
     if (parent) keepAcrossLoads_ = false;
     if (keepWorldPose) {
         transform_.SetPosition(pos);

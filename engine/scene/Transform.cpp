@@ -24,10 +24,30 @@ Mat4 Transform::localMatrix() const {
     return glm::scale(m, localScale_);
 }
 
+void Transform::MarkStale() {
+    stale_ = true;
+    cached_ = 0;
+    ++worldVersion_;
+    for (Object* child : owner_->children())
+        if (!child->transform_.stale_) child->transform_.MarkStale();
+}
+
+void Transform::MarkRead() const {
+    for (const Transform* t = this; t && t->stale_; t = t->parent()) t->stale_ = false;
+}
+
+// Each world value is computed from the local values of the whole chain, in the same order
+// as without a cache (a parent's cached value is not reused, since float products regrouped
+// would round differently), then kept until the chain changes.
 Mat4 Transform::localToWorld() const {
-    Mat4 m = localMatrix();
-    for (Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
-    return m;
+    if (!(cached_ & kCachedMatrix)) {
+        Mat4 m = localMatrix();
+        for (Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
+        MarkRead();
+        localToWorld_ = m;
+        cached_ |= kCachedMatrix;
+    }
+    return localToWorld_;
 }
 
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
@@ -38,15 +58,25 @@ Vec3 Transform::position() const {
 }
 
 Quat Transform::rotation() const {
-    Quat q = localRotation_;
-    for (Transform* p = parent(); p; p = p->parent()) q = p->localRotation_ * q;
-    return q;
+    if (!(cached_ & kCachedRotation)) {
+        Quat q = localRotation_;
+        for (Transform* p = parent(); p; p = p->parent()) q = p->localRotation_ * q;
+        MarkRead();
+        rotation_ = q;
+        cached_ |= kCachedRotation;
+    }
+    return rotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    Vec3 s = localScale_;
-    for (Transform* p = parent(); p; p = p->parent()) s *= p->localScale_;
-    return s;
+    if (!(cached_ & kCachedScale)) {
+        Vec3 s = localScale_;
+        for (Transform* p = parent(); p; p = p->parent()) s *= p->localScale_;
+        MarkRead();
+        lossyScale_ = s;
+        cached_ |= kCachedScale;
+    }
+    return lossyScale_;
 }
 
 void Transform::SetPosition(const Vec3& p) {

@@ -1,9 +1,15 @@
 // The pose of a scene object: local position, rotation and scale relative to its parent.
 //
-// Model: world values are derived from the chain of parents each time they are read (the
-// hierarchies of this game are shallow); setting a world value solves for the local one.
-// Scale is applied before rotation before translation. World rotation ignores the shear a
-// non-uniformly scaled parent would add, as game code expects of a "rotation".
+// Model: world values are derived from the chain of parents (the hierarchies of this game
+// are shallow) and cached until the transform or an ancestor changes: a change marks the
+// transform and its descendants stale, stopping where the marks already are, so a change
+// costs the part of the subtree read since the last one. A cached value is the one the chain
+// gives when it is read, to the bit, so caching never changes results. Setting a world value
+// solves for the local one. Scale is applied before rotation before translation. World
+// rotation ignores the shear a non-uniformly scaled parent would add, as game code expects of
+// a "rotation".
+// `worldVersion()` tells readers that keep their own copy of a world pose (physics) whether it
+// may have changed, without walking the chain.
 //
 // Not here: the hierarchy itself (Object owns parent and children; the hierarchy calls on
 // this class forward to it), physics interpolation.
@@ -71,18 +77,48 @@ public:
     // otherwise its local values are kept and its world pose follows the new parent.
     void SetParent(Transform* parent, bool keepWorldPose = true);
 
-    // Bumped on every local change of this transform (not of its parents). Physics compares
-    // it to know when a kinematic body has been moved by code.
+    // Bumped on every local change of this transform (not of its parents).
     uint64_t version() const { return version_; }
+    // Differs from every value it returned before once this transform's world pose may have
+    // changed since: a local change of it or of an ancestor, or a new parent anywhere on the
+    // chain. Several changes between two reads may show as one step. O(1) once read.
+    uint64_t worldVersion() const {
+        if (stale_) MarkRead();
+        return worldVersion_;
+    }
 
 private:
-    void Touch() { ++version_; }
+    friend class Object;
+    friend class World;
+
+    void Touch() {
+        ++version_;
+        if (!stale_) MarkStale();
+    }
+    // The parent changed: the world pose of this subtree may have too.
+    void ParentChanged() {
+        if (!stale_) MarkStale();
+    }
+    // Marks this transform and its descendants stale (their caches dropped, world versions
+    // bumped), stopping at descendants already stale.
+    void MarkStale();
+    // Marks this transform and its ancestors read, so that their next change marks it stale.
+    void MarkRead() const;
 
     Object* owner_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.0f};
     uint64_t version_ = 0;
+    // World caches. Invariant: a stale transform has only stale descendants, and holds no
+    // cached value; so a change that reaches a stale transform can stop there.
+    enum : uint8_t { kCachedMatrix = 1, kCachedRotation = 2, kCachedScale = 4 };
+    mutable bool stale_ = true;
+    mutable uint8_t cached_ = 0;
+    uint64_t worldVersion_ = 0;
+    mutable Mat4 localToWorld_{1.0f};
+    mutable Quat rotation_{1, 0, 0, 0};
+    mutable Vec3 lossyScale_{1.0f};
 };
 
 }  // namespace engine

@@ -123,6 +123,7 @@ void World::RegisterComponent(Component& c) {
     ComponentSlots().Take(&c, c.slot_, c.generation_);
     c.creationOrder_ = nextCreationOrder_++;
     ordered_.push_back(&c);
+    index_.Add(c);
     ++liveComponents_;
 }
 
@@ -345,6 +346,7 @@ void World::Detach(Object& o) {
     auto it = std::find(list.begin(), list.end(), &o);
     if (it != list.end()) list.erase(it);
     o.parent_ = nullptr;
+    o.transform_.ParentChanged();
 }
 
 void World::DestroyNow(Object& object) {
@@ -364,6 +366,7 @@ void World::FreeGraveyard() {
     if (destroyedSinceCompaction_ > 0) {
         auto dead = [](Component* c) { return c->destroyed_; };
         ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), dead), ordered_.end());
+        index_.Compact();
         startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dead), startQueue_.end());
         destroyedSinceCompaction_ = 0;
     }

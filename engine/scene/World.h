@@ -8,6 +8,8 @@
 // only at the next safe point, so a component may destroy its own object mid-update.
 // LoadScene() is deferred to the end of the frame: every object not kept across loads is
 // destroyed (hooks run), then the scene loader builds the scene again.
+// Lookups by component type (FindFirst, FindAll, ForEach) read a per-type index that the world
+// keeps for each type asked about (ComponentIndex.h), in creation order.
 // Services (physics, tweens, input, rendering...) are created on first request and take part
 // in the frame through the phases of WorldService.
 //
@@ -16,6 +18,7 @@
 
 #include "engine/scene/Sequence.h"
 #include "engine/scene/Time.h"
+#include "engine/scene/ComponentIndex.h"
 #include "engine/scene/ComponentType.h"
 #include "engine/scene/Object.h"
 
@@ -23,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -69,19 +73,30 @@ public:
     const std::vector<Object*>& roots() const { return roots_; }
     // First object with that name (depth first over roots), active or not.
     Object* FindObject(std::string_view name) const;
+
+    // ---- components by type ----
     // The first component of type T in creation order; inactive ones only if asked.
     template <class T> T* FindFirst(bool includeInactive = false) const {
-        for (Component* c : ordered_)
-            if (!c->destroyed_ && (includeInactive || c->object().activeInHierarchy()))
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+        for (Component* c : index_.List(detail::KindId<T>(), ordered_))
+            if (!c->destroyed_ && (includeInactive || c->object().activeInHierarchy())) return Cast<T>(c);
         return nullptr;
     }
     template <class T> std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
-        ForEachComponent(includeInactive, [&](Component* c) {
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-        });
+        ForEach<T>(includeInactive, [&](T& t) { out.push_back(&t); });
         return out;
+    }
+    // Calls f(T&) for every live component of type T (or derived from it) in creation order,
+    // inactive ones only if asked, from the world's per-type index (ComponentIndex.h): the
+    // cost follows the number of T, not of all components. `f` must not destroy components;
+    // components it creates are not visited.
+    template <class T, class F> void ForEach(bool includeInactive, F&& f) const {
+        const std::vector<Component*>& list = index_.List(detail::KindId<T>(), ordered_);
+        const std::size_t n = list.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = list[i];
+            if (!c->destroyed_ && (includeInactive || c->object().activeInHierarchy())) f(*Cast<T>(c));
+        }
     }
     // Calls f(Component*) for every live component in creation order, inactive ones only if
     // asked, without building a list. `f` must not create or destroy components.
@@ -144,6 +159,11 @@ public:
 
 private:
     friend class Object;
+    // A component the index lists as a T, as a T.
+    template <class T> static T* Cast(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+        else return dynamic_cast<T*>(c);  // an interface beside Component
+    }
     friend class Component;
 
 
@@ -164,6 +184,7 @@ private:
     std::vector<std::unique_ptr<Object>> owned_;  // every live object of this world
     std::vector<Object*> roots_;
     std::vector<Component*> ordered_;  // creation order; destroyed entries go at FreeGraveyard
+    mutable ComponentIndex index_;     // ordered_ by type, for the kinds asked about
     std::vector<Component*> startQueue_;
     std::vector<ObjectHandle> pendingDestroy_;
     std::vector<Handle<Component>> pendingComponentDestroy_;

@@ -44,6 +44,10 @@ public:
     float ScaleFor(Vec2 screenSize) const;
 
     void OnCreate() override;
+    // Coming and going change what is laid out (UiSystem).
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 };
 
 }  // namespace engine

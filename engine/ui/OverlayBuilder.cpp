@@ -91,8 +91,8 @@ void OverlayBuilder::Build(World& world, int width, int height, DrawList& out) {
             Rect r = LocalRect(o);
             for (auto& comp : o.components()) {
                 if (comp->destroyed() || !comp->enabled()) continue;
-                if (auto* img = dynamic_cast<UiImage*>(comp.get())) DrawImage(out, *img, m, r);
-                else if (auto* txt = dynamic_cast<UiText*>(comp.get())) DrawText(out, *txt, m, r, scale);
+                if (IsA<UiImage>(*comp)) DrawImage(out, static_cast<UiImage&>(*comp), m, r);
+                else if (IsA<UiText>(*comp)) DrawText(out, static_cast<UiText&>(*comp), m, r, scale);
             }
         });
     }

@@ -11,7 +11,8 @@
 // The placement is made once, when the element is created, and written into its transform's
 // local position (pixels); from then on the transform is the truth: code may move or tween
 // the element freely, and the layout only shifts and scales that position when the screen
-// size (and so the anchor point or the scale) changes. An element copied from a template
+// size (and so the anchor point or the scale) changes. Code that changes these fields at run
+// time calls UiSystem::Invalidate() for them to take effect. An element copied from a template
 // with Instantiate(template, parent) and then moved by code keeps where code put it.
 // Authored fields: anchor, pivot, offset, size, stretchWidth, stretchHeight.
 //
@@ -47,6 +48,9 @@ public:
     bool laidOut() const { return laidOut_; }
 
     void OnCreate() override;
+    // Coming and going change what is laid out (UiSystem).
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     friend class UiSystem;

@@ -26,39 +26,43 @@ float Canvas::ScaleFor(Vec2 screen) const {
 
 void Canvas::OnCreate() {
     UiSystem& ui = world().Service<UiSystem>();
-    ui.CanvasCreated();
+    ui.Invalidate();
     ui.Layout();
 }
 
-void UiRect::OnCreate() { world().Service<UiSystem>().LayoutElement(*this); }
+namespace {
+void InvalidateLayout(World& world) {
+    if (UiSystem* ui = world.FindService<UiSystem>()) ui->Invalidate();
+}
+}  // namespace
 
-bool UiSystem::IsCanvas(const Object& o) { return o.GetComponent<Canvas>() != nullptr; }
+void Canvas::OnEnable() { InvalidateLayout(world()); }
+void Canvas::OnDisable() { InvalidateLayout(world()); }
+void Canvas::OnDestroy() { InvalidateLayout(world()); }
+
+void UiRect::OnCreate() { world().Service<UiSystem>().LayoutElement(*this); }
+void UiRect::OnEnable() { InvalidateLayout(world()); }
+void UiRect::OnDisable() { InvalidateLayout(world()); }
+
+bool UiSystem::IsCanvas(const Object& o) { return FirstOf<Canvas>(o) != nullptr; }
 
 void UiSystem::OnPhase(FramePhase phase) {
     if (phase == FramePhase::Input) {
         Layout();
     } else if (phase == FramePhase::Physics) {
+        // A press that begins on a button is the button's: the game does not see it (the
+        // level does not start under the settings button). Releases click wherever they began.
         Input* in = world_.FindService<Input>();
-        if (in && in->released())
+        if (!in) return;
+        if (in->wentDown() && ButtonAt(in->position())) in->ClaimPress();
+        if (in->released() || in->claimedRelease())
             if (UiButton* b = ButtonAt(in->position())) b->Click();
     }
 }
 
-const std::vector<Handle<Canvas>>& UiSystem::AllCanvases() {
-    if (!canvasesKnown_) {
-        canvasesKnown_ = true;
-        canvases_.clear();
-        world_.ForEachComponent(true, [&](Component* c) {
-            if (auto* canvas = dynamic_cast<Canvas*>(c)) canvases_.emplace_back(canvas);
-        });
-    }
-    return canvases_;
-}
-
 const std::vector<Canvas*>& UiSystem::CanvasesInOrder() {
     ordered_.clear();
-    for (const Handle<Canvas>& h : AllCanvases())
-        if (Canvas* c = h.Get()) ordered_.push_back(c);
+    world_.ForEach<Canvas>(true, [&](Canvas& c) { ordered_.push_back(&c); });
     std::stable_sort(ordered_.begin(), ordered_.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     return ordered_;
 }
@@ -72,12 +76,12 @@ void UiSystem::PlaceCanvas(Canvas& canvas) {
 
 UiSystem::ParentRect UiSystem::RectOf(Object& o) {
     Screen& screen = world_.Service<Screen>();
-    if (Canvas* c = o.GetComponent<Canvas>()) {
+    if (Canvas* c = FirstOf<Canvas>(o)) {
         PlaceCanvas(*c);
         return {screen.size(), Vec2(0.0f), c->ScaleFor(screen.size())};
     }
     ParentRect up = o.parent() ? RectOf(*o.parent()) : ParentRect{};
-    if (UiRect* r = o.GetComponent<UiRect>()) {
+    if (UiRect* r = FirstOf<UiRect>(o)) {
         if (!r->laidOut_) Place(*r, up);
         return {r->pixelSize_, r->pivot, r->scale_};
     }
@@ -109,37 +113,18 @@ void UiSystem::Place(UiRect& r, const ParentRect& parent) {
 }
 
 void UiSystem::LayoutElement(UiRect& rect) {
-    if (rect.object().GetComponent<Canvas>()) return;  // a canvas's own rectangle is the screen
+    if (FirstOf<Canvas>(rect.object())) return;  // a canvas's own rectangle is the screen
     Object* parent = rect.object().parent();
     Place(rect, parent ? RectOf(*parent) : ParentRect{});
-}
-
-void UiSystem::LayoutParts(const Object& o, Canvas*& canvas, UiRect*& rect) {
-    canvas = nullptr;
-    rect = nullptr;
-    for (const auto& c : o.components()) {
-        if (c->destroyed()) continue;
-        const std::type_info* type = &typeid(*c);
-        auto it = std::find_if(kinds_.begin(), kinds_.end(), [&](const TypeKind& k) { return k.type == type; });
-        if (it == kinds_.end()) {
-            kinds_.push_back({type, dynamic_cast<Canvas*>(c.get()) != nullptr, dynamic_cast<UiRect*>(c.get()) != nullptr});
-            it = kinds_.end() - 1;
-        }
-        if (it->canvas && !canvas) canvas = static_cast<Canvas*>(c.get());
-        if (it->rect && !rect) rect = static_cast<UiRect*>(c.get());
-    }
 }
 
 void UiSystem::LayoutTree(Object& o, const ParentRect& parent) {
     for (Object* child : o.children()) {
         if (child->destroyed() || !child->activeSelf()) continue;
         ParentRect mine{Vec2(0.0f), Vec2(0.5f), parent.scale};
-        Canvas* canvas;
-        UiRect* rect;
-        LayoutParts(*child, canvas, rect);
-        if (canvas) {
+        if (FirstOf<Canvas>(*child)) {
             mine = RectOf(*child);
-        } else if (UiRect* r = rect) {
+        } else if (UiRect* r = FirstOf<UiRect>(*child)) {
             Place(*r, parent);
             mine = {r->pixelSize_, r->pivot, r->scale_};
         }
@@ -148,12 +133,14 @@ void UiSystem::LayoutTree(Object& o, const ParentRect& parent) {
 }
 
 void UiSystem::Layout() {
-    for (const Handle<Canvas>& h : AllCanvases()) {
-        Canvas* c = h.Get();
-        if (!c || !c->object().activeInHierarchy()) continue;
-        if (c->object().parent() && c->object().parent()->GetComponentInParent<Canvas>(true)) continue;  // nested
-        LayoutTree(c->object(), RectOf(c->object()));
-    }
+    const Vec2 screen = world_.Service<Screen>().size();
+    if (!dirty_ && screen == laidOutFor_) return;
+    dirty_ = false;
+    laidOutFor_ = screen;
+    world_.ForEach<Canvas>(false, [&](Canvas& c) {
+        if (c.object().parent() && c.object().parent()->GetComponentInParent<Canvas>(true)) return;  // nested
+        LayoutTree(c.object(), RectOf(c.object()));
+    });
 }
 
 UiButton* UiSystem::ButtonAt(Vec2 p) {

@@ -1,20 +1,23 @@
 // The overlay service: lays out canvases and turns pointer releases into button clicks.
 //
 // Model: one per world, created by the first canvas or element. At the start of every frame
-// (the Input phase) it lays out every canvas for the current Screen size (see Canvas and
-// UiRect); the overlay builder lays out again before drawing, so elements made during the
-// frame are placed too. After the first-frame hooks (the Physics phase, when the pointer's
+// (the Input phase) and again before the overlays are drawn it lays out every canvas for the
+// current Screen size (see Canvas and UiRect), but only when something placement depends on
+// changed since the last layout: the screen size, or a canvas or element coming or going
+// (created, activated, deactivated, enabled, disabled, destroyed). Elements are placed once
+// when created, and the transform is the truth afterwards, so a frame in which nothing of the
+// kind happened lays out nothing. Code that edits a rectangle's or a canvas's fields at run
+// time, or moves an element under another parent, calls Invalidate(). After the first-frame hooks (the Physics phase, when the pointer's
 // state for the frame is known) a release of the primary pointer clicks the topmost button
-// under it, if any.
+// under it, if any, and a press that begins on a button is claimed for the overlays
+// (Input::ClaimPress), so the game never reads a tap meant for a button.
 //
 // Not here: drawing (OverlayBuilder), input polling (Input).
 #pragma once
 
 #include "engine/math/Math.h"
-#include "engine/scene/Handle.h"
 #include "engine/scene/World.h"
 
-#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -28,8 +31,10 @@ public:
     explicit UiSystem(World& world) : world_(world) {}
     void OnPhase(FramePhase phase) override;
 
-    // Lays out every canvas for the current screen size.
+    // Lays out every canvas for the current screen size, if anything changed (see above).
     void Layout();
+    // The next Layout() lays everything out again.
+    void Invalidate() { dirty_ = true; }
     // Places one element from its parent's rectangle (on creation, or when the screen changed).
     void LayoutElement(UiRect& rect);
     // The topmost clickable button at a screen point, or null.
@@ -37,8 +42,6 @@ public:
     // Canvases in drawing order (sort order, then creation order), shown or not. The list
     // belongs to the system and holds until the next call.
     const std::vector<Canvas*>& CanvasesInOrder();
-    // Canvas::OnCreate reports here: the world's set of canvases is looked up again.
-    void CanvasCreated() { canvasesKnown_ = false; }
     // Visits the active objects drawn by `canvas` in hierarchy order: its own object and its
     // descendants, leaving out nested canvases and what is below them.
     template <class F> static void ForEachOnCanvas(Object& canvasObject, F&& f) {
@@ -53,6 +56,13 @@ private:
         for (Object* child : o.children()) Walk(*child, f);
     }
     static bool IsCanvas(const Object& o);
+    // The first live component of `o` that is a T (as Object::GetComponent, through the
+    // world's per-type table): the layout asks this of every overlay object.
+    template <class T> static T* FirstOf(const Object& o) {
+        for (const auto& c : o.components())
+            if (!c->destroyed() && IsA<T>(*c)) return static_cast<T*>(c.get());
+        return nullptr;
+    }
 
     struct ParentRect {
         Vec2 size{0.0f};
@@ -63,26 +73,11 @@ private:
     void PlaceCanvas(Canvas& canvas);
     void LayoutTree(Object& o, const ParentRect& parent);
     void Place(UiRect& r, const ParentRect& parent);
-    // The first live Canvas and UiRect of an object, in one pass over its components. What a
-    // component's dynamic type is (either, both or neither) is decided once per type and kept
-    // in `kinds_`: the layout runs every frame over every overlay object.
-    void LayoutParts(const Object& o, Canvas*& canvas, UiRect*& rect);
-
-    // Every canvas of the world (created or not, as World::FindAll sees them) in creation
-    // order, found by one walk over the world after a canvas was created; destroyed ones read
-    // empty. A canvas that was never created is on an inactive object, so neither laid out
-    // nor drawn, and it is created before it can be either.
-    const std::vector<Handle<Canvas>>& AllCanvases();
 
     World& world_;
-    std::vector<Handle<Canvas>> canvases_;
     std::vector<Canvas*> ordered_;
-    bool canvasesKnown_ = false;
-    struct TypeKind {
-        const std::type_info* type;
-        bool canvas, rect;
-    };
-    std::vector<TypeKind> kinds_;
+    bool dirty_ = true;
+    Vec2 laidOutFor_{0.0f};  // the screen size of the last layout
 };
 
 }  // namespace engine

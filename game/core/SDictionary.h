@@ -15,9 +15,13 @@
 //   StoreToList()   before the fields are stored: with _error set, leaves _list untouched so
 //                   the faulty pairs and their texts stay visible until fixed; otherwise
 //                   rewrites _list from the map, every errorCode "".
+// A content load builds the map again once the file's references are resolved, so values
+// naming objects (handles) are in the map, not only in _list.
 // In content files an SDictionary is a list of {"key": K, "value": V} objects; a Null Key or
-// Repeating Key pair there is reported as a content error (the map is still built as above).
-// Copying a template copies _list (with its references remapped) and rebuilds the map.
+// Repeating Key pair there is reported as a content warning: the file loads with the map
+// built as above (`flexfling validate` lists the warning and fails).
+// Copying (a template, an object) copies what StoreToList would write, with its references
+// remapped, and rebuilds the map: entries added at run time reach the copy.
 //
 // Keys: enums, integers, strings, pointers and engine::Vec3i (grid cells).
 #pragma once
@@ -126,10 +130,15 @@ public:
     std::vector<Pair> _list;
     bool _error = false;
 
-    void StoreToList() {
-        if (_error) return;
-        _list.clear();
-        for (const auto& [k, v] : entries_) _list.emplace_back(k, v);
+    void StoreToList() { _list = StoredList(); }
+    // What StoreToList writes: the map's pairs in insertion order, or _list itself while it
+    // is in error.
+    std::vector<Pair> StoredList() const {
+        if (_error) return _list;
+        std::vector<Pair> out;
+        out.reserve(entries_.size());
+        for (const auto& [k, v] : entries_) out.emplace_back(k, v);
+        return out;
     }
 
     void LoadFromList() {
@@ -167,26 +176,31 @@ template <class K, class V> struct engine::FieldTraits<game::SDictionary<K, V>> 
     using Map = game::SDictionary<K, V>;
     using PairList = std::vector<typename Map::Pair>;
 
+    // A Null Key or Repeating Key pair is a warning: the map plays on without it.
     static bool Load(Map& m, const Json& j, LoadContext& ctx) {
         if (!FieldTraits<PairList>::Load(m._list, j, ctx)) return false;
         m.LoadFromList();
-        bool ok = true;
+        // Values that name objects are filled in once the file's references resolve; the map
+        // is built again then, so it holds them too (keys are never references).
+        ctx.AfterReferences([&m] { m.LoadFromList(); });
+        bool marked = false;
         for (std::size_t i = 0; i < m._list.size(); ++i) {
             const std::string& code = m._list[i].errorCode;
             if (code.empty()) continue;
             FieldScope scope(ctx, "[" + std::to_string(i) + "]");
-            ctx.Error(code == Map::kRepeatingKey ? code + " (an earlier pair has the same key; the first one wins)"
-                                                 : code);
-            ok = false;
+            ctx.Warning(code + (code == Map::kRepeatingKey ? " (an earlier pair has the same key; the first one is used)"
+                                                           : " (the pair is left out)"));
+            marked = true;
         }
-        if (m._error && ok) {
+        if (m._error && !marked) {
             ctx.Error("the map could not be built from its pairs (see the log)");
-            ok = false;
+            return false;
         }
-        return ok;
+        return true;
     }
+    // The copy is built from what a store would write, so entries added at run time are kept.
     static void Copy(Map& d, const Map& s, const RefRemap& r) {
-        FieldTraits<PairList>::Copy(d._list, s._list, r);
+        FieldTraits<PairList>::Copy(d._list, s.StoredList(), r);
         d.LoadFromList();
     }
 };

@@ -3,7 +3,6 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
-#include "engine/runtime/RunnerHooks.h"
 #include "engine/scene/World.h"
 #include "game/core/KeepForWholeRun.h"
 #include "game/core/SaveFileCodec.h"
@@ -23,10 +22,19 @@ SaveLoadManager*& LiveInstance() {
     return instance;
 }
 
+std::optional<int>& SavedLevelOverride() {
+    static std::optional<int> level;
+    return level;
+}
+
 std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 }  // namespace
 
 SaveLoadManager* SaveLoadManager::Instance() { return LiveInstance(); }
+
+void SaveLoadManager::SetSavedLevelOverride(std::optional<int> level) { SavedLevelOverride() = level; }
+
+std::optional<int> SaveLoadManager::savedLevelOverride() { return SavedLevelOverride(); }
 
 std::filesystem::path SaveLoadManager::SavePath() { return engine::DataDirectory::PathOf(kFileName); }
 
@@ -83,7 +91,7 @@ void SaveLoadManager::LoadGame() {
         if (record) playerData = std::move(*record);
         else MoveUnreadableAside(path, error);
     }
-    if (const std::optional<int>& level = engine::RunnerHooks::SavedLevelOverride()) playerData.currentLevel = *level;
+    if (const std::optional<int> level = savedLevelOverride()) playerData.currentLevel = *level;
 }
 
 bool SaveLoadManager::MoveUnreadableAside(const std::filesystem::path& path, const std::string& reason) {

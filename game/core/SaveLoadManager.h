@@ -21,8 +21,9 @@
 // names it and the reason. The manager keeps the record it held and the next save creates a
 // fresh file. If the rename itself fails, saves are skipped (and logged) until it succeeds.
 //
-// The runner's `--saved-level N` (engine::RunnerHooks::SavedLevelOverride) is applied to
+// `sim --saved-level N` sets SetSavedLevelOverride(N) before the scene loads; it is applied to
 // currentLevel right after the record is first read; the rest of the record stays as loaded.
+// The override is process-wide and stays until it is set again (tests reset it to nullopt).
 //
 // Other parts reach the record through Instance()->GetPlayerData() and change it in place.
 #pragma once
@@ -32,6 +33,7 @@
 #include "game/core/PlayerData.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace game {
@@ -42,6 +44,9 @@ public:
     static constexpr const char* kUnreadableSuffix = ".unreadable";
 
     static SaveLoadManager* Instance();
+    // The level a run starts on, whatever the save file says (nullopt: the file's own).
+    static void SetSavedLevelOverride(std::optional<int> level);
+    static std::optional<int> savedLevelOverride();
     // The save file's path in the current data directory.
     static std::filesystem::path SavePath();
 

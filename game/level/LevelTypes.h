@@ -8,9 +8,10 @@ class TypeRegistry;
 namespace game {
 
 // Registers CircularMultiplierController, CircularMultiplierZone, EnvironmentStyle,
-// GateController, GemController, TerrainModifier, WaterController and the obstacles
-// (HazardController, Mover, Rotater, Saw), and adds the runner state's "gates",
-// "ringTargets" and "obstacles" sections.
+// GateController, GemController, TerrainModifier, WaterController, the obstacles
+// (HazardController, Mover, Rotater, Saw), EnemyController, BossController, CubeMultiplier
+// and FinalMinigame, and adds the runner state's "gates", "ringTargets", "obstacles",
+// "enemies" and "minigame" sections.
 void RegisterLevelTypes(engine::TypeRegistry& registry);
 
 }  // namespace game

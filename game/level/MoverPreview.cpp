@@ -15,7 +15,7 @@ namespace {
 // A renderer's pose in its target's local space (scale as a ratio of the two lossy scales).
 struct RelativePart {
     engine::MeshPtr mesh;
-    std::string shader;
+    engine::Shading shader = engine::Shading::lit;
     engine::Vec3 position{0.0f};
     engine::Quat rotation{1, 0, 0, 0};
     engine::Vec3 scale{1.0f};

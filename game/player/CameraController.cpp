@@ -61,8 +61,11 @@ void CameraController::OnLateUpdate() {
     }
 
     if (engine::Object* p = player.Get()) transform().SetPosition(p->transform().position());
-    if (followPlayerYRotation)
-        transform().SetRotation(engine::math::RotateTowards(transform().rotation(), GetCameraRotationWithOffset(), rotationSmooth * dt));
+    if (followPlayerYRotation) {
+        const Quat target = GetCameraRotationWithOffset();
+        transform().SetRotation(framed ? engine::math::RotateTowards(transform().rotation(), target, rotationSmooth * dt) : target);
+    }
+    framed = framed || player;
 }
 
 void CameraController::HandleFinalMinigameTriggered(FinalMinigame*) {

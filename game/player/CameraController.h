@@ -9,7 +9,9 @@
 // local pose against local pose). While the player is in the water the whole rig freezes,
 // until his position has been reset.
 // Every smoothing step is a move-toward / rotate-toward of at most speed × the smoothed frame
-// delta (scaled seconds): it lands exactly on its target and never overshoots.
+// delta (scaled seconds): it lands exactly on its target and never overshoots. The first
+// frame cuts instead: the rig takes the player's heading at once, so a level opens framed
+// rather than turning onto him.
 // Collaborators are found at creation: the camera (first Camera on the rig or below) and
 // the scene's single PlayerController, so the player is listed before the rig in the scene.
 // Handlers are subscribed in OnCreate for the component's life.
@@ -51,6 +53,7 @@ public:
     bool isMinigame = false;
     engine::ObjectHandle cam;  // the camera's object (its transform)
     bool playerHitWater = false;
+    bool framed = false;  // the first frame's cut has been made
 
     static void Describe(engine::TypeBuilder<CameraController>& t) {
         t.Field("followPlayerYRotation", &CameraController::followPlayerYRotation)

@@ -7,7 +7,21 @@ namespace game {
 void Fsm::OnCreate() {
     animator = GetComponent<engine::Animator>();
     bonesRbs.clear();
-    for (engine::RigidBody* body : GetComponentsInChildren<engine::RigidBody>()) bonesRbs.emplace_back(body);
+    boneColliders_.clear();
+    for (engine::RigidBody* body : GetComponentsInChildren<engine::RigidBody>()) {
+        bonesRbs.emplace_back(body);
+        std::vector<engine::Collider*> colliders;
+        body->object().GetComponents(colliders);
+        for (engine::Collider* c : colliders) boneColliders_.emplace_back(c);
+    }
+    SetBonesInPhysics(false);
+}
+
+void Fsm::SetBonesInPhysics(bool inPhysics) {
+    for (auto& handle : boneColliders_)
+        if (engine::Collider* c = handle.Get()) c->SetEnabled(inPhysics);
+    for (auto& handle : bonesRbs)
+        if (engine::RigidBody* body = handle.Get()) body->SetEnabled(inPhysics);
 }
 
 void Fsm::Trigger(const char* name) {
@@ -73,9 +87,19 @@ void Fsm::ReceiveKnockback(PunchDir punchDir, const engine::Vec3& punchForce) {
     if (punchDir == PunchDir::left) side = -side;
     else if (punchDir == PunchDir::frontal) side = engine::Vec3(0.0f);
     engine::Vec3 impulse = punchForce.x * side + punchForce.y * engine::math::kUp - punchForce.z * t.forward();
+    const bool joining = !ragdoll_;
+    if (joining) {
+        ragdoll_ = true;
+        SetBonesInPhysics(true);
+    }
     for (auto& handle : bonesRbs) {
         if (engine::RigidBody* body = handle.Get()) {
             body->isKinematic = false;
+            if (joining) {
+                // The motion of an earlier flight is not carried over.
+                body->SetVelocity(engine::Vec3(0.0f));
+                body->SetAngularVelocity(engine::Vec3(0.0f));
+            }
             body->AddImpulse(impulse);
         }
     }
@@ -90,6 +114,8 @@ void Fsm::ResetAnimator() {
     if (engine::Animator* a = animator.Get()) a->SetEnabled(true);
     for (auto& handle : bonesRbs)
         if (engine::RigidBody* body = handle.Get()) body->isKinematic = true;
+    ragdoll_ = false;
+    SetBonesInPhysics(false);
 }
 
 }  // namespace game

@@ -10,7 +10,10 @@
 #include "game/core/LevelConfig.h"
 #include "game/core/SaveLoadManager.h"
 #include "game/core/StaticMath.h"
+#include "game/level/BossController.h"
 #include "game/level/CircularMultiplierController.h"
+#include "game/level/EnemyController.h"
+#include "game/level/FinalMinigame.h"
 #include "game/player/Fsm.h"
 #include "game/player/PlayerMuscleControllerBase.h"
 #include "game/track/SplinesManager.h"
@@ -51,8 +54,14 @@ void PlayerController::OnCreate() {
     Listen(GameEvents::OnPlayerHitWater, &PlayerController::HandlePlayerHitWater);
     Listen(GameEvents::OnPathSegmentCollapse, &PlayerController::HandlePathSegmentCollapse);
     Listen(GameEvents::OnGateTriggered, &PlayerController::HandleGateTriggered);
+    Listen(GameEvents::OnEnemyGetHit, &PlayerController::AttackEnemy);
+    Listen(GameEvents::OnHazardGetHit, &PlayerController::HandleHazardGetHit);
+    Listen(GameEvents::OnFinalMinigameTriggered, &PlayerController::HandleFinalMinigameTriggered);
     Listen(GameEvents::OnCircularMultiplierTriggered, &PlayerController::HandleCircualMultiplierTriggered);
 }
+
+// A boss fight cut short (the scene reloads mid-fight) must not leave the game slowed down.
+void PlayerController::OnDestroy() { SetSlowMotion(false); }
 
 
 void PlayerController::OnStart() {
@@ -293,6 +302,8 @@ engine::Sequence PlayerController::ResetPlayerPos() {
             startCylinderTriggered.Reset();
             if (splines) splines->ResetShatterByIndex(currentSplineIndex);
             ResetPlayer(lastPlayerLevel);
+            for (auto& enemy : hittedEnemies)
+                if (EnemyController* e = enemy.Get()) e->RespawnEnemy();
             percentage = 0.0;
             PositionPlayerOnPath(false);
             if (CircularMultiplierController* rings = triggeredCircularMultiplierController.Get()) {
@@ -309,6 +320,7 @@ engine::Sequence PlayerController::ResetPlayerPos() {
 
         case ThrowResult::onBase:
             lastPlayerLevel = Level();
+            hittedEnemies.clear();
             currentSplineIndex += 1;
             currentSpline = splines ? splines->GetSplineByIndex(currentSplineIndex) : nullptr;
             percentage = 0.0;
@@ -376,6 +388,132 @@ void PlayerController::HandlePathSegmentCollapse() {
         if (engine::RigidBody* body = GetComponent<engine::RigidBody>()) body->isKinematic = false;
         if (Fsm* driver = fsm.Get()) driver->SetFallingAnimation(true);
     }
+}
+
+// ---------------------------------------------------------------- fights
+
+void PlayerController::AttackEnemy(EnemyController* enemy) {
+    if (!enemy) return;
+    const bool isBoss = enemy->GetComponent<BossController>() != nullptr;
+    const int32_t before = Level();
+    hittedEnemies.emplace_back(enemy);
+    if (!isBoss && before < enemy->Level()) {
+        PlayerGetHit(playerConfig.punchHitDelay, playerConfig.strongerEnemyDamage);
+        if (!playerConfig.instantGameover)
+            enemy->ReceiveKnockback(Fsm::PunchDir::frontal, playerConfig.punchForce, playerConfig.punchHitDelay);
+    } else if (!isBoss) {
+        Fsm* driver = fsm.Get();
+        const Fsm::PunchDir side = driver ? driver->Punch() : Fsm::PunchDir::right;
+        enemy->ReceiveKnockback(side, playerConfig.punchForce, playerConfig.punchHitDelay);
+        SetLevel(isMinigame ? LevelAfterGate(GateType::adder, before, 1)
+                            : LevelAfterGate(GateType::adder, before, enemy->Level()));
+        StartSequence(UpdatePlayerLevelWithDelay(Level(), playerConfig.punchHitDelay, before));
+    } else {
+        StartSequence(BossFight(enemy));
+        StopRun();
+        GameEvents::OnFinalBossDefeated.Raise();
+    }
+}
+
+void PlayerController::PlayerGetHit(float animationDelay, int32_t damage) {
+    const int32_t before = Level();
+    if (isMinigame) {
+        StartSequence(PlayerKO_Co(animationDelay));
+        StartSequence(UpdatePlayerLevelWithDelay(before, animationDelay, before));
+        return;
+    }
+    if (damage >= 1 && playerConfig.instantGameover) {
+        SetLevel(0);
+    } else {
+        SetLevel(LevelAfterGate(GateType::subtractor, before, -damage));
+        if (Level() == 0) SetLevel(playerConfig.isLevelZeroGameover ? 0 : 1);
+    }
+    if (Level() >= 1) StartSequence(ReceiveKnockbackCo(animationDelay));
+    else StartSequence(PlayerKO_Co(animationDelay));
+    StartSequence(UpdatePlayerLevelWithDelay(Level(), animationDelay, before));
+}
+
+void PlayerController::HandleHazardGetHit() { PlayerGetHit(0.0f, 0); }
+
+void PlayerController::SetHitboxActive(bool active) {
+    Hitbox* box = hitbox.Get();
+    if (!box) return;
+    // Switching the hit box off ends its contacts without exit reports: a terrain patch he
+    // stands in is left here, and entered afresh if he is still inside it when it comes on.
+    if (!active && currentTerrainType != TerrainType::normal) HandleTerrainChanged(currentTerrainType, false);
+    box->object().SetActive(active);
+}
+
+engine::Sequence PlayerController::ReceiveKnockbackCo(float delay) {
+    SetHitboxActive(false);
+    if (delay > 0.0f) co_await engine::Wait(delay);
+    if (Fsm* driver = fsm.Get()) driver->PlayerGetHitAnimation();
+    isPlayerMoving = false;
+    currentSpeed = 0.0f;
+    isKnockback = true;
+    const engine::Vec3 back = transform().position() - transform().forward() * kKnockbackDistance;
+    // The tween goes with his object, so the callback never outlives him.
+    world()
+        .Service<engine::TweenSystem>()
+        .Move(object(), back, kKnockbackDuration)
+        .SetEase(engine::Ease::InOutSine)
+        .OnComplete([this] { ResetKnockback(); });
+}
+
+void PlayerController::ResetKnockback() {
+    if (engine::Spline* spline = currentSpline.Get()) percentage = spline->Project(transform().position());
+    SetHitboxActive(true);
+    isKnockback = false;
+    CheckCorrectThrow();
+}
+
+void PlayerController::SetSlowMotion(bool on) {
+    if (on == slowMotion_) return;
+    slowMotion_ = on;
+    world().time().timeScale = on ? kSlowMotionScale : 1.0f;
+}
+
+engine::Sequence PlayerController::BossFight(EnemyController* enemy) {
+    engine::Handle<EnemyController> boss(enemy);
+    // However the fight ends (run through, or stopped with its owner), time runs at 1 again.
+    struct SlowMotionEnd {
+        PlayerController* player;
+        engine::Handle<PlayerController> alive;
+        ~SlowMotionEnd() {
+            if (alive) player->SetSlowMotion(false);
+        }
+    } slowMotionEnd{this, engine::Handle<PlayerController>(this)};
+
+    isPlayerMoving = false;
+    auto& tweens = world().Service<engine::TweenSystem>();
+    const engine::Vec3 landing = enemy->transform().position() - transform().forward() * kBossJumpBack;
+    tweens.Jump(object(), landing, kBossJumpHeight, 1, kBossJumpDuration).SetEase(engine::Ease::InSine);
+    if (Fsm* driver = fsm.Get()) driver->FinalPunch();
+    co_await engine::Wait(kBossPunchWait);
+
+    SetSlowMotion(true);
+    co_await engine::WaitReal(kSlowMotionRealSeconds);
+    SetSlowMotion(false);
+
+    if (EnemyController* e = boss.Get()) {
+        engine::Vec3 force = playerConfig.punchForce;
+        force.y += kBossExtraLift;
+        e->ReceiveKnockback(Fsm::PunchDir::right, force, kBossKnockbackDelay);
+    }
+    co_await engine::Wait(kBossKnockbackDelay);
+
+    tweens.RotateBy(object(), engine::math::kUp, kVictoryTurnDegrees, kVictoryTurnDuration);
+    co_await engine::Wait(kVictoryTurnDuration);
+
+    if (Fsm* driver = fsm.Get()) driver->PlayVictoryAnimation();
+    GameEvents::InvokeLevelCompletedEvent();
+}
+
+void PlayerController::HandleFinalMinigameTriggered(FinalMinigame* finalMinigame) {
+    isMinigame = true;
+    currentSpline = finalMinigame ? finalMinigame->minigamePath.Get() : nullptr;
+    if (engine::Spline* spline = currentSpline.Get()) percentage = spline->Project(transform().position());
+    PositionPlayerOnPath(false);
 }
 
 // ---------------------------------------------------------------- the level
@@ -456,7 +594,7 @@ void PlayerController::SpawnLevelsAddedText(int32_t levelsDifference) {
 }
 
 engine::Sequence PlayerController::PlayerKO_Co(float delay) {
-    if (Hitbox* box = hitbox.Get()) box->object().SetActive(false);
+    SetHitboxActive(false);
     if (delay > 0.0f) co_await engine::Wait(delay);
     isKnockback = true;  // never cleared again: the level ends with this jump
     isPlayerMoving = false;

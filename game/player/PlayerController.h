@@ -27,6 +27,20 @@
 // OnPlayerUpdateLevel, the body's growth — follows after the change's delay. A level of 0
 // knocks him out and fails the level.
 //
+// Fights (OnEnemyGetHit): an enemy of his level or below is punched away (alternating
+// sides) and its level is added to his (one level in the final minigame); a stronger one
+// hits him for strongerEnemyDamage levels and is pushed away frontally (not with
+// instantGameover); the boss, whatever his level, starts the boss fight. A hit (or a hazard,
+// OnHazardGetHit, which costs no level) knocks him 0.7 units back over 0.5 s with his hit
+// box off, then the run is resolved where he stands; a hit that leaves him at level 0 knocks
+// him out. Effects land punchHitDelay scaled seconds after the contact. In the final
+// minigame (OnFinalMinigameTriggered) he walks its path at minigameWalkSpeed without input,
+// and any hit knocks him out, which completes the level. The boss fight: a jump onto the
+// boss and the final punch, 0.4 real seconds of slow motion (time scale 0.2, set back to 1
+// however the fight ends, a destroyed player included), the boss knocked away, a half turn,
+// the victory, and the level is completed. Enemies met since the last base
+// (hittedEnemies) come back when he falls into the water.
+//
 // Lifecycle: OnCreate takes a copy of the design's tuning record (the design never changes
 // at run time), finds the hit box and subscribes the handlers for its life.
 // OnStart raises OnThrowBarUpdate(0) and, on saved level 0, starts the tutorial. The set-up
@@ -47,10 +61,13 @@
 #include "game/player/CharacterController.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace game {
 
 class CircularMultiplierController;
+class EnemyController;
+class FinalMinigame;
 class LevelConfig;
 class PlayerMuscleControllerBase;
 class SplinesManager;
@@ -92,6 +109,9 @@ public:
     engine::ObjectHandle startCylinderTriggered;
     engine::ObjectHandle targetCylinderTriggered;
     bool isMinigame = false;  // the final minigame's walk: no input, no resolution of stops
+    // Enemies met since the last base (every contact, the boss included); respawned after
+    // a fall into the water.
+    std::vector<engine::Handle<EnemyController>> hittedEnemies;
     // The ring target last reported by OnCircularMultiplierTriggered; its bonus is applied
     // (or its labels shown again) when the run is resolved.
     engine::Handle<CircularMultiplierController> triggeredCircularMultiplierController;
@@ -105,6 +125,7 @@ public:
     void OnCreate() override;
     void OnStart() override;
     void OnUpdate() override;
+    void OnDestroy() override;
 
     // ---- set-up and the run ----
     void SetupPlayer(LevelConfig* levelConfig);
@@ -127,6 +148,18 @@ public:
     void ResetPlayer(int32_t lastLevel);
     void HandlePlayerHitWater(float waterYPos);
     void HandlePathSegmentCollapse();
+
+    // ---- fights ----
+    void AttackEnemy(EnemyController* enemy);
+    // A hit of `damage` levels whose effects land after `animationDelay` scaled seconds.
+    void PlayerGetHit(float animationDelay, int32_t damage);
+    void HandleHazardGetHit();
+    engine::Sequence ReceiveKnockbackCo(float delay);
+    // The end of the knock-back move: back on the spline where he stands, hit box on, the
+    // run resolved (CheckCorrectThrow).
+    void ResetKnockback();
+    engine::Sequence BossFight(EnemyController* enemy);
+    void HandleFinalMinigameTriggered(FinalMinigame* finalMinigame);
 
     // ---- the level ----
     // OnGateTriggered (and a ring target's bonus at a base, as an adder): the level changes
@@ -186,6 +219,20 @@ public:
     static constexpr float kFloatingTextLift = 0.1f;
     static constexpr float kFloatingTextRise = 0.1f;
     static constexpr float kFloatingTextDuration = 0.5f;
+    // The knock-back: this far back along his facing, over this long.
+    static constexpr float kKnockbackDistance = 0.7f;
+    static constexpr float kKnockbackDuration = 0.5f;
+    // The boss fight (scaled seconds unless marked real).
+    static constexpr float kBossJumpBack = 0.3f;       // lands this far short of the boss
+    static constexpr float kBossJumpHeight = 0.8f;
+    static constexpr float kBossJumpDuration = 0.7f;
+    static constexpr float kBossPunchWait = 0.3f;
+    static constexpr float kSlowMotionScale = 0.2f;
+    static constexpr float kSlowMotionRealSeconds = 0.4f;
+    static constexpr float kBossKnockbackDelay = 0.2f;
+    static constexpr float kBossExtraLift = 2.0f;       // added to punchForce.y for the boss
+    static constexpr float kVictoryTurnDegrees = -180.0f;
+    static constexpr float kVictoryTurnDuration = 0.8f;
     // The level label's local height, at no growth and at full growth.
     static constexpr float kLabelHeightAtNoGrowth = 0.43f;
     static constexpr float kLabelHeightAtFullGrowth = 0.5f;
@@ -203,6 +250,12 @@ protected:
 private:
     // Speed 0, the animator told so, the run over.
     void StopRun();
+    // The hit box on or off; off also leaves the terrain patch he is in.
+    void SetHitboxActive(bool active);
+    // Slow motion of the boss fight; SetSlowMotion(false) restores time scale 1 (only if
+    // this player set it).
+    void SetSlowMotion(bool on);
+    bool slowMotion_ = false;
     // Shows the level-up effect: activates its object, or replays it when already shown.
     void PlayLevelUpParticle();
     engine::Sequence ResetPlayerPos();

@@ -4,7 +4,9 @@
 #include "engine/scene/World.h"
 #include "game/core/GameEvent.h"
 #include "game/core/RunnerState.h"
+#include "game/level/EnemyController.h"
 #include "game/player/Fsm.h"
+#include "game/player/JointAttachment.h"
 #include "game/player/PathCylinderController.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerMuscleController.h"
@@ -17,10 +19,17 @@ namespace game {
 
 namespace {
 
+nlohmann::json HittedEnemies(const PlayerController& player) {
+    nlohmann::json names = nlohmann::json::array();
+    for (const auto& enemy : player.hittedEnemies)
+        if (const EnemyController* e = enemy.Get()) names.push_back(e->object().name());
+    return names;
+}
+
 // {"level":1,"currentSplineIndex":0,"throwResult":"ND","isMinigame":false,
 //  "isPlayerMoving":false,"throwInputEnabled":true,"position":[0,0,0],"skinColor":"grey",
-//  "normalizedMuscleAmount":0}; null without a player (skinColor and normalizedMuscleAmount
-//  without his skin controller or muscle driver).
+//  "normalizedMuscleAmount":0,"isKnockback":false,"hittedEnemies":["Enemy1_0"]}; null without
+//  a player (skinColor and normalizedMuscleAmount without his skin controller or muscle driver).
 nlohmann::json PlayerSection(engine::World& world) {
     const PlayerController* player = world.FindFirst<PlayerController>();
     if (!player) return nullptr;
@@ -35,7 +44,9 @@ nlohmann::json PlayerSection(engine::World& world) {
             {"throwInputEnabled", player->throwInputEnabled},
             {"position", nlohmann::json::array({trace::Float(p.x), trace::Float(p.y), trace::Float(p.z)})},
             {"skinColor", skin ? nlohmann::json(std::string(engine::EnumName(skin->currentSkinColor))) : nullptr},
-            {"normalizedMuscleAmount", muscles ? nlohmann::json(trace::Float(muscles->normalizedMuscleAmount)) : nullptr}};
+            {"normalizedMuscleAmount", muscles ? nlohmann::json(trace::Float(muscles->normalizedMuscleAmount)) : nullptr},
+            {"isKnockback", player->isKnockback},
+            {"hittedEnemies", HittedEnemies(*player)}};
 }
 
 }  // namespace
@@ -44,6 +55,7 @@ void RegisterPlayerTypes(engine::TypeRegistry& registry) {
     registry.Register<Fsm>("Fsm");
     registry.Register<PlayerController>("PlayerController");
     registry.Register<PathCylinderController>("PathCylinderController");
+    registry.Register<JointAttachment>("JointAttachment");
     registry.Register<SkinColorController>("SkinColorController");
     registry.Register<PlayerMuscleController>("PlayerMuscleController");
     registry.Register<PlayerMuscleControllerLvlup>("PlayerMuscleControllerLvlup");

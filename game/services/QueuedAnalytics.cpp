@@ -74,7 +74,9 @@ void QueuedAnalytics::Initialize() {
     line += ")";
     engine::Log::Info(line);
 
-    uploader_ = std::make_unique<engine::EventUploader>(queue_, upload_);
+    // Without a collector there is nothing to send: no upload thread and no HTTP stack, so
+    // offline and headless runs start nothing in the background.
+    if (!upload_.collector.empty()) uploader_ = std::make_unique<engine::EventUploader>(queue_, upload_);
     for (const nlohmann::json& event : early_) Enqueue(event);
     early_.clear();
 }
@@ -105,7 +107,7 @@ void QueuedAnalytics::Enqueue(const nlohmann::json& event) {
         engine::Log::Warn("analytics: an event was refused by the queue (too long)");
         return;
     }
-    uploader_->Notify();
+    if (uploader_) uploader_->Notify();
 }
 
 void QueuedAnalytics::OnApplicationPause(bool paused) {

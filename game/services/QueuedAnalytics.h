@@ -53,6 +53,7 @@ public:
     const std::string& sessionId() const { return sessionId_; }
     // Null before Initialize.
     engine::EventQueue* queue() const { return queue_.get(); }
+    // Null before Initialize, and when no collector is configured.
     engine::EventUploader* uploader() const { return uploader_.get(); }
 
     // A fresh random session id: 32 lowercase hex digits from the operating system.

@@ -9,6 +9,7 @@
 #include "engine/scene/World.h"
 #include "game/core/GameDesign.h"
 #include "game/core/GameEvents.h"
+#include "game/level/EnemyController.h"
 
 #include <algorithm>
 #include <utility>
@@ -27,6 +28,8 @@ void PathSegment::OnCreate() {
     shatters.clear();
     for (engine::MeshFracture* f : GetComponentsInChildren<engine::MeshFracture>()) shatters.emplace_back(f);
     spline = GetComponent<engine::Spline>();
+    enemiesOverPath.clear();
+    for (EnemyController* enemy : GetComponentsInChildren<EnemyController>()) enemiesOverPath.emplace_back(enemy);
 }
 
 void PathSegment::ShatterSegment() {
@@ -85,6 +88,8 @@ engine::Sequence PathSegment::ScaleShatterCo() {
             world().Destroy(*fragment, kFragmentLifetime);
         }
         if (!GameEvents::OnPathSegmentCollapse.empty()) GameEvents::OnPathSegmentCollapse.Raise();
+        for (auto& handle : enemiesOverPath)
+            if (EnemyController* enemy = handle.Get()) enemy->HandlePathCollapsed();
     }
     co_await engine::NextFrame();
 }

@@ -3,7 +3,8 @@
 //
 // Creation (before any first frame of its load): hp = the design's pathSegmentHp; collects
 // `shatters` (every fracture component on its object and active descendants, hierarchy
-// order) and `spline` (on its own object).
+// order), `spline` (on its own object) and `enemiesOverPath` (every enemy among its active
+// descendants, hierarchy order: enemies are placed on a segment as its children).
 // First frame (ShatterSegment): each fracture component cuts its deck piece into fragments
 // now and the intact piece stops drawing; the fragments of all pieces are put in one list,
 // shuffled with the engine's global random generator (one Random::Value per fragment, a
@@ -14,8 +15,9 @@
 // Invariant: hp + shatterCounter = pathSegmentHp.
 // ScaleShatter: one hit point less and batch `shatterCounter` shrinks (local x and z by 0.2
 // over 0.1 s, in-out sine), opening cracks; the last hit point also turns every fragment
-// dynamic (they fall into the water and are destroyed 2 s later) and raises
-// OnPathSegmentCollapse before the call returns. A hit on a collapsed segment (or with a
+// dynamic (they fall into the water and are destroyed 2 s later), raises
+// OnPathSegmentCollapse and throws every enemy on the segment up as a ragdoll
+// (HandlePathCollapsed), all before the call returns. A hit on a collapsed segment (or with a
 // non-positive design value) does nothing.
 // ResetShatter: full hit points, every fragment back to scale 1 at once; the order, the
 // colliders and the bodies stay, so later hits crack the same batches again. Only ever
@@ -34,6 +36,8 @@
 
 namespace game {
 
+class EnemyController;
+
 class PathSegment : public engine::Component {
 public:
     std::vector<engine::Handle<engine::MeshFracture>> shatters;
@@ -43,6 +47,7 @@ public:
     int32_t shatterCounter = 0;
     bool pathCollapsed = false;
     std::vector<engine::ObjectHandle> fragments;
+    std::vector<engine::Handle<EnemyController>> enemiesOverPath;
 
     // Tuning of the visible part of a hit.
     static constexpr float kCrackShrink = 0.2f;        // local x and z scale lost per crack

@@ -9,6 +9,12 @@ void LevelStartUI::OnCreate() {
     canvas = GetComponent<engine::Canvas>();
     if (canvas) canvas->SetEnabled(true);
     Listen(GameEvents::OnLevelStarted, &LevelStartUI::DisableCanvas);
+    Listen(GameEvents::OnTutorialStageChanged, &LevelStartUI::HandleTutorialStageChanged);
+}
+
+void LevelStartUI::HandleTutorialStageChanged(TutorialStage stage) {
+    if (stage != TutorialStage::hold) return;
+    if (engine::Object* h = hint.Get()) h->SetActive(false);
 }
 
 

@@ -34,7 +34,7 @@ TEST(Cli, GoodCommandLines) {
         EXPECT_EQ(o.seed, 18446744073709551615ull);
         EXPECT_FLOAT_EQ(o.dt, 0.02f);
         EXPECT_EQ(o.steps, "tap; wait 1");
-        EXPECT_EQ(o.stepsSource, "--do");
+        EXPECT_EQ(o.scriptFile, "");
         EXPECT_FLOAT_EQ(o.maxTime.value_or(-1), 12.5f);
         EXPECT_TRUE(o.trace);
         EXPECT_TRUE(o.state);
@@ -73,18 +73,12 @@ TEST(Cli, GoodCommandLines) {
     EXPECT_EQ(Parse(Words("validate --content x")).kind, ParseResult::Kind::Run);
 }
 
-TEST(Cli, ScriptFileBecomesTheSteps) {
-    testsupport::TempDir dir;
-    const std::string file = (dir / "steps.txt").string();
-    std::ofstream(file) << "hold 1\nuntil OnLevelCompleted\n";
-    ParseResult r = Parse({"sim", "--script", file});
+TEST(Cli, ScriptNamesAFileTheCommandReads) {
+    // Nothing is read while parsing: a missing file is the command's to report (LevelRunTest).
+    ParseResult r = Parse({"sim", "--script", "absent/steps.txt"});
     ASSERT_EQ(r.kind, ParseResult::Kind::Run) << r.text;
-    EXPECT_EQ(r.options.steps, "hold 1\nuntil OnLevelCompleted\n");
-    EXPECT_EQ(r.options.stepsSource, file);
-
-    r = Parse({"sim", "--script", (dir / "absent.txt").string()});
-    ASSERT_EQ(r.kind, ParseResult::Kind::Error);
-    EXPECT_NE(r.text.find("absent.txt"), std::string::npos) << r.text;
+    EXPECT_EQ(r.options.scriptFile, "absent/steps.txt");
+    EXPECT_EQ(r.options.steps, "");
 }
 
 TEST(Cli, HelpForEveryCommand) {
@@ -137,7 +131,7 @@ TEST(Cli, BadCommandLinesAreNamed) {
         {{"sim", "--max-time", "-5"}, "--max-time must not be negative"},
         {{"sim", "--max-time", "soon"}, "--max-time expects a number of seconds"},
         {{"sim", "--trace=yes"}, "--trace takes no value"},
-        {{"sim", "--do", "tap", "--script", "f"}, "cannot read"},  // the file is read as it is met
+        {{"sim", "--script="}, "--script expects a file name, got an empty value"},
         {{"sim", "--content="}, "--content expects a directory, got an empty value"},
         {{"play", "--window", "540"}, "--window expects WIDTHxHEIGHT"},
         {{"play", "--window", "0x960"}, "sides must be from 1 to 16384"},

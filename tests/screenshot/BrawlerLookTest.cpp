@@ -3,7 +3,7 @@
 // (front), knocked out (side). Checks the silhouettes a player reads at a glance.
 #include "ShotSupport.h"
 
-#include "engine/EngineTypes.h"
+#include "app/Registration.h"
 #include "engine/anim/Animator.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/render/Atmosphere.h"
@@ -11,7 +11,6 @@
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/Screen.h"
 #include "engine/runtime/FrameLoop.h"
-#include "game/GameTypes.h"
 
 namespace {
 
@@ -31,8 +30,7 @@ struct Silhouette {
 class BrawlerLook : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterEngineTypes(TypeRegistry::Global());
-        game::RegisterGameTypes(TypeRegistry::Global());
+        app::RegisterAllTypes(TypeRegistry::Global());
         renderer_ = std::make_unique<shot::Renderer>(kW, kH, content_);
         if (!renderer_->Ready()) GTEST_SKIP() << "no offscreen GL context: " << renderer_->why();
         library_ = std::make_unique<ContentLibrary>(content_);

@@ -5,7 +5,7 @@
 // its colour, the texts and pictures stay on the screen, the counter shows the money.
 #include "ShotSupport.h"
 
-#include "engine/EngineTypes.h"
+#include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -13,7 +13,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
-#include "game/GameTypes.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/core/GameEvents.h"
 #include "game/ui/EnvironmentProgressionBar.h"
 #include "game/ui/GameOverUI.h"
@@ -52,20 +52,17 @@ protected:
         h_ = phone.height;
         renderer_ = std::make_unique<shot::Renderer>(w_, h_, content_);
         if (!renderer_->Ready()) GTEST_SKIP() << "no offscreen GL context: " << renderer_->why();
-        RunnerSettings s;
-        s.contentDir = content_;
-        s.dataDir = data_.path();
-        s.savedLevel = savedLevel;
-        s.registerTypes = [](TypeRegistry& r) {
-            RegisterEngineTypes(r);
-            game::RegisterGameTypes(r);
-        };
-        runner_ = std::make_unique<HeadlessRunner>(std::move(s));
+        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
+        runner_ = std::make_unique<HeadlessRunner>(app::LevelRunnerSettings(content_, data_.path()));
         runner_->world().Service<Screen>().SetSize(w_, h_);
         ASSERT_TRUE(runner_->Load()) << (runner_->errors().empty() ? "" : runner_->errors().front());
         runner_->Frames(3);
         game::GameEvents::InvokeLevelStartedEvent();  // what the first press does
         runner_->Frames(1);
+    }
+    void TearDown() override {
+        runner_.reset();
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     }
     World& world() { return runner_->world(); }
     std::string Name(const std::string& what) const { return "end_" + what + "_" + GetParam().name; }

@@ -2,7 +2,7 @@
 // it: what a player sees at the level start and while he holds the pointer.
 #include "ShotSupport.h"
 
-#include "engine/EngineTypes.h"
+#include "app/LevelRun.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/render/WaterSurface.h"
@@ -11,7 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
-#include "game/GameTypes.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/player/PlayerController.h"
 #include "game/track/SplinesManager.h"
 #include "game/ui/Hud.h"
@@ -50,18 +50,14 @@ protected:
     void SetUp() override {
         renderer_ = std::make_unique<shot::Renderer>(kW, kH, content_);
         if (!renderer_->Ready()) GTEST_SKIP() << "no offscreen GL context: " << renderer_->why();
-        RunnerSettings s;
-        s.contentDir = content_;
-        s.dataDir = data_.path();
-        s.scene = "level";
-        s.savedLevel = 0;
-        s.registerTypes = [](TypeRegistry& r) {
-            RegisterEngineTypes(r);
-            game::RegisterGameTypes(r);
-        };
-        runner_ = std::make_unique<HeadlessRunner>(std::move(s));
+        game::SaveLoadManager::SetSavedLevelOverride(0);
+        runner_ = std::make_unique<HeadlessRunner>(app::LevelRunnerSettings(content_, data_.path()));
         runner_->world().Service<Screen>().SetSize(kW, kH);
         ASSERT_TRUE(runner_->Load()) << (runner_->errors().empty() ? "" : runner_->errors().front());
+    }
+    void TearDown() override {
+        runner_.reset();
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     }
     World& world() { return runner_->world(); }
     Vec3 OnScreen(const Vec3& p) { return Camera::Main(world())->WorldToScreenPoint(p, Vec2(kW, kH)); }

@@ -4,13 +4,13 @@
 #include "ShotSupport.h"
 #include "support/TempDir.h"
 
-#include "engine/EngineTypes.h"
+#include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
-#include "game/GameTypes.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/level/Mover.h"
 #include "game/level/MoverPreview.h"
 
@@ -25,20 +25,17 @@ protected:
     void SetUp() override {
         renderer_ = std::make_unique<shot::Renderer>(kW, kH, content_);
         if (!renderer_->Ready()) GTEST_SKIP() << "no offscreen GL context: " << renderer_->why();
-        RunnerSettings s;
-        s.contentDir = content_;
-        s.dataDir = data_.path();
-        s.savedLevel = 5;  // the third template, without the tutorial
-        s.registerTypes = [](TypeRegistry& r) {
-            RegisterEngineTypes(r);
-            game::RegisterGameTypes(r);
-        };
-        runner_ = std::make_unique<HeadlessRunner>(std::move(s));
+        game::SaveLoadManager::SetSavedLevelOverride(5);  // the third template, without the tutorial
+        runner_ = std::make_unique<HeadlessRunner>(app::LevelRunnerSettings(content_, data_.path()));
         runner_->world().Service<Screen>().SetSize(kW, kH);
         ASSERT_TRUE(runner_->Load()) << (runner_->errors().empty() ? "" : runner_->errors().front());
         // On the second base, the saw on the segment ahead parked at the side of its track.
         ASSERT_TRUE(runner_->Run("frames 2; throw 0.658; until OnPlayerPositionResetted; throw 0.725; "
                                  "until OnPlayerPositionResetted; wait 0.6"));
+    }
+    void TearDown() override {
+        runner_.reset();
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     }
     Vec3 OnScreen(const Vec3& p) { return Camera::Main(runner_->world())->WorldToScreenPoint(p, Vec2(kW, kH)); }
     game::Mover* MoverOf(const char* target) {

@@ -1,39 +1,36 @@
 // GLSL ES 3.00 sources of the GL backend's programs. Internal to engine/render/gl.
 //
 // Conventions shared by all of them: world space is left-handed (y up); `u_viewProj` maps it
-// to clip space; light travels along `u_lightDir`; fog blends linearly from `u_fog.x` to
-// `u_fog.y` world units when `u_fogOn` is 1. Instances of a mesh batch are read from the
-// RGBA32F texture `u_instances`: four texels per instance (three matrix rows, then colour),
-// 1024 texels per texture row.
+// to clip space; light travels along `u_lightDir`; fog blends in linearly with the distance d
+// to the eye, by clamp(d * u_fog.x + u_fog.y, 0, 1) (the backend turns the fog's start and
+// end into that scale and offset, both 0 without fog, so no pixel divides). A mesh's instance (three rows of its model
+// matrix, then its colour) comes in per-instance vertex attributes 3 to 6; merged meshes come
+// already in world space, with identity rows and a colour per vertex.
 #pragma once
 
 namespace engine::glsl {
 
 inline constexpr const char* kMeshVertex = R"(#version 300 es
 precision highp float;
-precision highp int;
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
-layout(location = 2) in float a_instance;
-uniform highp sampler2D u_instances;
-uniform int u_baseInstance;
-uniform int u_merged;
+layout(location = 3) in vec4 i_row0;  // the instance's model matrix, first three rows
+layout(location = 4) in vec4 i_row1;
+layout(location = 5) in vec4 i_row2;
+layout(location = 6) in vec4 i_color;
 uniform mat4 u_viewProj;
 out vec3 v_worldPos;
 out vec3 v_normal;
 out vec4 v_color;
-vec4 fetch(int i) { return texelFetch(u_instances, ivec2(i % 1024, i / 1024), 0); }
 void main() {
-    int index = u_baseInstance + (u_merged != 0 ? int(a_instance + 0.5) : gl_InstanceID);
-    int t = index * 4;
-    vec4 r0 = fetch(t), r1 = fetch(t + 1), r2 = fetch(t + 2);
-    v_color = fetch(t + 3);
     vec4 p = vec4(a_position, 1.0);
-    vec3 world = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
-    vec3 c0 = vec3(r0.x, r1.x, r2.x), c1 = vec3(r0.y, r1.y, r2.y), c2 = vec3(r0.z, r1.z, r2.z);
+    vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
+    vec3 c0 = vec3(i_row0.x, i_row1.x, i_row2.x), c1 = vec3(i_row0.y, i_row1.y, i_row2.y),
+         c2 = vec3(i_row0.z, i_row1.z, i_row2.z);
     // Normals go through the cofactor matrix: right under non-uniform scale, and cheap.
     vec3 n = cross(c1, c2) * a_normal.x + cross(c2, c0) * a_normal.y + cross(c0, c1) * a_normal.z;
     v_normal = n * sign(dot(c0, cross(c1, c2)));
+    v_color = i_color;
     v_worldPos = world;
     gl_Position = u_viewProj * vec4(world, 1.0);
 }
@@ -47,21 +44,20 @@ uniform vec3 u_ambientSky;
 uniform vec3 u_ambientGround;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;
-uniform float u_fogOn;
-vec3 shade(vec3 albedo, vec3 n, vec3 worldPos, float smoothness) {
+// `v`: the unit vector from the surface to the eye.
+vec3 shade(vec3 albedo, vec3 n, vec3 v, float smoothness) {
     vec3 l = -u_lightDir;
     float ndl = max(dot(n, l), 0.0);
     vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
-    vec3 v = normalize(u_cameraPos - worldPos);
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(n, h), 0.0), mix(8.0, 128.0, smoothness)) * smoothness * 0.6 * step(0.0, ndl);
     return albedo * (ambient + u_lightColor * ndl) + u_lightColor * spec;
 }
-vec3 fog(vec3 color, vec3 worldPos) {
-    float d = distance(u_cameraPos, worldPos);
-    float f = u_fogOn * clamp((d - u_fog.x) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0);
+vec3 fogAt(vec3 color, float d) {
+    float f = clamp(d * u_fog.x + u_fog.y, 0.0, 1.0);
     return mix(color, u_fogColor, f);
 }
+vec3 fog(vec3 color, vec3 worldPos) { return fogAt(color, distance(u_cameraPos, worldPos)); }
 )";
 
 inline constexpr const char* kMeshFragmentHead = R"(#version 300 es
@@ -78,8 +74,10 @@ inline constexpr const char* kMeshFragmentMain = R"(
 void main() {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
-    vec3 c = u_unlit > 0.5 ? v_color.rgb : shade(v_color.rgb, n, v_worldPos, u_smoothness);
-    o_color = vec4(fog(c, v_worldPos), v_color.a);
+    vec3 toEye = u_cameraPos - v_worldPos;
+    float d = length(toEye);
+    vec3 c = u_unlit > 0.5 ? v_color.rgb : shade(v_color.rgb, n, toEye * (1.0 / d), u_smoothness);
+    o_color = vec4(fogAt(c, d), v_color.a);
 }
 )";
 
@@ -91,16 +89,23 @@ uniform mat4 u_model;
 uniform mat4 u_viewProj;
 uniform float u_time;
 uniform vec3 u_wave;  // height, waves per unit, speed
-out vec3 v_worldPos;
-out vec3 v_normal;
+uniform vec3 u_cameraPos;
+out vec3 v_toEye;         // linear in the position, so exact when interpolated
+flat out vec3 v_normal;   // the water is a sheet: one normal per triangle
+out vec4 v_phase;  // the ripples' four phases, linear in the position so exact when interpolated
 void main() {
     vec3 world = (u_model * vec4(a_position, 1.0)).xyz;
     float k = u_wave.y * 6.2831853;
     float t = u_time * u_wave.z;
     float s1 = sin(world.x * k * 0.8 + world.z * k * 0.6 + t * 1.3);
     float s2 = sin(world.x * k * -0.5 + world.z * k * 1.1 + t * 0.9);
+    // Ripples: a moving normal perturbation that catches the sun, on the undisplaced surface.
+    float rk = max(u_wave.y, 0.01) * 6.2831853 * 3.0;
+    vec2 p = world.xz;
+    v_phase = vec4(p.x * rk + t * 2.1, (p.x + p.y) * rk * 0.7 - t * 1.7, p.y * rk * 1.1 + t * 1.9,
+                   (p.x - p.y) * rk * 0.6 + t * 1.3);
     world.y += u_wave.x * (s1 + 0.5 * s2);
-    v_worldPos = world;
+    v_toEye = u_cameraPos - world;
     v_normal = normalize(mat3(u_model) * a_normal);
     gl_Position = u_viewProj * vec4(world, 1.0);
 }
@@ -108,66 +113,74 @@ void main() {
 
 inline constexpr const char* kWaterFragmentHead = R"(#version 300 es
 precision highp float;
-in vec3 v_worldPos;
-in vec3 v_normal;
+in vec3 v_toEye;
+flat in vec3 v_normal;
+in vec4 v_phase;
 uniform vec4 u_shallow;
 uniform vec4 u_deep;
 uniform vec4 u_horizon;
-uniform vec2 u_distances;  // deep, horizon
-uniform vec3 u_wave;
-uniform float u_time;
+// The ramp's two smooth steps run over clamp(d * u_rampScale + u_rampOffset): x from shallow
+// to deep, y from deep to the horizon colour.
+uniform vec2 u_rampScale;
+uniform vec2 u_rampOffset;
 out vec4 o_color;
 )";
 
+// Per pixel: the colour ramp by distance, the rippled normal, a sharp highlight (x^90 by
+// squaring) and fog, with the distance to the eye worked out once. The ripples are parabolic
+// waves, within 6 % of cosines and a fraction of their cost.
 inline constexpr const char* kWaterFragmentMain = R"(
+vec4 wave(vec4 phase) {
+    vec4 t = abs(fract(phase * 0.15915494) - 0.5) * 4.0 - 1.0;  // a triangle wave, -1 at phase 0
+    return -t * (2.0 - abs(t));
+}
 void main() {
-    float d = distance(u_cameraPos, v_worldPos);
-    float toDeep = smoothstep(0.0, max(u_distances.x, 0.001), d);
-    float toHorizon = smoothstep(u_distances.x, max(u_distances.y, u_distances.x + 0.001), d);
-    vec4 c = mix(mix(u_shallow, u_deep, toDeep), u_horizon, toHorizon);
-    // Ripples: a moving normal perturbation that catches the sun.
-    float k = max(u_wave.y, 0.01) * 6.2831853 * 3.0;
-    float t = u_time * u_wave.z;
-    vec2 p = v_worldPos.xz;
-    float dx = cos(p.x * k + t * 2.1) * 0.6 + cos((p.x + p.y) * k * 0.7 - t * 1.7) * 0.4;
-    float dz = cos(p.y * k * 1.1 + t * 1.9) * 0.6 + cos((p.x - p.y) * k * 0.6 + t * 1.3) * 0.4;
-    vec3 n = normalize(normalize(v_normal) + vec3(dx, 0.0, dz) * 0.12 * (1.0 - toHorizon));
+    vec3 toEye = v_toEye;
+    float d = length(toEye);
+    vec2 r = clamp(d * u_rampScale + u_rampOffset, 0.0, 1.0);
+    r = r * r * (3.0 - 2.0 * r);
+    // The horizon step starts where the deep one ends, so the two mixes are two steps.
+    vec3 c = u_shallow.rgb + (u_deep.rgb - u_shallow.rgb) * r.x + (u_horizon.rgb - u_deep.rgb) * r.y;
+    float alpha = u_shallow.a + (u_deep.a - u_shallow.a) * r.x + (u_horizon.a - u_deep.a) * r.y;
+    vec4 w = wave(v_phase) * vec4(0.6, 0.4, 0.6, 0.4);
+    vec3 n = normalize(v_normal + vec3(w.x + w.y, 0.0, w.z + w.w) * 0.12 * (1.0 - r.y));
     vec3 l = -u_lightDir;
-    vec3 v = normalize(u_cameraPos - v_worldPos);
-    vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), 90.0) * 0.8;
+    vec3 h = normalize(l + toEye * (1.0 / d));
+    float x = max(dot(n, h), 0.0);
+    float x2 = x * x, x8 = x2 * x2 * x2 * x2, x16 = x8 * x8, x64 = x16 * x16 * x16 * x16;
+    float spec = x64 * x16 * x8 * x2 * 0.8;
     float lightAmount = 0.75 + 0.25 * max(dot(n, l), 0.0);
-    vec3 color = c.rgb * lightAmount + u_lightColor * spec * (1.0 - toHorizon * 0.7);
-    o_color = vec4(fog(color, v_worldPos), c.a);
+    vec3 color = c * lightAmount + u_lightColor * spec * (1.0 - r.y * 0.7);
+    o_color = vec4(fogAt(color, d), alpha);
 }
 )";
 
+// The sky: a grid over the screen at the far plane, its colour worked out exactly at each
+// grid point and interpolated between them (the gradient is smooth, so the eye cannot tell),
+// which leaves the fragment shader nothing to do but write it.
 inline constexpr const char* kSkyVertex = R"(#version 300 es
 precision highp float;
-out vec2 v_ndc;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    v_ndc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-inline constexpr const char* kSkyFragment = R"(#version 300 es
-precision highp float;
-in vec2 v_ndc;
+layout(location = 0) in vec2 a_ndc;
 uniform mat4 u_invViewProj;
 uniform vec3 u_cameraPos;
 uniform vec3 u_skyTop;
 uniform vec3 u_skyHorizon;
 uniform vec3 u_skyBottom;
-out vec4 o_color;
+out vec3 v_color;
 void main() {
-    vec4 far = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
+    vec4 far = u_invViewProj * vec4(a_ndc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - u_cameraPos);
     float e = dir.y;
-    vec3 c = e >= 0.0 ? mix(u_skyHorizon, u_skyTop, pow(e, 0.55)) : mix(u_skyHorizon, u_skyBottom, pow(-e, 0.55));
-    o_color = vec4(c, 1.0);
+    v_color = e >= 0.0 ? mix(u_skyHorizon, u_skyTop, pow(e, 0.55)) : mix(u_skyHorizon, u_skyBottom, pow(-e, 0.55));
+    gl_Position = vec4(a_ndc, 1.0, 1.0);
 }
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 300 es
+precision mediump float;
+in vec3 v_color;
+out vec4 o_color;
+void main() { o_color = vec4(v_color, 1.0); }
 )";
 
 inline constexpr const char* kParticleVertex = R"(#version 300 es

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace engine;
 using namespace contenttest;
 using testsupport::TempDir;
@@ -152,14 +154,20 @@ TEST_F(ContentErrorsTest, HugeAndDeeplyNestedFilesAreRefusedWithoutCrashing) {
         for (int i = 0; i < 40; ++i) ok << "{\"name\": \"n" << i << "\", \"children\": [";
         for (int i = 0; i < 40; ++i) ok << "]}";
     }
+    std::filesystem::create_directory(dir / "folder.json");
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);  // would block a plain open
     ContentLibrary lib(dir.path());
     EXPECT_EQ(lib.Template("huge"), nullptr);
     EXPECT_EQ(lib.Template("deep"), nullptr);
     EXPECT_NE(lib.Template("ok"), nullptr);
+    EXPECT_EQ(lib.Template("folder"), nullptr);
+    EXPECT_EQ(lib.Template("pipe"), nullptr);
     EXPECT_EQ(lib.errors(), (std::vector<std::string>{
                                 "huge.json: file is larger than 16 MiB",
                                 // three levels open before the run: its 126th "[" is level 129
                                 "deep.json: line 1, column 183: lists and objects nested deeper than 128 levels",
+                                "folder.json: not a regular file",
+                                "pipe.json: not a regular file",
                             }));
 }
 

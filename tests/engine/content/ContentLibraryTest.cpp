@@ -31,6 +31,26 @@ protected:
     World world;
 };
 
+struct Alpha : Component {
+    static void Describe(TypeBuilder<Alpha>&) {}
+};
+struct Beta : Component {
+    static void Describe(TypeBuilder<Beta>&) {}
+};
+
+TEST(TypeRegistry, ANameOrATypeRegisteredTwiceDifferentlyIsAnErrorAndReplacesNothing) {
+    TypeRegistry& r = TypeRegistry::Global();
+    r.Register<Alpha>("RegistryAlpha");
+    r.Register<Alpha>("RegistryAlpha");  // the same registration again: nothing happens
+    EXPECT_THROW(r.Register<Beta>("RegistryAlpha"), std::logic_error);
+    EXPECT_THROW(r.Register<Alpha>("RegistryOtherName"), std::logic_error);
+    ASSERT_NE(r.Find("RegistryAlpha"), nullptr);
+    EXPECT_TRUE(r.Find("RegistryAlpha")->type == typeid(Alpha));
+    EXPECT_EQ(r.Find("RegistryOtherName"), nullptr);
+    EXPECT_EQ(r.Find(typeid(Beta)), nullptr);
+    EXPECT_EQ(ComponentTypeNameFor(typeid(Alpha)), "RegistryAlpha");
+}
+
 TEST_F(ContentLibraryTest, SceneLoadsObjectsTransformsAndEveryKindOfField) {
     ASSERT_TRUE(lib.LoadScene(world, "scenes/level")) << Lines(lib.errors());
     EXPECT_TRUE(lib.errors().empty());

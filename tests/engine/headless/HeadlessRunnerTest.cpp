@@ -20,8 +20,7 @@ struct Demo {
     testsupport::TempDir data;
     std::unique_ptr<HeadlessRunner> runner;
 
-    explicit Demo(std::string scene = "demo", uint64_t seed = 1, float dt = 1.0f / 60.0f,
-                  std::optional<int> savedLevel = std::nullopt) {
+    explicit Demo(std::string scene = "demo", uint64_t seed = 1, float dt = 1.0f / 60.0f, bool readsBar = true) {
         RunnerHooks::SetStateProvider(demo::DemoState);
         RunnerSettings s;
         s.contentDir = kContent;
@@ -29,8 +28,8 @@ struct Demo {
         s.scene = std::move(scene);
         s.seed = seed;
         s.dt = dt;
-        s.savedLevel = savedLevel;
         s.registerTypes = demo::RegisterDemoTypes;
+        if (readsBar) s.throwBar = demo::ReadBar;
         runner = std::make_unique<HeadlessRunner>(std::move(s));
     }
     ~Demo() {
@@ -228,17 +227,19 @@ TEST(HeadlessRunner, StateComesFromTheGamesProvider) {
     EXPECT_EQ(run->StateLine().rfind("{\"state\":{\"throws\":2,\"wanderer\":[", 0), 0u) << run->StateLine();
 }
 
-TEST(HeadlessRunner, SavedLevelOverrideIsInPlaceWhenTheSceneLoads) {
+TEST(HeadlessRunner, AThrowSeesTheBarOnlyThroughTheGamesReading) {
     {
-        Demo run("demo", 1, 1.0f / 60.0f, 7);
+        // The bar is reported, but nobody told the runner which event it is.
+        Demo run("demo", 1, 1.0f / 60.0f, /*readsBar=*/false);
         ASSERT_TRUE(run->Load());
-        ASSERT_FALSE(run->Events("OnWandererCreated").empty());
-        EXPECT_EQ(run->Events("OnWandererCreated")[0].args, Json::array({7}));
+        EXPECT_FALSE(run->Run("throw 0.5"));
+        ASSERT_EQ(run->notes().size(), 1u);
+        EXPECT_NE(run->notes()[0].find("the throw bar was not updated while the pointer was held"), std::string::npos)
+            << run->notes()[0];
+        EXPECT_FALSE(run->input().held()) << "released at the limit";
     }
-    EXPECT_FALSE(RunnerHooks::SavedLevelOverride().has_value()) << "cleared with the runner";
     EXPECT_FALSE(RunnerHooks::tracing()) << "sink removed with the runner";
 }
-
 TEST(HeadlessRunner, BadContentAndBadStepsAreReportedNotRun) {
     {
         Demo run("broken");

@@ -1,5 +1,6 @@
-// Small fixtures shared by the physics tests: a world stepped one frame at a time, and a
-// component that records the trigger reports its object receives.
+// Small fixtures shared by the physics tests: a world stepped one frame at a time, a
+// component that records the trigger reports its object receives, and one that gives its
+// object local bounds (as a mesh renderer does).
 #pragma once
 
 #include "engine/physics/BoxCollider.h"
@@ -8,12 +9,14 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/runtime/FrameLoop.h"
+#include "engine/scene/LocalBoundsProvider.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,12 @@ struct ContactLog : Component {
         events.push_back("-" + other.object().name());
         if (onReport) onReport(other, false);
     }
+};
+
+// Local bounds as set; none by default.
+struct FixedBounds : Component, LocalBoundsProvider {
+    std::optional<LocalBox> box;
+    std::optional<LocalBox> LocalBounds() override { return box; }
 };
 
 class PhysicsTest : public ::testing::Test {

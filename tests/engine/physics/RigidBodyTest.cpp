@@ -1,8 +1,5 @@
 #include "PhysicsTestSupport.h"
 
-#include "engine/render/MeshFactory.h"
-#include "engine/render/MeshRenderer.h"
-
 using namespace physicstest;
 
 namespace {
@@ -76,7 +73,7 @@ TEST_F(PhysicsTest, KinematicBodiesIgnoreImpulsesUntilTurnedDynamic) {
 
 TEST_F(PhysicsTest, KinematicFragmentTurnedDynamicFallsAndIsRemovedWhenDestroyed) {
     Object& fragment = Make("fragment", Vec3(0, 2, 0));
-    fragment.AddComponent<MeshRenderer>().SetMesh(MeshFactory::Box(Vec3(0.5f, 0.3f, 0.5f)));
+    fragment.AddComponent<FixedBounds>().box = LocalBox{Vec3(0), Vec3(0.5f, 0.3f, 0.5f)};
     BoxCollider& box = fragment.AddComponent<BoxCollider>();
     RigidBody& rb = Body(fragment, true);
     EXPECT_EQ(box.size, Vec3(0.5f, 0.3f, 0.5f));
@@ -99,31 +96,32 @@ TEST_F(PhysicsTest, KinematicFragmentTurnedDynamicFallsAndIsRemovedWhenDestroyed
     EXPECT_EQ(physics().colliderCount(), 0u);
 }
 
-TEST_F(PhysicsTest, BoxColliderFromCodeFitsTheMesh) {
-    auto line = [](float d, Vec3& p, Quat& q) { p = Vec3(0, 0, d); q = Quat(1, 0, 0, 0); };
+TEST_F(PhysicsTest, BoxColliderFromCodeFitsItsObjectsBounds) {
     Object& deck = Make("deck", Vec3(0));
-    deck.AddComponent<MeshRenderer>().SetMesh(MeshFactory::DeckStrip(line, 4.0f, 2.0f, 0.5f, 1.0f));
+    deck.AddComponent<FixedBounds>().box = LocalBox{Vec3(0, -0.25f, 2), Vec3(2, 0.5f, 4)};
     BoxCollider& fitted = deck.AddComponent<BoxCollider>();
     EXPECT_EQ(fitted.center, Vec3(0, -0.25f, 2));
     EXPECT_EQ(fitted.size, Vec3(2, 0.5f, 4));
 
-    // A renderer that names a built-in mesh it has not resolved yet.
-    Object& pill = Make("pill", Vec3(0));
-    pill.AddComponent<MeshRenderer>().meshName = "capsule";
-    BoxCollider& pillBox = pill.AddComponent<BoxCollider>();
-    EXPECT_NEAR(pillBox.size.y, 2.0f, 1e-5f);
-
+    // A provider with nothing to measure (a renderer without a mesh) and no provider at all:
+    // a unit cube at the origin.
+    Object& empty = Make("empty", Vec3(0));
+    empty.AddComponent<FixedBounds>();
+    BoxCollider& unit = empty.AddComponent<BoxCollider>();
+    EXPECT_EQ(unit.center, Vec3(0));
+    EXPECT_EQ(unit.size, Vec3(1));
     Object& bare = Make("bare", Vec3(0));
     EXPECT_EQ(bare.AddComponent<BoxCollider>().size, Vec3(1));
 
     // A size given before the collider is created is kept.
     Object& authored = Make("authored", Vec3(0));
     authored.SetActive(false);
-    authored.AddComponent<MeshRenderer>().SetMesh(MeshFactory::Box(Vec3(5)));
+    authored.AddComponent<FixedBounds>().box = LocalBox{Vec3(1), Vec3(5)};
     BoxCollider& kept = authored.AddComponent<BoxCollider>();
     kept.size = Vec3(1, 2, 3);
     authored.SetActive(true);
     EXPECT_EQ(kept.size, Vec3(1, 2, 3));
+    EXPECT_EQ(kept.center, Vec3(0));
 }
 
 TEST_F(PhysicsTest, DroppedShapesComeToRestOnTheGroundAtTheirOwnHeight) {
@@ -295,4 +293,41 @@ TEST_F(PhysicsTest, KinematicBodiesLongAtRestActAtOnceWhenMovedOrReleased) {
     Frames(30);
     EXPECT_LT(platform.transform().position().y, 0.0f);
     EXPECT_LT(crate.transform().position().y, 0.75f);
+}
+
+// Resting kinematic solids keep no broadphase pairs among themselves; a body that turns
+// dynamic must stand on its neighbours from its first step, whether it had rested for long
+// or had just been moved.
+TEST_F(PhysicsTest, FragmentTurnedDynamicRestsOnItsKinematicNeighbours) {
+    // A deck of three kinematic fragments side by side, and one on top of the middle one.
+    for (int i = 0; i < 3; ++i) {
+        Object& f = Make("deck " + std::to_string(i), Vec3(float(i) - 1.0f, 0, 0));
+        Box(f, Vec3(1, 0.5f, 1));
+        Body(f, true);
+    }
+    Object& top = Make("top", Vec3(0, 0.5f, 0));
+    Box(top, Vec3(0.5f));
+    RigidBody& rb = Body(top, true);
+    auto lowestOver = [&](int frames) {
+        float lowest = top.transform().position().y;
+        for (int i = 0; i < frames; ++i) {
+            Frames(1);
+            lowest = std::min(lowest, top.transform().position().y);
+        }
+        return lowest;
+    };
+    Frames(120);  // long at rest
+
+    // One step of free fall would take it 2.7 mm down.
+    rb.isKinematic = false;
+    EXPECT_GT(lowestOver(90), 0.498f) << "fell before it met the fragment below";
+
+    // Kinematic again, moved onto the next fragment and released on the next step.
+    rb.isKinematic = true;
+    Frames(2);
+    top.transform().SetPosition(Vec3(0.75f, 0.5f, 0));
+    Frames(1);
+    rb.isKinematic = false;
+    EXPECT_GT(lowestOver(90), 0.498f) << "fell before it met the fragment below";
+    EXPECT_NEAR(top.transform().position().x, 0.75f, 0.02f);
 }

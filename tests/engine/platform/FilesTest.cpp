@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using engine::Files;
@@ -190,6 +191,31 @@ TEST(Files, ReadHonoursTheSizeCapAndReportsProblems) {
     EXPECT_NE(error.find("absent"), std::string::npos) << error;
     EXPECT_FALSE(Files::Read(dir.path(), 10, &error).has_value());
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+}
+
+TEST(Files, ReadFailuresSayWhatWentWrong) {
+    TempDir dir;
+    WriteRaw(dir / "big", std::string(100, 'a'));
+    // A FIFO without a writer would block a plain open for ever.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    using Kind = Files::ReadFailure::Kind;
+    const struct {
+        const char* name;
+        Kind kind;
+        const char* reason;
+    } cases[] = {
+        {"absent", Kind::Missing, "No such file"},
+        {".", Kind::NotAFile, "not a regular file"},
+        {"fifo", Kind::NotAFile, "not a regular file"},
+        {"big", Kind::TooLarge, "larger than the limit of 99 bytes"},
+    };
+    for (const auto& c : cases) {
+        Files::ReadFailure failure;
+        EXPECT_FALSE(Files::Read(dir / c.name, 99, failure).has_value()) << c.name;
+        EXPECT_EQ(failure.kind, c.kind) << c.name;
+        EXPECT_NE(failure.reason.find(c.reason), std::string::npos) << c.name << ": " << failure.reason;
+        EXPECT_EQ(failure.reason.find(dir.path().string()), std::string::npos) << "no path in the reason";
+    }
 }
 
 TEST(Files, ExistsDeleteAndMoveAside) {

@@ -5,11 +5,13 @@
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/NullBackend.h"
+#include "engine/render/SkinnedBody.h"
 #include "engine/render/WaterSurface.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -89,11 +91,11 @@ TEST_F(FrameBuilderTest, PropertyBlockColourTravelsPerInstanceWithoutSplittingTh
 TEST_F(FrameBuilderTest, DrawStateSplitsBatchesAndTransparentOnesComeLastFarToNear) {
     MeshPtr cube = MeshFactory::Builtin("cube");
     Add(cube, Color(1, 1, 1));
-    Add(cube, Color(1, 1, 1)).shader = "unlit";
+    Add(cube, Color(1, 1, 1)).shader = Shading::unlit;
     Add(cube, Color(1, 1, 1, 0.5f), Vec3(0, 0, 1));
     Add(cube, Color(1, 1, 1, 0.5f), Vec3(0, 0, 20));
     Add(cube, Color(1, 1, 1));
-    Add(cube, Color(1, 1, 1)).shader = "unlit";
+    Add(cube, Color(1, 1, 1)).shader = Shading::unlit;
     Build();
     ASSERT_EQ(list.batches.size(), 3u);
     EXPECT_EQ(list.batches[0].shading, Shading::lit);
@@ -135,6 +137,33 @@ TEST_F(FrameBuilderTest, TransparentRenderersAtANaNPositionLeaveTheOthersSortedF
         last = z;
     }
     EXPECT_EQ(outOfOrder, 0);
+}
+
+// Small on screen, a built-in sphere draws its coarser stand-in; near, its full detail. A
+// shaped body never swaps its own shape for the plain stand-in.
+TEST_F(FrameBuilderTest, SmallBuiltInSpheresDrawTheirCoarserStandIn) {
+    MeshPtr sphere = MeshFactory::Builtin("sphere");
+    ASSERT_TRUE(sphere->coarser);
+    ASSERT_LT(sphere->coarser->triangleCount(), sphere->triangleCount());
+    // At 60 degrees of view and 960 pixels of height, a unit at distance d is 831 / d pixels:
+    // the sphere's radius of 0.5 is 6 pixels at about 70 units.
+    Add(sphere, Color(1, 1, 1), Vec3(0, 0, 40));    // 50 units away: 8.3 pixels
+    Add(sphere, Color(1, 1, 1), Vec3(0, 0, 90));    // 100 units away: 4.2 pixels
+    Add(sphere, Color(1, 1, 1), Vec3(2, 0, 90));
+    Object& shaped = world.CreateObject("muscle");
+    shaped.transform().SetPosition(Vec3(0, 0, 90));
+    SkinnedBody& body = shaped.AddComponent<SkinnedBody>();
+    body.meshName = "sphere";
+    body.shapes.push_back({"swell", Vec3(2.0f, 1.0f, 1.0f)});
+    body.SetBlendShapeWeight(0, 100.0f);
+    Build();
+    std::vector<const Mesh*> drawn;
+    for (const MeshBatch& b : list.batches)
+        for (uint32_t i = 0; i < b.meshCount; ++i) drawn.push_back(list.meshes[b.firstMesh + i].get());
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), sphere.get()), 1) << "the near one, alone: merged";
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), sphere->coarser.get()), 1) << "the two far ones, instanced";
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), body.DrawMesh().get()), 1) << "the shaped one keeps its shape";
+    EXPECT_EQ(list.instances.size(), 4u);
 }
 
 TEST_F(FrameBuilderTest, HiddenRenderersAddNothing) {

@@ -70,7 +70,7 @@ protected:
         const uint8_t* p = &pixels_[(std::size_t(y) * kW + std::size_t(x)) * 4];
         return {p[0], p[1], p[2]};
     }
-    MeshRenderer& AddCube(const Vec3& at, const Color& c, const std::string& shader = "unlit") {
+    MeshRenderer& AddCube(const Vec3& at, const Color& c, Shading shader = Shading::unlit) {
         Object& o = world_.CreateObject("cube");
         o.transform().SetPosition(at);
         MeshRenderer& r = o.AddComponent<MeshRenderer>();
@@ -110,7 +110,7 @@ TEST_F(GlRender, LitFacesTowardTheSunAreBrighterThanShadedOnes) {
     Object& sun = world_.CreateObject("sun");
     sun.transform().SetRotation(math::Euler(90, 0, 0));  // forward points down
     sun.AddComponent<DirectionalLight>();
-    MeshRenderer& r = AddCube(Vec3(0, 0, 0), Color(1, 1, 1), "lit");
+    MeshRenderer& r = AddCube(Vec3(0, 0, 0), Color(1, 1, 1), Shading::lit);
     r.transform().SetLocalScale(Vec3(2.0f));
     r.smoothness = 0.0f;
     Render();

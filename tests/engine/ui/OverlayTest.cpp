@@ -12,6 +12,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiMethods.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,32 @@ TEST_F(OverlayTest, CodeMovedElementsKeepTheirPlaceAndFollowAScreenChange) {
     Build(1080, 1920);  // twice the size: the position scales about its anchor
     EXPECT_NEAR(icon.transform().position().x, 600.0f, 1e-3);
     EXPECT_NEAR(icon.transform().position().y, 1000.0f, 1e-3);
+}
+
+// Layout runs only when something changed: these are the changes it must not miss.
+TEST_F(OverlayTest, LayoutFollowsWhatChangesAndOnlyThat) {
+    Canvas& c = MakeCanvas("hud");
+    UiRect& badge = MakeRect(c.object(), Vec2(1, 1), Vec2(1, 1), Vec2(-20, -20), Vec2(100, 50));
+    UiRect& hidden = MakeRect(c.object(), Vec2(1, 0), Vec2(1, 0), Vec2(-10, 10), Vec2(60, 60));
+    hidden.object().SetActive(false);
+    Build(1080, 1920);
+    EXPECT_NEAR(badge.transform().position().x, 1080 - 40, 1e-3) << "a screen change lays out again";
+
+    hidden.object().SetActive(true);  // inactive through the screen change
+    Build(1080, 1920);
+    EXPECT_NEAR(hidden.transform().position().x, 1080 - 20, 1e-3) << "placed for the screen it comes back to";
+    EXPECT_NEAR(hidden.pixelSize().x, 120, 1e-3);
+
+    badge.size = Vec2(200, 50);  // a field edited by code: nothing to notice it until asked
+    Build(1080, 1920);
+    EXPECT_NEAR(badge.pixelSize().x, 200, 1e-3);
+    world.Service<UiSystem>().Invalidate();
+    Build(1080, 1920);
+    EXPECT_NEAR(badge.pixelSize().x, 400, 1e-3);
+
+    Canvas& late = MakeCanvas("late");
+    UiRect& first = MakeRect(late.object(), Vec2(0, 0), Vec2(0, 0), Vec2(10, 10), Vec2(10, 10));
+    EXPECT_NEAR(first.transform().position().x, 20, 1e-3) << "a new canvas's element is placed for the screen";
 }
 
 TEST_F(OverlayTest, TextDrawsOneQuadPerVisibleGlyphInsideItsRectangle) {

@@ -1,11 +1,10 @@
 // The follow camera on a small scene: the registries, a bare player whose speed and pose the
 // tests set by hand, and a camera rig with its camera and the minigame placeholder.
-#include "engine/EngineTypes.h"
+#include "app/Registration.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
-#include "game/GameTypes.h"
 #include "game/core/GameEvents.h"
 #include "game/player/CameraController.h"
 #include "game/player/PlayerController.h"
@@ -53,8 +52,7 @@ protected:
     }
 
     void Load(const std::string& rigFields) {
-        RegisterEngineTypes(TypeRegistry::Global());
-        game::RegisterGameTypes(TypeRegistry::Global());
+        app::RegisterAllTypes(TypeRegistry::Global());
         DataDirectory::Set(data.path());
         Write(contentDir.path() / "design.json", kDesign);
         Write(contentDir.path() / "scenes/level.json", Scene(rigFields));
@@ -119,14 +117,18 @@ TEST_F(CameraControllerTest, ZoomMovesAtMostZoomSpeedPerSecond) {
     EXPECT_NEAR(step, 3.0f * world.time().smoothDeltaTime, 1e-5f);
 }
 
-TEST_F(CameraControllerTest, FollowsThePlayersPositionAtOnceAndHisHeadingSmoothly) {
+TEST_F(CameraControllerTest, CutsToThePlayerOnTheFirstFrameThenFollowsHisPositionAtOnceAndHisHeadingSmoothly) {
     player->transform().SetPositionAndRotation({-4, 1, 20}, math::Euler(0, 120, 0));
     RunFrame(world, kDt);
     EXPECT_EQ(rig->position(), player->transform().position());
-    float turned = YawGap(Yaw(*rig), 35.0f);
+    EXPECT_NEAR(YawGap(Yaw(*rig), 125.0f), 0.0f, 1e-3f) << "a level opens framed";
+    player->transform().SetPositionAndRotation({-2, 1, 24}, math::Euler(0, 200, 0));
+    RunFrame(world, kDt);
+    EXPECT_EQ(rig->position(), player->transform().position());
+    float turned = YawGap(Yaw(*rig), 125.0f);
     EXPECT_NEAR(turned, 40.0f * world.time().smoothDeltaTime, 1e-3f);
     Run(4.0f);
-    EXPECT_NEAR(YawGap(Yaw(*rig), 125.0f), 0.0f, 1e-3f);
+    EXPECT_NEAR(YawGap(Yaw(*rig), 205.0f), 0.0f, 1e-3f);
     EXPECT_NEAR(rig->eulerAngles().x, 10.0f, 1e-3f);
 }
 

@@ -1,12 +1,11 @@
 // The brawler body from content as the game drives it through its animation driver: posed
 // while the animator runs, a tumbling ragdoll after a knock-back, standing again once reset.
-#include "engine/EngineTypes.h"
+#include "app/Registration.h"
 #include "engine/anim/Animator.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
-#include "game/GameTypes.h"
 #include "game/player/CharacterRig.h"
 #include "game/player/Fsm.h"
 
@@ -23,8 +22,7 @@ constexpr float kDt = 1.0f / 60.0f;
 class BrawlerRagdoll : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterEngineTypes(TypeRegistry::Global());
-        game::RegisterGameTypes(TypeRegistry::Global());
+        app::RegisterAllTypes(TypeRegistry::Global());
         const Object* t = library.Template("templates/brawler");
         ASSERT_TRUE(t) << (library.errors().empty() ? "" : library.errors().front());
         body = &world.Instantiate(*t, Vec3(0, 0, 0), math::Euler(0, 0, 0));

@@ -13,7 +13,6 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Log.h"
 #include "engine/runtime/FrameLoop.h"
-#include "engine/runtime/RunnerHooks.h"
 #include "engine/scene/World.h"
 #include "support/TempDir.h"
 
@@ -104,7 +103,7 @@ protected:
         world.Clear();
         engine::Log::SetSink(std::move(oldSink));
         engine::DataDirectory::Set({});
-        engine::RunnerHooks::SavedLevelOverride().reset();
+        SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     }
     void Load() {
         library.InstallSceneLoader(world);
@@ -205,7 +204,7 @@ TEST_F(LevelFlowTest, LevelSelectionWrapsAndTheRegistriesSurviveEveryReload) {
 }
 
 TEST_F(LevelFlowTest, TheSavedLevelOverrideChoosesTheFirstLevel) {
-    engine::RunnerHooks::SavedLevelOverride() = 5;
+    SaveLoadManager::SetSavedLevelOverride(5);
     Load();
     engine::RunFrame(world, kDt);
     EXPECT_EQ(LevelProbe::seen, std::vector<std::string>{"LevelC/33"});
@@ -231,14 +230,20 @@ TEST_F(LevelFlowTest, ATemplateWithoutLevelConfigIsReportedAndNotAnnounced) {
     EXPECT_NE(errors[0].find("'Bare' has no LevelConfig"), std::string::npos) << errors[0];
 }
 
-TEST_F(LevelFlowTest, RepeatingTerrainKeysInTheDesignAreAContentError) {
+TEST_F(LevelFlowTest, ARepeatedTerrainKeyInTheDesignIsAWarningAndTheGamePlaysTheFirst) {
     std::string design = kDesign;
     design.replace(design.find(R"({"key": "mud")"), 13, R"({"key": "ice")");
     Write(content / "design.json", design);
-    EXPECT_FALSE(library.Asset("design"));
-    ASSERT_FALSE(library.errors().empty());
-    EXPECT_NE(library.errors()[0].find("GameDesignAsset.terrainsSpeedMultipliers[1]: Repeating Key"), std::string::npos)
-        << library.errors()[0];
+    Load();
+    engine::RunFrame(world, kDt);
+    EXPECT_EQ(LevelProbe::seen, std::vector<std::string>{"LevelA/11"}) << "the game loads and plays";
+    EXPECT_TRUE(library.errors().empty()) << library.errors()[0];
+    ASSERT_EQ(library.warnings().size(), 1u);
+    EXPECT_NE(library.warnings()[0].find("design.json: design: GameDesignAsset.terrainsSpeedMultipliers[1]: Repeating Key"),
+              std::string::npos)
+        << library.warnings()[0];
+    const auto& speeds = library.AssetComponent<GameDesignAsset>("design")->terrainsSpeedMultipliers;
+    EXPECT_EQ(speeds.size(), 1u);
 }
 
 TEST_F(LevelFlowTest, ConvertLevelsToPathSizesTheDesignsPathList) {

@@ -1,10 +1,14 @@
 #include "game/core/GameEnums.h"
 #include "game/core/SDictionary.h"
 
+#include "engine/content/ContentLibrary.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/World.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -132,12 +136,15 @@ namespace {
 class FakeContext : public engine::LoadContext {
 public:
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
     std::vector<std::string> path;
-    void Error(const std::string& message) override {
+    std::string Where() const {
         std::string where;
         for (auto& p : path) where += (where.empty() ? "" : ".") + p;
-        errors.push_back(where + ": " + message);
+        return where + ": ";
     }
+    void Error(const std::string& message) override { errors.push_back(Where() + message); }
+    void Warning(const std::string& message) override { warnings.push_back(Where() + message); }
     void PushField(std::string name) override { path.push_back(std::move(name)); }
     void PopField() override { path.pop_back(); }
     void ResolveLater(std::string, std::function<std::string(engine::Object*)>) override {}
@@ -160,14 +167,54 @@ TEST(SDictionaryContent, LoadsAListOfKeyValuePairs) {
     EXPECT_EQ(copy._list.size(), 2u);
 }
 
+TEST(SDictionaryContent, ACopyKeepsWhatTheMapHoldsNowAndAFaultyListAsItIs) {
+    FakeContext ctx;
+    TerrainMap m;
+    ASSERT_TRUE(engine::FieldTraits<TerrainMap>::Load(
+        m, engine::Json::parse(R"([{"key": "ice", "value": 1.5}, {"key": "mud", "value": 0.5}])"), ctx));
+    m[TerrainType::normal] = 1.0f;  // added at run time, not in the list
+    m.Remove(TerrainType::ice);
+    TerrainMap copy;
+    engine::FieldTraits<TerrainMap>::Copy(copy, m, engine::RefRemap{});
+    EXPECT_FALSE(copy.ContainsKey(TerrainType::ice));
+    EXPECT_EQ(copy.size(), 2u);
+    EXPECT_EQ(*copy.Find(TerrainType::normal), 1.0f);
+    ASSERT_EQ(copy._list.size(), 2u);
+    EXPECT_EQ(copy._list[1].key, TerrainType::normal) << "in insertion order";
+    EXPECT_EQ(m._list.size(), 2u) << "the source is not changed by being copied";
+
+    // A list in error is copied as it stands, its faulty pairs included, as a store keeps it.
+    TerrainMap faulty;
+    ASSERT_TRUE(engine::FieldTraits<TerrainMap>::Load(
+        faulty, engine::Json::parse(R"([{"key": "ice", "value": 1}, {"key": "ice", "value": 2}])"), ctx));
+    TerrainMap faultyCopy;
+    engine::FieldTraits<TerrainMap>::Copy(faultyCopy, faulty, engine::RefRemap{});
+    EXPECT_EQ(Codes(faultyCopy), (std::vector<std::string>{"", "Repeating Key"}));
+    EXPECT_EQ(*faultyCopy.Find(TerrainType::ice), 1.0f);
+}
+
+TEST(SDictionaryContent, ARepeatedKeyIsAWarningAndTheFirstPairPlays) {
+    FakeContext ctx;
+    TerrainMap m;
+    auto j = engine::Json::parse(
+        R"([{"key": "ice", "value": 1}, {"key": "mud", "value": 3}, {"key": "ice", "value": 2}, {"key": "mud", "value": 4}])");
+    EXPECT_TRUE(engine::FieldTraits<TerrainMap>::Load(m, j, ctx));
+    EXPECT_TRUE(ctx.errors.empty());
+    EXPECT_EQ(ctx.warnings, (std::vector<std::string>{
+                                "[2]: Repeating Key (an earlier pair has the same key; the first one is used)",
+                                "[3]: Repeating Key (an earlier pair has the same key; the first one is used)",
+                            }));
+    EXPECT_EQ(*m.Find(TerrainType::ice), 1.0f);
+    EXPECT_EQ(*m.Find(TerrainType::mud), 3.0f);
+    EXPECT_EQ(m._list.size(), 4u) << "the list keeps the faulty pairs for the designer to see";
+}
+
 TEST(SDictionaryContent, BadPairsAreReportedWhereTheyAre) {
     struct Case {
         const char* json;
         const char* error;
     };
     const Case cases[] = {
-        {R"([{"key": "ice", "value": 1}, {"key": "ice", "value": 2}])",
-         "[1]: Repeating Key (an earlier pair has the same key; the first one wins)"},
         {R"([{"key": "lava", "value": 1}])", "[0].key: expected one of ice, mud, normal, got \"lava\""},
         {R"([{"key": "ice"}, {"key": "mud", "value": 1, "colour": 2}])", "[1].colour: unknown field"},
         {R"({"ice": 1})", ": expected a list, got an object"},
@@ -179,6 +226,37 @@ TEST(SDictionaryContent, BadPairsAreReportedWhereTheyAre) {
         ASSERT_EQ(ctx.errors.size(), 1u) << c.json;
         EXPECT_EQ(ctx.errors[0], c.error);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A map whose values name objects of the file: they are filled in after the pairs load.
+struct TargetsHolder : engine::Component {
+    SDictionary<TerrainType, engine::ObjectHandle> targets;
+    static void Describe(engine::TypeBuilder<TargetsHolder>& t) { t.Field("targets", &TargetsHolder::targets); }
+};
+
+TEST(SDictionaryContent, ObjectValuesReachTheMapAndFollowACopyIntoItsOwnTree) {
+    engine::TypeRegistry::Global().Register<TargetsHolder>("SDictionaryTargetsHolder");
+    testsupport::TempDir dir;
+    std::ofstream(dir / "holder.json") << R"({"name": "Holder", "components": [{"type": "SDictionaryTargetsHolder",
+        "targets": [{"key": "ice", "value": "Slide"}, {"key": "mud", "value": "Stick"}]}],
+        "children": [{"name": "Slide"}, {"name": "Stick"}]})";
+    engine::ContentLibrary library(dir.path());
+    const engine::Object* source = library.Template("holder");
+    ASSERT_NE(source, nullptr) << (library.errors().empty() ? "" : library.errors()[0]);
+    const auto& authored = source->GetComponent<TargetsHolder>()->targets;
+    ASSERT_NE(authored.Find(TerrainType::ice), nullptr);
+    EXPECT_EQ(authored.Find(TerrainType::ice)->Get(), source->FindChild("Slide"));
+
+    engine::World world;
+    engine::Object& copy = world.Instantiate(*source);
+    auto& targets = copy.GetComponent<TargetsHolder>()->targets;
+    ASSERT_NE(targets.Find(TerrainType::mud), nullptr);
+    EXPECT_EQ(targets.Find(TerrainType::mud)->Get(), copy.FindChild("Stick")) << "remapped into the copy";
+    world.Clear();
 }
 
 }  // namespace

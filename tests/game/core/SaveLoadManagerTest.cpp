@@ -6,7 +6,6 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/runtime/FrameLoop.h"
-#include "engine/runtime/RunnerHooks.h"
 #include "engine/scene/World.h"
 #include "support/TempDir.h"
 
@@ -60,7 +59,7 @@ protected:
         world.Clear();  // the live manager saves into the test's directory
         engine::Log::SetSink(std::move(oldSink));
         engine::DataDirectory::Set({});
-        engine::RunnerHooks::SavedLevelOverride().reset();
+        SaveLoadManager::SetSavedLevelOverride(std::nullopt);
         engine::Files::SetFaultHookForTesting({});
     }
 
@@ -136,14 +135,14 @@ TEST_F(SaveLoadManagerTest, ADuplicateNeitherLoadsNorSavesAndRemovesItsObject) {
 
 TEST_F(SaveLoadManagerTest, TheSavedLevelOverrideSetsOnlyTheLevelOfTheFirstRecordRead) {
     WriteBytes(SaveFile(), SaveFileCodec::Encode(Record(2, 10, std::vector{Environment::punchIslands})));
-    engine::RunnerHooks::SavedLevelOverride() = 7;
+    SaveLoadManager::SetSavedLevelOverride(7);
     SaveLoadManager& m = Create(Record(0, 0));
     EXPECT_EQ(m.GetPlayerData(), Record(7, 10, std::vector{Environment::punchIslands}));
     EXPECT_EQ(FileRecord(SaveFile())->currentLevel, 2) << "the file follows at the next save point";
 }
 
 TEST_F(SaveLoadManagerTest, TheSavedLevelOverrideAppliesOnAFirstRunToo) {
-    engine::RunnerHooks::SavedLevelOverride() = 3;
+    SaveLoadManager::SetSavedLevelOverride(3);
     SaveLoadManager& m = Create(Record(0, 5));
     EXPECT_EQ(m.GetPlayerData(), Record(3, 5));
 }

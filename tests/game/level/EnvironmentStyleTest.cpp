@@ -2,11 +2,11 @@
 // follow the environment of the saved level, the way the water does.
 #include "game/level/EnvironmentStyle.h"
 
-#include "engine/EngineTypes.h"
+#include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Atmosphere.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/GameTypes.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/track/PathDeck.h"
 #include "game/track/PathSegment.h"
 #include "support/TempDir.h"
@@ -23,17 +23,15 @@ struct LevelRun {
     testsupport::TempDir data;
     std::unique_ptr<engine::HeadlessRunner> runner;
     explicit LevelRun(int savedLevel) {
-        engine::RunnerSettings s;
-        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
-        s.dataDir = data.path();
-        s.savedLevel = savedLevel;
-        s.registerTypes = [](engine::TypeRegistry& r) {
-            engine::RegisterEngineTypes(r);
-            game::RegisterGameTypes(r);
-        };
-        runner = std::make_unique<engine::HeadlessRunner>(std::move(s));
+        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
+        runner = std::make_unique<engine::HeadlessRunner>(
+            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data.path()));
         EXPECT_TRUE(runner->Load());
         runner->Frames(3);  // the level is generated and its decks broken up
+    }
+    ~LevelRun() {
+        runner.reset();
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     }
     engine::World& world() { return runner->world(); }
     // The colours the path's pieces are drawn in, fragments included.

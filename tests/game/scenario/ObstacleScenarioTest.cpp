@@ -34,7 +34,8 @@ struct HitListener {
 
 // Plays the good throws up to `segment`, waits `wait` seconds, throws at bar step `step` and
 // runs until the throw is resolved; returns the hazard hits of that last throw.
-std::size_t HitsOfThrow(ScenarioRun& run, int segment, int step, double wait = 0) {
+// With `levelBeforeHit`, also his level in the last frame before the first hit of that throw.
+std::size_t HitsOfThrow(ScenarioRun& run, int segment, int step, double wait = 0, int* levelBeforeHit = nullptr) {
     run->Frames(2);
     for (int s = 0; s < segment; ++s) {
         run.ThrowAtBarStep(kGoodThrow[kThirdLevel][s]);
@@ -44,7 +45,12 @@ std::size_t HitsOfThrow(ScenarioRun& run, int segment, int step, double wait = 0
     if (wait > 0) run->Wait(wait);
     run.ThrowAtBarStep(step);
     game::PlayerController& p = run.player();
-    run.RunUntil([&] { return p.throwResult != Result::ND; }, 15.0);
+    int level = p.Level();
+    run.RunUntil([&] {
+        if (run->Events("OnHazardGetHit").size() == before) level = p.Level();
+        return p.throwResult != Result::ND;
+    }, 15.0);
+    if (levelBeforeHit) *levelBeforeHit = level;
     return run->Events("OnHazardGetHit").size() - before;
 }
 
@@ -111,20 +117,28 @@ TEST(ObstacleScenario, AGoodThrowMistimedByASecondIsHitOnceAndKeepsItsLevel) {
     HitListener listener;
     for (int segment : kHazardSegments) {
         const int goodStep = kGoodThrow[kThirdLevel][std::size_t(segment)];
-        // The same throw on time passes the same gates untouched: the level to compare with.
+        // The same throw on time passes untouched.
         // (One run at a time: the game's events are class-wide, so two live runs hear each other.)
-        int levelOnTime = 0;
         {
             ScenarioRun onTime(scenario::SavedLevelWithoutTutorial(kThirdLevel));
             ASSERT_TRUE(onTime.loaded());
             EXPECT_EQ(HitsOfThrow(onTime, segment, goodStep), 0u) << "segment " << segment;
-            levelOnTime = onTime.player().Level();
         }
 
         ScenarioRun run(scenario::SavedLevelWithoutTutorial(kThirdLevel));
         ASSERT_TRUE(run.loaded());
-        EXPECT_EQ(HitsOfThrow(run, segment, goodStep, 1.0), 1u) << "segment " << segment;
-        for (const engine::TraceEvent& e : run->Events("OnHazardGetHit")) EXPECT_TRUE(e.args.empty());
-        EXPECT_EQ(run.player().Level(), levelOnTime) << "a hazard costs no level";
+        int before = -1;
+        EXPECT_EQ(HitsOfThrow(run, segment, goodStep, 1.0, &before), 1u) << "segment " << segment;
+        const auto hits = run->Events("OnHazardGetHit");
+        ASSERT_FALSE(hits.empty());
+        for (const engine::TraceEvent& e : hits) EXPECT_TRUE(e.args.empty());
+        // A hazard costs no level: he keeps the level he had when it hit him (the knock-back
+        // then ends the run where he stands, short of what lay ahead), and the display the hit
+        // brings shows it.
+        EXPECT_EQ(run.player().Level(), before) << "segment " << segment;
+        int atHit = -1;
+        for (const engine::TraceEvent& e : run->Events("OnPlayerUpdateLevel"))
+            if (e.frame == hits.front().frame) atHit = e.args[0].get<int>();
+        EXPECT_EQ(atHit, before) << "segment " << segment;
     }
 }

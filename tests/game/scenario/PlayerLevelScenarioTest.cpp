@@ -8,6 +8,7 @@
 #include "engine/render/TextLabel.h"
 #include "game/core/GameDesign.h"
 #include "game/level/CircularMultiplierController.h"
+#include "game/level/EnemyController.h"
 #include "game/level/GateController.h"
 #include "game/player/PlayerMuscleControllerLvlup.h"
 #include "game/player/SkinColorController.h"
@@ -25,6 +26,12 @@ using scenario::ScenarioRun;
 using Result = game::PlayerController::ThrowResult;
 
 namespace {
+
+// These tests follow the level through gates and rings alone: the enemies on the path, whose
+// levels would add to it, are taken off it.
+void WithoutEnemies(ScenarioRun& run) {
+    for (game::EnemyController* e : run->world().FindAll<game::EnemyController>()) e->object().SetActive(false);
+}
 
 constexpr int kTemplate = 0;  // the first level: "+5", "X2", "-3", and a ring target at Base3
 
@@ -70,6 +77,7 @@ TEST(PlayerLevelScenario, AGateOnThePathChangesTheLevelAndItsDisplayInTheFrameOf
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(kTemplate));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
+    WithoutEnemies(run);
     game::GateController& gate = Gate(run, "Gate0");
     EXPECT_EQ(gate.text->text, "+5");
     run.ThrowAtBarStep(kGoodThrow[kTemplate][0]);
@@ -118,6 +126,7 @@ TEST(PlayerLevelScenario, TheGateTableOnARealRun) {
         ScenarioRun run(scenario::SavedLevelWithoutTutorial(kTemplate));
         ASSERT_TRUE(run.loaded());
         run->Frames(2);
+        WithoutEnemies(run);
         game::GateController& gate = Gate(run, "Gate0");
         gate.gateType = c.type;
         gate.value = c.authored;
@@ -144,6 +153,7 @@ TEST(PlayerLevelScenario, ASubtractorThatTakesTheLevelToZeroKnocksHimOutAndTheLe
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(kTemplate));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
+    WithoutEnemies(run);
     game::GateController& gate = Gate(run, "Gate0");
     gate.gateType = GateType::subtractor;
     gate.value = 5;
@@ -171,6 +181,7 @@ TEST(PlayerLevelScenario, StoppingOnTheBaseInsideTheRingsAddsTheInnermostTouched
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(kTemplate));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
+    WithoutEnemies(run);
     PlayToSegment(run, 2);
     game::CircularMultiplierController& rings = Rings(run);
     EXPECT_EQ(rings.multiplierRings[0]->valueText->text, "+30");
@@ -208,18 +219,20 @@ TEST(PlayerLevelScenario, TheCountedRingIsTheInnermostRingWhoseVolumeTheHitBoxTo
         ScenarioRun run(scenario::SavedLevelWithoutTutorial(kTemplate));
         ASSERT_TRUE(run.loaded());
         run->Frames(2);
+        WithoutEnemies(run);
         PlayToSegment(run, 2);
         game::PlayerController& p = run.player();
         game::CircularMultiplierController& rings = Rings(run);
         int counted = -1;
         auto stopped = [&] {
+            if (p.isMinigame) return true;  // carried past the middle of the last base
             if (p.isPlayerMoving) return false;
             counted = rings.lastTriggeredMultiplierValue;
             return true;
         };
         run.ThrowAtBarStep(step);
         ASSERT_TRUE(run.RunUntil(stopped, 6.0));
-        if (p.throwResult != Result::onBase) continue;
+        if (p.isMinigame || p.throwResult != Result::onBase) continue;
 
         // The hit box as an oriented box in world space, and each ring's sphere.
         const auto* box = p.hitbox->GetComponent<engine::BoxCollider>();
@@ -260,6 +273,10 @@ TEST(PlayerLevelScenario, AFallIntoTheWaterThroughTheRingsShowsTheLabelsAgainAnd
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(kTemplate));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
+    WithoutEnemies(run);
+    // Past the last base the final minigame would take the overshoot: without its start,
+    // the run goes into the water.
+    run->world().FindObject("StartTrigger")->SetActive(false);
     PlayToSegment(run, 2);
     game::CircularMultiplierController& rings = Rings(run);
     game::PlayerController& p = run.player();
@@ -280,6 +297,7 @@ TEST(PlayerLevelScenario, TheBodyGrowsWithTheLevelAndTheLabelRisesWithIt) {
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(kTemplate));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
+    WithoutEnemies(run);
     game::PlayerController& p = run.player();
     auto* muscles = dynamic_cast<game::PlayerMuscleControllerLvlup*>(p.muscleController.Get());
     ASSERT_NE(muscles, nullptr) << "the player carries the bone driver";

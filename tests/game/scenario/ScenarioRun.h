@@ -1,4 +1,5 @@
-// One headless run of the real content, as `flexfling sim` plays it, for scenario tests:
+// One headless run of the real content, set up as `flexfling sim` sets it up
+// (app::LevelRunnerSettings), for scenario tests:
 //     ScenarioRun run(/*savedLevel=*/4);
 //     run->Run("throw 0.8; until OnPlayerPositionResetted");
 //     EXPECT_EQ(run.player().currentSplineIndex, 1);
@@ -6,10 +7,9 @@
 // exist at a time (the runner's hooks are process-wide).
 #pragma once
 
-#include "engine/EngineTypes.h"
-#include "engine/content/TypeRegistry.h"
+#include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
-#include "game/GameTypes.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/player/PlayerController.h"
 #include "game/track/PathSegment.h"
 #include "game/track/SplinesManager.h"
@@ -25,11 +25,6 @@
 
 namespace scenario {
 
-inline void RegisterAll(engine::TypeRegistry& registry) {
-    engine::RegisterEngineTypes(registry);
-    game::RegisterGameTypes(registry);
-}
-
 // Saved levels that play each level template without the first level's tutorial (the
 // design lists three templates; saved level 3 plays the first again).
 inline constexpr int kTemplateCount = 3;
@@ -37,26 +32,50 @@ inline int SavedLevelWithoutTutorial(int templateIndex) { return templateIndex +
 
 // A release that lands on the base at the end of each segment of each level template, in bar
 // steps of 1/60 (the middle of each window; BaseWindowScenarioTest measures the windows and
-// checks that these stay well inside them).
+// checks that these stay well inside them), played from the segment's start. Where a stronger
+// enemy stands in the way (kAfterKnockback) it ends instead where he knocks the player back.
 inline const std::vector<std::vector<int>> kGoodThrow = {
     {38, 43, 37},
     {49, 45, 45, 37},
     {40, 44, 45, 36, 41},
 };
 
+// The segments whose good throw meets a stronger enemy: knocked back onto the path, the
+// player reaches the base with `release` (bar steps of 1/60, the middle of the window that
+// BaseWindowScenarioTest measures from where he then stands).
+struct AfterKnockback {
+    int templateIndex;
+    int segment;
+    int release;
+};
+inline const std::vector<AfterKnockback> kAfterKnockback = {
+    {1, 2, 32},
+};
+// The release after the knock-back on segment `segment` of template `t`; -1 where no stronger
+// enemy stands.
+inline int ReleaseAfterKnockback(int t, int segment) {
+    for (const AfterKnockback& k : kAfterKnockback)
+        if (k.templateIndex == t && k.segment == segment) return k.release;
+    return -1;
+}
+
 class ScenarioRun {
 public:
     explicit ScenarioRun(std::optional<int> savedLevel, float dt = 1.0f / 60.0f) {
-        engine::RunnerSettings s;
-        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
-        s.dataDir = data_.path();
-        s.savedLevel = savedLevel;
+        engine::RunnerSettings s = app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data_.path());
         s.dt = dt;
-        s.registerTypes = RegisterAll;
+        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
         runner_ = std::make_unique<engine::HeadlessRunner>(std::move(s));
         loaded_ = runner_->Load();
         EXPECT_TRUE(loaded_) << (runner_->errors().empty() ? "" : runner_->errors().front());
     }
+
+    ~ScenarioRun() {
+        runner_.reset();
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
+    }
+    ScenarioRun(const ScenarioRun&) = delete;
+    ScenarioRun& operator=(const ScenarioRun&) = delete;
 
     bool loaded() const { return loaded_; }
     engine::HeadlessRunner& operator*() { return *runner_; }
@@ -88,6 +107,21 @@ public:
     // Throws with the bar value `frames`/60 exactly (at 60 frames a second the bar moves by
     // 1/60 a frame, so these are the values a player can release at).
     void ThrowAtBarStep(int frames) { runner_->Throw((static_cast<float>(frames) - 0.5f) / 60.0f); }
+
+    // Plays segment `segment` of template `t` from its start onto its base with the good
+    // throws (two where a stronger enemy knocks him back), each up to the end of its reset.
+    void PlaySegment(int t, int segment) {
+        ThrowAtBarStep(kGoodThrow[t][segment]);
+        runner_->Until("OnPlayerPositionResetted");
+        if (const int after = ReleaseAfterKnockback(t, segment); after >= 0) {
+            ThrowAtBarStep(after);
+            runner_->Until("OnPlayerPositionResetted");
+        }
+    }
+    // Plays every segment before `segment`: the player then stands at its start.
+    void PlayToSegment(int t, int segment) {
+        for (int s = 0; s < segment; ++s) PlaySegment(t, s);
+    }
 
 private:
     testsupport::TempDir data_;

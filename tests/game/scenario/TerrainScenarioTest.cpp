@@ -30,10 +30,7 @@ std::vector<Frame> RunOver(int t, int segment, const char* patch, bool withoutPa
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(t));
     EXPECT_TRUE(run.loaded());
     run->Frames(2);
-    for (int s = 0; s < segment; ++s) {
-        run.ThrowAtBarStep(kGoodThrow[t][s]);
-        run->Until("OnPlayerPositionResetted");
-    }
+    run.PlayToSegment(t, segment);
     EXPECT_EQ(run.player().currentSplineIndex, segment);
     engine::Object* volume = run->world().FindObject(patch);
     EXPECT_NE(volume, nullptr);
@@ -78,7 +75,14 @@ void CheckPatch(int t, int segment, const char* patch, TerrainType type) {
         EXPECT_EQ(on[i].mudWalk, type == TerrainType::mud) << i;
     }
     if (type == TerrainType::mud) {
-        EXPECT_TRUE(on[leave - 1].splashing);
+        // Bursts repeat while he wades (a frame's gap between two is allowed) and the last
+        // one dies out after he has left: nothing splashes on dry ground for good.
+        std::size_t splashing = 0;
+        for (std::size_t i = enter + 1; i < leave; ++i) splashing += on[i].splashing;
+        EXPECT_GE(splashing + 2, leave - enter - 1) << "splashing through the mud";
+        bool stopped = false;
+        for (std::size_t i = leave; i < on.size(); ++i) stopped = stopped || !on[i].splashing;
+        EXPECT_TRUE(stopped) << "the splash ends on dry ground (" << on.size() - leave << " frames after the mud)";
     }
     // Leaving it is normal ground again.
     EXPECT_EQ(on[leave].factor, 1.0f);

@@ -4,6 +4,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleEffect.h"
+#include "game/core/GameEvents.h"
 #include "game/player/Fsm.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ TEST(ThrowOutcomeScenario, AGoodThrowEndsOnTheBaseAndJumpsToTheNextSegmentWithIn
     EXPECT_EQ(p.percentage, 0.0);
     EXPECT_EQ(p.throwResult, Result::ND);
     EXPECT_TRUE(p.throwInputEnabled);
-    EXPECT_EQ(p.lastPlayerLevel, 10);  // 5, and the segment's "+5" gate on the way
+    EXPECT_EQ(p.lastPlayerLevel, 11);  // 5, the level-1 enemy and the segment's "+5" gate on the way
     EXPECT_EQ(p.startCylinderTriggered.Get(), run->world().FindObject("Base1")->FindChild("Node"));
     // The jump has landed on the next segment's start, facing along it.
     const engine::SplineSample start = p.currentSpline->EvaluateExact(0.0);
@@ -130,6 +131,12 @@ TEST(ThrowOutcomeScenario, EnoughShortThrowsCollapseTheSegmentAndThePlayerFallsI
     EXPECT_FALSE(run.player().throwInputEnabled);
 }
 
+// Where the splash belongs: 0.3 ahead of the player as he is when the water reports him (he
+// may still drift on within that frame).
+const game::PlayerController* gFalling = nullptr;
+engine::Vec3 gSplashAt{0.0f};
+void NoteSplashPlace(float) { gSplashAt = gFalling->transform().position() + 0.3f * gFalling->transform().forward(); }
+
 TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmentStartWithTheLevelOfTheLastBase) {
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(kTemplate));
     ASSERT_TRUE(run.loaded());
@@ -142,15 +149,18 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
 
     game::PlayerController& p = run.player();
     run->ClearTrace();
-    const int32_t atBase = p.lastPlayerLevel;  // 6: the first segment's "+5" gate
-    ASSERT_EQ(atBase, 6);
+    const int32_t atBase = p.lastPlayerLevel;  // 7: the first segment's enemy and "+5" gate
+    ASSERT_EQ(atBase, 7);
     run.ThrowAtBarStep(60);
     p.SetLevel(9);  // as if another gate had raised it on the way
     ASSERT_TRUE(run.RunUntil([&] { return p.throwResult == Result::inWater; }));
     EXPECT_TRUE(AnimatorOf(p).GetBool("falling"));
     EXPECT_FALSE(p.levelText->object().activeSelf());
 
+    gFalling = &p;
+    game::GameEvents::OnPlayerHitWater.Add(&NoteSplashPlace);
     run->Until("OnPlayerHitWater", 10);
+    game::GameEvents::OnPlayerHitWater.Remove(&NoteSplashPlace);
     const auto hit = run->Events("OnPlayerHitWater");
     ASSERT_EQ(hit.size(), 1u);
     const float surface = hit[0].args.at(0).get<float>();
@@ -159,7 +169,7 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
     engine::Object* splash = run->world().FindObject("WaterSplash");
     ASSERT_NE(splash, nullptr);
     ASSERT_NE(splash->GetComponent<engine::ParticleEffect>(), nullptr);
-    const engine::Vec3 at = p.transform().position() + 0.3f * p.transform().forward();
+    const engine::Vec3 at = gSplashAt;
     EXPECT_NEAR(splash->transform().position().y, surface - 0.1f, 1e-5f);
     EXPECT_NEAR(splash->transform().position().x, at.x, 1e-4f);
     EXPECT_NEAR(splash->transform().position().z, at.z, 1e-4f);
@@ -203,11 +213,13 @@ TEST(ThrowOutcomeScenario, AWholeLevelOfGoodThrowsReachesTheLastBase) {
         const int segments = run.splines().segmentCount();
         ASSERT_EQ(segments, static_cast<int>(kGoodThrow[t].size()));
         for (int s = 0; s < segments; ++s) {
-            run.ThrowAtBarStep(kGoodThrow[t][s]);
-            run->Until("OnPlayerPositionResetted");
+            run.PlaySegment(t, s);
             ASSERT_EQ(run.player().currentSplineIndex, s + 1) << "template " << t << " segment " << s;
         }
-        for (int s = 0; s < segments; ++s) EXPECT_EQ(run.segment(s).hp, 2);
+        // One hit point per throw ended on the segment: two where a stronger enemy knocked
+        // him back.
+        for (int s = 0; s < segments; ++s)
+            EXPECT_EQ(run.segment(s).hp, scenario::ReleaseAfterKnockback(t, s) >= 0 ? 1 : 2) << t << " " << s;
         EXPECT_FALSE(run.player().currentSpline);
         EXPECT_TRUE(run->Events("OnPlayerHitWater").empty());
     }

@@ -1,10 +1,9 @@
 // The services in the real level scene, played headless: scene reloads, and a run with known
 // fake keys whose every output is searched for them.
-#include "engine/EngineTypes.h"
-#include "engine/content/TypeRegistry.h"
+#include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/platform/Log.h"
-#include "game/GameTypes.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/core/GameEvents.h"
 #include "game/scenario/ScenarioRun.h"
 #include "game/services/AttributionAgent.h"
@@ -94,11 +93,8 @@ TEST(ServicesScenario, KeysAndTokensNeverReachALogATraceTheQueueOrTheCollector) 
     engine::Log::Sink oldSink =
         engine::Log::SetSink([&](engine::LogLevel, std::string_view t) { out.emplace_back(t); });
     {
-        engine::RunnerSettings s;
-        s.contentDir = content.path();
-        s.dataDir = data.path();
-        s.savedLevel = 3;
-        s.registerTypes = scenario::RegisterAll;
+        engine::RunnerSettings s = app::LevelRunnerSettings(content.path(), data.path());
+        game::SaveLoadManager::SetSavedLevelOverride(3);
         s.onTraceLine = [&](const std::string& line) { out.push_back(line); };
         engine::HeadlessRunner run(std::move(s));
         ASSERT_TRUE(run.Load()) << (run.errors().empty() ? "" : run.errors().front());
@@ -118,6 +114,7 @@ TEST(ServicesScenario, KeysAndTokensNeverReachALogATraceTheQueueOrTheCollector) 
         run.Frames(2);
         EXPECT_TRUE(LoopbackCollector::WaitFor([&] { return collector.accepted().size() >= 4; }));
     }
+    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     engine::Log::SetSink(std::move(oldSink));
     engine::Log::SetThreshold(engine::LogLevel::Info);
 
@@ -147,11 +144,7 @@ TEST(ServicesScenario, ACollectorAddressThatWouldSendInClearIsAContentError) {
     ContentWithServices(content.path(), [](nlohmann::json& m) {
         m["analyticsSettings"]["collector"] = "http://collect.example.com/e";
     });
-    engine::RunnerSettings s;
-    s.contentDir = content.path();
-    s.dataDir = data.path();
-    s.registerTypes = scenario::RegisterAll;
-    engine::HeadlessRunner run(std::move(s));
+    engine::HeadlessRunner run(app::LevelRunnerSettings(content.path(), data.path()));
     engine::Log::Sink oldSink = engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
     const bool loaded = run.Load();
     engine::Log::SetSink(std::move(oldSink));

@@ -84,7 +84,7 @@ TEST(PathNetwork, PiecesMeasureThemselvesAndRegisterByTheCellsOfTheirEnds) {
     Network net;
     PathPiece& a = net.Piece("A", {{0.5f, 0, 1.5f}, {2, 0, 3}, {4.2f, 0, 4.9f}});
     PathPiece& b = net.Piece("B", {{8, 0, 8}, {6, 0, 6}, {3.6f, 0, 5.1f}});
-    PathPiece& loop = net.Piece("Loop", {{10, 0, 0}, {12, 0, 2}, {10.2f, 0, 0.3f}});
+    net.Piece("Loop", {{10, 0, 0}, {12, 0, 2}, {10.2f, 0, 0.3f}});
     net.Start();
 
     EXPECT_EQ(a.start, Vec3i(0, 0, 2));

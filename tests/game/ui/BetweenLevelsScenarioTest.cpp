@@ -20,6 +20,7 @@
 #include "game/ui/LevelCompleted.h"
 #include "game/ui/LevelProgressionBar.h"
 #include "game/ui/MoneyUI.h"
+#include "game/ui/SoundDirector.h"
 #include "game/ui/SceneReload.h"
 
 #include <gtest/gtest.h>
@@ -55,11 +56,12 @@ template <class T> T& Only(engine::HeadlessRunner& run) {
 
 bool Shown(const engine::Handle<engine::Canvas>& canvas) { return canvas && canvas->visible(); }
 
-// Plays segment `segment` of the level being played with a throw that lands on its base.
+// Plays segment `segment` of the level being played with throws that land on its base (a
+// second, soft one after a stronger enemy's knock-back).
 void PlaySegment(ScenarioRun& run, int segment) {
     const int level = Record().currentLevel;
-    run.ThrowAtBarStep(kGoodThrow[level % kTemplateCount][segment]);
-    ASSERT_EQ(run->Until("OnPlayerPositionResetted", 15), engine::StepResult::Done);
+    run.PlaySegment(level % kTemplateCount, segment);
+    ASSERT_EQ(run.player().currentSplineIndex, segment + 1);
 }
 
 // Plays every segment, then lets the last gem icons arrive; returns the gems collected.
@@ -169,14 +171,16 @@ TEST(MoneyScenario, FailingBanksTheAttemptToo) {
     // Three short throws on the first segment: its gems, then the collapse under the player.
     ASSERT_TRUE(run->Run("throw 0; until OnPlayerPositionResetted; throw 0; until OnPlayerPositionResetted; "
                          "throw 0; until OnLevelFailed 10"));
-    EXPECT_EQ(Record().currentMoney, 3);
+    // The third gem's icon is still flying when he reaches the water: it shows on arrival
+    // but is not banked (AGemStillFlyingAtTheEndShowsOnArrivalButIsNotBanked).
+    EXPECT_EQ(Record().currentMoney, 2);
     EXPECT_EQ(Record().currentLevel, 3) << "a failure does not advance";
     ASSERT_TRUE(OnDisk());
-    EXPECT_EQ(OnDisk()->currentMoney, 3);
+    EXPECT_EQ(OnDisk()->currentMoney, 2);
     run->Wait(1.05);
     ASSERT_TRUE(run->Run("click RetryButton"));
     run->Frames(2);
-    EXPECT_EQ(Only<game::MoneyUI>(*run).moneyCounter->text, "3");
+    EXPECT_EQ(Only<game::MoneyUI>(*run).moneyCounter->text, "2");
     EXPECT_EQ(run->Events("OnLevelGenerated").back().args[0], "Level01") << "the same level again";
 }
 
@@ -249,6 +253,7 @@ TEST(GemScenario, AGemDisappearsEvenWhenNobodyListens) {
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     run->world().Destroy(Only<game::MoneyUI>(*run).object());
+    run->world().Destroy(Only<game::SoundDirector>(*run).object());  // the gem's chime listens too
     run->Frames(1);
     ASSERT_TRUE(game::GameEvents::OnGemCollected.empty());
     run.ThrowAtBarStep(kGoodThrow[0][0]);

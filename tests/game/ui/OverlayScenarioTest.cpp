@@ -1,12 +1,12 @@
 // The overlays in the real level scene, played headless through the runner as `flexfling sim`
 // plays it: the HUD bar against the bar events, the start overlay and the tutorial against
 // the player's presses.
-#include "engine/EngineTypes.h"
+#include "app/LevelRun.h"
 #include "engine/anim/Animator.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
-#include "game/GameTypes.h"
+#include "game/core/SaveLoadManager.h"
 #include "game/ui/Hud.h"
 #include "game/ui/LevelStartUI.h"
 #include "game/ui/TutorialCanvas.h"
@@ -24,16 +24,9 @@ namespace {
 class OverlayScenario : public ::testing::Test {
 protected:
     void Start(int savedLevel) {
-        RunnerSettings s;
-        s.contentDir = std::filesystem::path(FF_SOURCE_DIR) / "content";
-        s.dataDir = data.path();
-        s.scene = "level";
-        s.savedLevel = savedLevel;
-        s.registerTypes = [](TypeRegistry& r) {
-            RegisterEngineTypes(r);
-            game::RegisterGameTypes(r);
-        };
-        runner = std::make_unique<HeadlessRunner>(std::move(s));
+        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
+        runner = std::make_unique<HeadlessRunner>(
+            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data.path()));
         ASSERT_TRUE(runner->Load()) << (runner->errors().empty() ? "" : runner->errors().front());
         hud = runner->world().FindFirst<game::Hud>();
         start = runner->world().FindFirst<game::LevelStartUI>();
@@ -42,6 +35,10 @@ protected:
         ASSERT_TRUE(hud->throwBarFill && tutorial->handContainer && tutorial->holdText && tutorial->releaseText &&
                     tutorial->handAnimator)
             << "the scene wires every authored part";
+    }
+    void TearDown() override {
+        runner.reset();
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     }
     bool Shown(const Handle<Canvas>& c) const { return c && c->enabled(); }
     float LastBar() const {

@@ -2,11 +2,10 @@
 // screen with groups of fewer than two levels, too few marks, names or milestones is refused
 // when content loads, with the field at fault; a bar given such settings by code never reads
 // out of range.
-#include "engine/EngineTypes.h"
+#include "app/Registration.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
-#include "game/GameTypes.h"
 #include "game/ui/EnvironmentProgressionBar.h"
 #include "game/ui/LevelProgressionBar.h"
 #include "support/GameRegistries.h"
@@ -24,8 +23,7 @@ void RegisterOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    engine::RegisterEngineTypes(engine::TypeRegistry::Global());
-    game::RegisterGameTypes(engine::TypeRegistry::Global());
+    app::RegisterAllTypes(engine::TypeRegistry::Global());
 }
 
 // A template holding one environment bar with marks M0.., icons and checkmarks; `fields`

@@ -1,4 +1,4 @@
-#include "engine/platform/PauseReporter.h"
+#include "engine/runtime/PauseReporter.h"
 
 #include "engine/scene/World.h"
 

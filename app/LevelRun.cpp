@@ -1,0 +1,75 @@
+#include "app/LevelRun.h"
+
+#include "app/Registration.h"
+#include "engine/platform/Files.h"
+#include "game/core/SaveLoadManager.h"
+#include "game/core/ThrowBarReading.h"
+
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+namespace app {
+
+namespace {
+
+constexpr std::size_t kMaxScriptBytes = 1u << 20;
+
+void PrintLine(std::FILE* to, const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), to);
+    std::fputc('\n', to);
+}
+
+}  // namespace
+
+engine::RunnerSettings LevelRunnerSettings(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir) {
+    engine::RunnerSettings settings;
+    settings.contentDir = contentDir;
+    settings.dataDir = dataDir;
+    settings.scene = "level";
+    settings.registerTypes = RegisterAllTypes;
+    settings.throwBar = [](const engine::TraceEvent& e) { return game::ThrowBarReading(e.event, e.args); };
+    return settings;
+}
+
+std::optional<LevelRun> StartLevelRun(const Options& options,
+                                      const std::function<void(engine::HeadlessRunner&)>& beforeLoad) {
+    const std::string prefix = "flexfling " + options.command + ": ";
+    std::string steps = options.steps, source = "--do", error;
+    if (!options.scriptFile.empty()) {
+        std::optional<std::string> text = engine::Files::Read(options.scriptFile, kMaxScriptBytes, &error);
+        if (!text) {
+            PrintLine(stderr, prefix + "--script: " + error);
+            return std::nullopt;
+        }
+        steps = std::move(*text);
+        source = options.scriptFile;
+    }
+    LevelRun run;
+    if (!engine::StepScript::Parse(steps, run.steps, error, source)) {
+        PrintLine(stderr, prefix + error);
+        return std::nullopt;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.contentDir, ec)) {
+        PrintLine(stderr, prefix + "content directory '" + options.contentDir + "' not found");
+        return std::nullopt;
+    }
+
+    engine::RunnerSettings settings = LevelRunnerSettings(options.contentDir, options.dataDir);
+    settings.seed = options.seed;
+    settings.dt = options.dt;
+    if (options.trace) settings.onTraceLine = [](const std::string& line) { PrintLine(stdout, line); };
+    game::SaveLoadManager::SetSavedLevelOverride(options.savedLevel);
+    run.runner = std::make_unique<engine::HeadlessRunner>(std::move(settings));
+    if (beforeLoad) beforeLoad(*run.runner);
+    if (!run.runner->Load()) {
+        const std::size_t n = run.runner->errors().size();
+        PrintLine(stderr, prefix + "the level scene did not load (" + std::to_string(n) + " problem" + (n == 1 ? "" : "s") +
+                              ", listed above)");
+        return std::nullopt;
+    }
+    return run;
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+// The level scene in a headless runner, set up one way for `flexfling sim` and `flexfling shot`
+// and for the tests and benchmarks that play it as they do.
+//
+// LevelRunnerSettings() names scenes/level.json, registers every component type
+// (Registration.h) and lets `throw` steps read the game's bar; seed, dt and the trace keep
+// the runner's defaults. StartLevelRun() is what both commands do before their first step:
+// the steps (--do, or the --script file, read here with a size cap) are parsed and checked
+// before anything loads, the content directory is checked, the game's saved-level override is
+// set, the runner is built (`beforeLoad` then sees it: shot sets its picture size) and the
+// scene is loaded. Each problem is printed as "flexfling <command>: ..." on stderr.
+#pragma once
+
+#include "app/Commands.h"
+#include "engine/headless/HeadlessRunner.h"
+#include "engine/headless/StepScript.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace app {
+
+engine::RunnerSettings LevelRunnerSettings(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir);
+
+struct LevelRun {
+    std::vector<engine::Step> steps;
+    std::unique_ptr<engine::HeadlessRunner> runner;
+};
+
+// The loaded run, or nullopt once the problem is printed (the command then exits with 2).
+std::optional<LevelRun> StartLevelRun(const Options& options,
+                                      const std::function<void(engine::HeadlessRunner&)>& beforeLoad = {});
+
+}  // namespace app

@@ -1,0 +1,166 @@
+#include "game/level/FinalMinigame.h"
+
+#include "engine/scene/Object.h"
+#include "engine/scene/World.h"
+#include "game/core/GameEvents.h"
+#include "game/core/LevelConfig.h"
+#include "game/level/BossController.h"
+#include "game/level/EnemyController.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PoseDriver.h"
+#include "game/track/SplinesManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+namespace {
+const engine::Vec3 kForward{0.0f, 0.0f, 1.0f};
+const engine::Vec3 kUp{0.0f, 1.0f, 0.0f};
+}  // namespace
+
+void FinalMinigame::OnCreate() {
+    if (PlayerController* p = world().FindFirst<PlayerController>()) player = p->object().handle();
+    Listen(GameEvents::OnLevelGenerated, &FinalMinigame::SetupFinalMinigame);
+}
+
+float FinalMinigame::CubeHue(int32_t i, int32_t small, int32_t big) {
+    // The divisor of the colour wheel: the small enemies, or every enemy when there are none
+    // (a division by zero otherwise).
+    const int32_t divisor = small > 0 ? small : small + big;
+    if (divisor <= 0) return 0.0f;
+    float h = static_cast<float>(i) / static_cast<float>(divisor);
+    return h - std::floor(h);
+}
+
+int32_t FinalMinigame::EnemyLevel(int32_t i, int32_t small) {
+    const int32_t base = std::max(i * 10, 1);
+    return i < small ? base : base + (i - small) * 10;
+}
+
+// ---------------------------------------------------------------- layout
+
+void FinalMinigame::SetupFinalMinigame(LevelConfig* levelConfig) {
+    if (levelConfig) {
+        numberOfSmallEnemies = levelConfig->numberOfSmallEnemies;
+        numberOfBigEnemies = levelConfig->numberOfBigEnemies;
+    }
+    SplinesManager* splines = SplinesManager::Instance();
+    if (engine::Spline* last = splines ? splines->GetLastSpline() : nullptr) {
+        const engine::SplineSample end = last->EvaluateExact(1.0);
+        engine::Transform& root = transform();
+        root.SetRotation(end.rotation);
+        root.SetPosition(end.position + root.forward() * beginExtraMinigamePathLenght - kUp * kRootDrop);
+    }
+    SetupMinigame();
+}
+
+void FinalMinigame::SetupMinigame() {
+    engine::Spline* path = minigamePath.Get();
+    const engine::Vec3 start = kForward * -beginExtraMinigamePathLenght;
+    if (path) path->SetLocalPoint(0, start);
+    if (engine::Object* trigger = startMinigameTrigger.Get()) {
+        engine::Vec3 p = trigger->transform().localPosition();
+        trigger->transform().SetLocalPosition({p.x, p.y, start.z});
+    }
+    const int32_t n = std::max(numberOfSmallEnemies, 0) + std::max(numberOfBigEnemies, 0);
+    for (int32_t i = 0; i < n; ++i) {
+        engine::Object* cube = SpawnMultiplier(i);
+        if (!cube) break;  // no cube template: nothing to stand on
+        if (path) path->SetLocalPoint(static_cast<std::size_t>(i) + 1, cube->transform().localPosition());
+        SpawnEnemy(i, *cube);
+    }
+    SpawnBoss();
+    SetCharactersAwake(false);
+}
+
+void FinalMinigame::SetCharactersAwake(bool awake) {
+    std::vector<EnemyController*> characters;
+    for (auto& e : spawnedEnemies)
+        if (EnemyController* enemy = e.Get()) characters.push_back(enemy);
+    if (BossController* b = boss.Get()) characters.push_back(b);
+    for (EnemyController* c : characters) {
+        if (PoseDriver* pose = c->GetComponentInChildren<PoseDriver>(true)) pose->SetEnabled(awake);
+        if (Hurtbox* box = c->hurtbox.Get()) box->object().SetActive(awake);
+    }
+}
+
+engine::Object* FinalMinigame::SpawnMultiplier(int32_t i) {
+    const engine::Object* prefab = multiplierPrefab.get();
+    if (!prefab) return nullptr;
+    engine::Object& cube = world().Instantiate(*prefab, &object());
+    cube.transform().SetLocalPosition(kForward * (multiplierStepDistance * static_cast<float>(i)));
+    const float hue = CubeHue(i, numberOfSmallEnemies, numberOfBigEnemies);
+    if (CubeMultiplier* m = cube.GetComponent<CubeMultiplier>()) {
+        m->SetupMultiplier(static_cast<float>(i) * 0.1f + 1.0f, engine::math::HSVToRGB(hue, 1.0f, 1.0f));
+        multipliers.emplace_back(m);
+    }
+    return &cube;
+}
+
+engine::Object* FinalMinigame::SpawnFacingTheWalk(const engine::TemplateRef& prefab, const engine::Vec3& position) {
+    const engine::Object* source = prefab.get();
+    if (!source) return nullptr;
+    engine::Object& copy = world().Instantiate(*source, &object());
+    engine::Transform& t = copy.transform();
+    t.SetLocalPosition(position);
+    t.SetLocalRotation(t.localRotation() * engine::math::Euler(0.0f, 180.0f, 0.0f));
+    return &copy;
+}
+
+void FinalMinigame::SpawnEnemy(int32_t i, engine::Object& multiplier) {
+    const bool small = i < numberOfSmallEnemies;
+    engine::Object* copy = SpawnFacingTheWalk(small ? enemySmallPrefab : enemyBigPrefab,
+                                              multiplier.transform().localPosition() + kUp * kStandHeight);
+    EnemyController* enemy = copy ? copy->GetComponent<EnemyController>() : nullptr;
+    if (!enemy) return;
+    const int32_t level = EnemyLevel(i, numberOfSmallEnemies);
+    enemy->SetLevel(level);
+    enemy->UpdateVisbileLevel(level, true);
+    spawnedEnemies.emplace_back(enemy);
+}
+
+void FinalMinigame::SpawnBoss() {
+    engine::Spline* path = minigamePath.Get();
+    engine::Vec3 end = path && path->pointCount() > 0 ? path->GetLocalPoint(path->pointCount() - 1) : engine::Vec3(0.0f);
+    end += kForward * endExtraMinigamePathLenght;
+    if (path) path->SetLocalPoint(path->pointCount(), end);
+
+    engine::Object* copy = SpawnFacingTheWalk(enemyBossPrefab, end + kUp * kStandHeight - kForward * kBossShortOfEnd);
+    if (!copy) return;
+    boss = copy->GetComponent<BossController>();
+    if (const engine::Object* platform = bossPlatformPrefab.get()) {
+        engine::Object& p = world().Instantiate(*platform, &object());
+        p.transform().SetPosition(copy->transform().position() + platform->transform().localPosition());
+        bossPlatform = p.handle();
+    }
+}
+
+// ---------------------------------------------------------------- the walk
+
+void FinalMinigame::GetHitBy(Hitbox&, Hurtbox&) {
+    if (!isMinigame) SetCharactersAwake(true);
+    isMinigame = true;
+    if (!GameEvents::OnFinalMinigameTriggered.empty()) GameEvents::OnFinalMinigameTriggered.Raise(this);
+}
+
+void FinalMinigame::TriggerExitBy(Hitbox&, Hurtbox&) {}
+
+void FinalMinigame::OnUpdate() {
+    if (!isMinigame || currentMultiplierCounter >= static_cast<int32_t>(multipliers.size())) return;
+    const engine::Object* p = player.Get();
+    if (!p) return;
+    CubeMultiplier* cube = multipliers[static_cast<std::size_t>(currentMultiplierCounter)].Get();
+    if (!cube) {
+        ++currentMultiplierCounter;  // destroyed: nothing to mark
+        return;
+    }
+    const engine::Transform& pt = p->transform();
+    if (glm::dot(pt.forward(), cube->transform().position() - pt.position()) <= 0.0f) {
+        cube->MultiplierReached();
+        ++currentMultiplierCounter;
+    }
+}
+
+}  // namespace game
