@@ -62,6 +62,8 @@ std::optional<LevelRun> StartLevelRun(const Options& options,
     if (options.trace) settings.onTraceLine = [](const std::string& line) { PrintLine(stdout, line); };
     game::SaveLoadManager::SetSavedLevelOverride(options.savedLevel);
     run.runner = std::make_unique<engine::HeadlessRunner>(std::move(settings));
+    // However many steps a script holds, the run ends (sim --max-time may end it sooner).
+    run.runner->SetTimeLimit(kMaxRunSeconds);
     if (beforeLoad) beforeLoad(*run.runner);
     if (!run.runner->Load()) {
         const std::size_t n = run.runner->errors().size();

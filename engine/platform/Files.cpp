@@ -168,7 +168,7 @@ std::optional<std::string> Files::Read(const std::filesystem::path& path, std::s
         return std::nullopt;
     };
     // Non-blocking, so a FIFO without a writer cannot hang the open; regular files ignore it.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = Inject(Operation::OpenToRead) > 0 ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return fail(errno == ENOENT ? ReadFailure::Kind::Missing : ReadFailure::Kind::Unreadable, Errno());
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -179,7 +179,7 @@ std::optional<std::string> Files::Read(const std::filesystem::path& path, std::s
     out.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), maxBytes));
     char buffer[16384];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ssize_t n = Inject(Operation::ReadSome) > 0 ? -1 : ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             std::string why = Errno();

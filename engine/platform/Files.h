@@ -56,11 +56,12 @@ public:
                                            std::string* error = nullptr);
 
     // Tests only: fault injection. The operations of WriteAtomic, in their order (Write once
-    // per write call). The hook runs before each one and returns 0 to let it run, an errno
-    // value to make it fail with that error, or kShortWrite (Write only) to write half of
-    // what is asked, as a full pipe or a signal can; a test may end the process inside the
-    // hook to stand for a kill at that point. An empty hook turns injection off.
-    enum class Operation { CreateTemporary, Write, Flush, Rename, FlushDirectory };
+    // per write call), and of Read (OpenToRead, then ReadSome once per read call). The hook
+    // runs before each one and returns 0 to let it run, an errno value to make it fail with
+    // that error, or kShortWrite (Write only) to write half of what is asked, as a full pipe
+    // or a signal can; a test may end the process inside the hook to stand for a kill at that
+    // point. An empty hook turns injection off.
+    enum class Operation { CreateTemporary, Write, Flush, Rename, FlushDirectory, OpenToRead, ReadSome };
     static constexpr int kShortWrite = -1;
     using FaultHook = std::function<int(Operation)>;
     static void SetFaultHookForTesting(FaultHook hook);

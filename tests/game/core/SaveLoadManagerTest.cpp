@@ -12,12 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using game::Environment;
 using game::PlayerData;
@@ -274,6 +277,88 @@ TEST_F(SaveLoadManagerTest, EarlierUnreadableFilesAreNeverOverwritten) {
     EXPECT_EQ(ReadBytes(dir / "playerData.dat.unreadable.2"), Bytes{3});
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("playerData.dat.unreadable.2"), std::string::npos) << errors[0];
+}
+
+// ---- files that cannot be read for a moment ----
+
+TEST_F(SaveLoadManagerTest, AFileThatCannotBeReadNowIsKeptAndReadAgainAtTheNextSave) {
+    const PlayerData saved = Record(7, 700, std::vector{Environment::desertOfPower});
+    const PlayerData authored = Record(0, 10, std::vector<Environment>{});
+    using Op = engine::Files::Operation;
+    const struct {
+        const char* name;
+        Op op;
+        int error;
+    } faults[] = {
+        {"permission denied", Op::OpenToRead, EACCES}, {"too many open files", Op::OpenToRead, EMFILE},
+        {"file table full", Op::OpenToRead, ENFILE},   {"I/O error while reading", Op::ReadSome, EIO},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        world.Clear();
+        fs::remove_all(dir.path());
+        fs::create_directories(dir.path());
+        errors.clear();
+        WriteBytes(SaveFile(), SaveFileCodec::Encode(saved));
+        const Bytes before = ReadBytes(SaveFile());
+
+        bool failing = true;
+        engine::Files::SetFaultHookForTesting([&](Op op) { return failing && op == f.op ? f.error : 0; });
+        SaveLoadManager& m = Create(authored);
+        EXPECT_EQ(m.GetPlayerData(), authored) << "plays with the record it holds";
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("cannot be read now"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(std::strerror(f.error)), std::string::npos) << errors[0];
+
+        // The session goes on: a level completed, money banked, a save point while the file
+        // still cannot be read. Nothing replaces it and nothing is set aside.
+        m.GetPlayerData().currentLevel = 1;
+        m.GetPlayerData().currentMoney = 25;
+        world.NotifyApplicationPause(true);
+        EXPECT_EQ(ReadBytes(SaveFile()), before);
+        EXPECT_FALSE(fs::exists(dir / "playerData.dat.unreadable"));
+        EXPECT_EQ(errors.size(), 1u) << "one error line";
+
+        // Readable again: the earlier progress and this session's are both kept.
+        failing = false;
+        world.NotifyApplicationPause(true);
+        const PlayerData merged = Record(7, 715, std::vector{Environment::desertOfPower});
+        EXPECT_EQ(m.GetPlayerData(), merged);
+        EXPECT_EQ(FileRecord(SaveFile()), merged);
+        EXPECT_EQ(errors.size(), 1u);
+    }
+}
+
+TEST_F(SaveLoadManagerTest, AFileUnreadableAtStartThatIsGoneOrDamagedLaterIsHandledAsSuch) {
+    WriteBytes(SaveFile(), SaveFileCodec::Encode(Record(5, 5)));
+    bool failing = true;
+    engine::Files::SetFaultHookForTesting(
+        [&](engine::Files::Operation op) { return failing && op == engine::Files::Operation::OpenToRead ? EIO : 0; });
+    SaveLoadManager& m = Create(Record(0, 0));
+    failing = false;
+    fs::remove(SaveFile());
+    m.GetPlayerData().currentMoney = 3;
+    m.SaveGame();
+    EXPECT_EQ(FileRecord(SaveFile()), Record(0, 3)) << "gone: the held record is written";
+
+    world.Clear();
+    WriteBytes(SaveFile(), {1, 2, 3});
+    failing = true;
+    SaveLoadManager& again = Create(Record(0, 0));
+    failing = false;
+    again.SaveGame();
+    EXPECT_EQ(ReadBytes(dir / "playerData.dat.unreadable"), (Bytes{1, 2, 3})) << "damaged: set aside, never lost";
+    EXPECT_EQ(FileRecord(SaveFile()), Record(0, 0));
+}
+
+TEST_F(SaveLoadManagerTest, ASaveFileThatIsNotAFileNeitherHangsNorIsLost) {
+    // A FIFO without a writer would block a plain open for ever; a directory cannot be read.
+    ASSERT_EQ(::mkfifo(SaveFile().c_str(), 0600), 0);
+    SaveLoadManager& m = Create(Record(2, 2));
+    EXPECT_EQ(m.GetPlayerData(), Record(2, 2));
+    EXPECT_EQ(fs::status(dir / "playerData.dat.unreadable").type(), fs::file_type::fifo) << "set aside";
+    m.SaveGame();
+    EXPECT_EQ(FileRecord(SaveFile()), Record(2, 2));
 }
 
 // ---- the level-lifecycle operations ----
