@@ -59,6 +59,8 @@ std::optional<LevelRun> StartLevelRun(const Options& options,
     engine::RunnerSettings settings = LevelRunnerSettings(options.contentDir, options.dataDir);
     settings.seed = options.seed;
     settings.dt = options.dt;
+    // The trace is streamed (--trace), never kept: a long run must not grow with its events.
+    settings.keepTrace = false;
     if (options.trace) settings.onTraceLine = [](const std::string& line) { PrintLine(stdout, line); };
     game::SaveLoadManager::SetSavedLevelOverride(options.savedLevel);
     run.runner = std::make_unique<engine::HeadlessRunner>(std::move(settings));

@@ -83,6 +83,18 @@ TEST_F(LevelRunTest, AScriptThatIsNotAFileIsRefusedWithoutWaitingForIt) {
         << printed;
 }
 
+// A command's run keeps no event in memory (one a held frame would add up without bound),
+// yet its steps still see the events they wait for and the bar they throw at.
+TEST_F(LevelRunTest, ACommandsRunKeepsNoEventsYetItsStepsSeeThem) {
+    options.savedLevel = 3;
+    options.steps = "hold 60; throw 0.63; until OnPlayerPositionResetted 15";
+    std::optional<app::LevelRun> run = Start();
+    ASSERT_TRUE(run) << printed;
+    EXPECT_TRUE(run->runner->RunSteps(run->steps));
+    EXPECT_TRUE(run->runner->notes().empty()) << run->runner->notes()[0];
+    EXPECT_TRUE(run->runner->trace().empty()) << run->runner->trace().size() << " events kept";
+}
+
 // However many steps a script holds, a run ends after an hour of game time.
 TEST_F(LevelRunTest, ARunStopsAfterAnHourOfGameTime) {
     options.steps = "wait 3600; wait 3600; wait 3600";
