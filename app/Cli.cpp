@@ -265,8 +265,8 @@ std::string HelpText(std::string_view command) {
         "                   (fails, exit code 1, when there is none)\n"
         "  frames N         run N frames\n"
         "  until EVENT [S]  run until the game event EVENT is raised, at most S seconds (default 30)\n"
-        "Seconds are at most 3600 (an hour of game time) and N at most 216000; a whole run\n"
-        "stops after an hour of game time.\n";
+        "Seconds are at most 3600 (an hour of game time), N at most 216000, X and Y at most\n"
+        "4096; a whole run stops after an hour of game time.\n";
     if (command == "play")
         return "usage: flexfling play [--content DIR] [--data DIR] [--window WxH]\n"
                "\n"

@@ -1,8 +1,9 @@
 // Fuzz target: the content loader on one file, with every type the game registers and
 // the shipped content directory behind it (templates and assets the file names are the real
 // ones). The file is built into a world that runs no hooks, as `validate` builds scenes.
-// Properties: no crash, no unbounded allocation, and a file with problems leaves nothing
-// behind in the world.
+// Properties: no crash, no unbounded allocation, a file loads exactly when it has no problem
+// (warnings allowed), each problem is one clipped line without raw control bytes, and a file
+// with problems leaves nothing behind in the world.
 #include "app/Registration.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/ContentLoader.h"
@@ -27,7 +28,12 @@ struct LibraryHost final : engine::ContentLoader::Host {
         library.ClearErrors();
         return root;
     }
-    void Report(std::string) override { ++problems; }
+    void Report(std::string line) override {
+        ++problems;
+        fuzz::Require(line.size() <= 4 * engine::ContentLimits::kMaxMessage + 64, "a problem is reported clipped");
+        for (char c : line) fuzz::Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f, "no raw control byte");
+    }
+    void Warn(std::string) override {}
     engine::ContentLibrary& library;
     std::size_t problems = 0;
 };

@@ -62,6 +62,8 @@ std::string ReadPixels(std::string_view token, float& out) {
     if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(v))
         return "expected a screen coordinate in pixels, got " + Quote(token);
     if (v < 0.0) return "screen coordinates must not be negative, got " + Quote(token);
+    if (v > StepScript::kMaxPixels)
+        return "screen coordinates are at most " + std::to_string(int(StepScript::kMaxPixels)) + " pixels, got " + Quote(token);
     out = static_cast<float>(v);
     return {};
 }

@@ -15,8 +15,8 @@
 //   frames N        run N frames
 //   until EVENT [S] run until the bus event EVENT is raised, at most S seconds (default 30)
 // Seconds are non-negative decimal numbers ("0.5", "2", "1e-1") up to kMaxSeconds (an hour
-// of game time); N is a whole number up to kMaxFrames. Larger values are refused: a run
-// must end.
+// of game time); N is a whole number up to kMaxFrames; X and Y are at most kMaxPixels.
+// Larger values are refused: a run must end.
 // Parsing checks everything before a run starts; a bad step is reported as
 // "<source>:<line>:<column>: step <n> '<text>': <what is wrong>", where the step's text and
 // any piece of it quoted are clipped and have control bytes escaped (EchoText.h).
@@ -52,6 +52,7 @@ public:
     static constexpr double kDefaultUntilSeconds = 30.0;
     static constexpr double kMaxSeconds = 3600.0;    // hold, wait, until's limit
     static constexpr int64_t kMaxFrames = 216000;    // an hour at 60 frames a second
+    static constexpr double kMaxPixels = 4096.0;     // tap X Y: the largest screen side
 
     // Parses `text`; `source` names it in messages ("--do", a file name). Returns false and
     // sets `error` on the first bad step (then `steps` holds the steps before it).

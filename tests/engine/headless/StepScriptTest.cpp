@@ -77,6 +77,7 @@ TEST(StepScript, NumbersAreBoundedSoEveryRunEnds) {
         {"wait 3600.5", "at most 3600 seconds"},
         {"frames 9223372036854775807", "at most 216000 frames (an hour at 60 a second)"},
         {"frames 216001", "at most 216000 frames"},
+        {"tap 1e300 5", "screen coordinates are at most 4096 pixels, got '1e300'"},  // no float overflow
     };
     for (const auto& c : refused) EXPECT_NE(ErrorOf(c.text).find(c.expected), std::string::npos) << c.text << ": " << ErrorOf(c.text);
 }
