@@ -13,6 +13,11 @@ void MeshFracture::Describe(TypeBuilder<MeshFracture>& t) {
     t.Field("fragmentCount", &MeshFracture::fragmentCount).Field("seed", &MeshFracture::seed);
 }
 
+bool MeshFracture::CheckFields(LoadContext& ctx) const {
+    return CheckField(ctx, fragmentCount >= 1 && fragmentCount <= kMaxFragments, "fragmentCount",
+                      "must be from 1 to " + std::to_string(kMaxFragments) + ", got " + std::to_string(fragmentCount));
+}
+
 std::vector<ObjectHandle> MeshFracture::Fracture() {
     std::vector<ObjectHandle> made;
     MeshRenderer* renderer = GetComponent<MeshRenderer>();

@@ -33,7 +33,11 @@ public:
     int fragmentCount = 12;
     int seed = 0;
 
+    static constexpr int kMaxFragments = 256;  // what MeshCutter cuts at most
+
     static void Describe(TypeBuilder<MeshFracture>& t);
+    // fragmentCount within 1..kMaxFragments.
+    bool CheckFields(LoadContext& ctx) const;
 
     // Creates the fragments; empty without a renderer or mesh.
     std::vector<ObjectHandle> Fracture();

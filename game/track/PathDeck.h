@@ -9,6 +9,10 @@
 // segment's first frame).
 // Splitting a deck into several pieces keeps each piece nearly straight, which is what a
 // fracture into convex fragments cuts well.
+// Content limits (CheckFields): 0 <= from < to <= 1; width and thickness above 0 and at most
+// kMaxSize; samplesPerUnit above 0 and at most kMaxSamplesPerUnit. A piece whose length
+// needs more cross-sections than a deck mesh has (MeshFactory::kMaxDeckSections) is logged
+// as an error at creation and built with fewer.
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
@@ -24,6 +28,10 @@ public:
     float thickness = 0.4f;
     float samplesPerUnit = 2.0f;
 
+    static constexpr float kMaxSize = 100.0f;
+    static constexpr float kMaxSamplesPerUnit = 20.0f;
+
+    bool CheckFields(engine::LoadContext& ctx) const;
     void OnCreate() override;
 
     static void Describe(engine::TypeBuilder<PathDeck>& t) {
