@@ -59,11 +59,12 @@ protected:
         });
     }
     void TearDown() override {
+        // The hook goes first: it may refer to the test body's locals, which are gone now.
+        engine::Files::SetFaultHookForTesting({});
         world.Clear();  // the live manager saves into the test's directory
         engine::Log::SetSink(std::move(oldSink));
         engine::DataDirectory::Set({});
         SaveLoadManager::SetSavedLevelOverride(std::nullopt);
-        engine::Files::SetFaultHookForTesting({});
     }
 
     // A manager whose authored record is `authored`, created as a scene load creates it.
@@ -293,8 +294,12 @@ TEST_F(SaveLoadManagerTest, AFileThatCannotBeReadNowIsKeptAndReadAgainAtTheNextS
         {"permission denied", Op::OpenToRead, EACCES}, {"too many open files", Op::OpenToRead, EMFILE},
         {"file table full", Op::OpenToRead, ENFILE},   {"I/O error while reading", Op::ReadSome, EIO},
     };
+    // Outlives every iteration: the manager of one iteration saves through the hook when the
+    // next one clears the world (and the last one when the fixture ends).
+    bool failing = true;
     for (const auto& f : faults) {
         SCOPED_TRACE(f.name);
+        failing = false;
         world.Clear();
         fs::remove_all(dir.path());
         fs::create_directories(dir.path());
@@ -302,8 +307,9 @@ TEST_F(SaveLoadManagerTest, AFileThatCannotBeReadNowIsKeptAndReadAgainAtTheNextS
         WriteBytes(SaveFile(), SaveFileCodec::Encode(saved));
         const Bytes before = ReadBytes(SaveFile());
 
-        bool failing = true;
-        engine::Files::SetFaultHookForTesting([&](Op op) { return failing && op == f.op ? f.error : 0; });
+        failing = true;
+        engine::Files::SetFaultHookForTesting(
+            [&failing, op = f.op, error = f.error](Op o) { return failing && o == op ? error : 0; });
         SaveLoadManager& m = Create(authored);
         EXPECT_EQ(m.GetPlayerData(), authored) << "plays with the record it holds";
         ASSERT_EQ(errors.size(), 1u);
