@@ -1,5 +1,8 @@
 #include "app/Cli.h"
 
+#include "engine/headless/StepScript.h"
+#include "engine/platform/EchoText.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -9,7 +12,11 @@ namespace app {
 
 namespace {
 
-constexpr int kMaxSide = 16384;
+// What makes sense for each number (the help lists them): a window or picture no larger than
+// the largest phone screen, a time step from 1 ms to 0.1 s, at most an hour of game time.
+constexpr int kMaxSide = 4096;
+constexpr double kMinDt = 0.001, kMaxDt = 0.1;
+constexpr double kMaxTime = engine::StepScript::kMaxSeconds;
 
 enum class Value {
     None,         // a switch: --trace
@@ -80,7 +87,8 @@ bool Allows(const Command& c, std::string_view flag) {
     return false;
 }
 
-std::string Q(std::string_view s) { return "'" + std::string(s) + "'"; }
+// An argument quoted back in a message: clipped, control bytes escaped.
+std::string Q(std::string_view s) { return "'" + engine::EchoText(s) + "'"; }
 
 // Each reader returns what is wrong with `text`, or an empty string.
 template <class T> std::string ReadWhole(std::string_view text, T& out) {
@@ -144,15 +152,15 @@ std::string Apply(const Flag& flag, std::string_view value, Options& o) {
         case Value::Delta: {
             double v = 0;
             if (std::string e = ReadSeconds(value, v); !e.empty()) return e;
-            if (!(v > 0.0) || v > 1.0) return "must be more than 0 and at most 1 second, got " + Q(value);
+            if (v < kMinDt || v > kMaxDt) return "must be from 0.001 to 0.1 seconds, got " + Q(value);
             o.dt = static_cast<float>(v);
-            if (!(o.dt > 0.0f)) return "is too small to step time: " + Q(value);
             return {};
         }
         case Value::Duration: {
             double v = 0;
             if (std::string e = ReadSeconds(value, v); !e.empty()) return e;
             if (v < 0.0) return "must not be negative, got " + Q(value);
+            if (v > kMaxTime) return "must be at most 3600 seconds (an hour of game time), got " + Q(value);
             o.maxTime = static_cast<float>(v);
             return {};
         }
@@ -271,7 +279,9 @@ std::string HelpText(std::string_view command) {
         "  click NAME       tap the centre of the visible button on the object NAME\n"
         "                   (fails, exit code 1, when there is none)\n"
         "  frames N         run N frames\n"
-        "  until EVENT [S]  run until the game event EVENT is raised, at most S seconds (default 30)\n";
+        "  until EVENT [S]  run until the game event EVENT is raised, at most S seconds (default 30)\n"
+        "Seconds are at most 3600 (an hour of game time), N at most 216000, X and Y at most\n"
+        "4096; a whole run stops after an hour of game time.\n";
     if (command == "play")
         return "usage: flexfling play [--content DIR] [--data DIR] [--window WxH]\n"
                "\n"
@@ -279,7 +289,7 @@ std::string HelpText(std::string_view command) {
                "  --content DIR   content directory (default: content/ of the source tree)\n"
                "  --data DIR      data directory for the save file and the device id\n"
                "                  (default: the per-user data directory)\n"
-               "  --window WxH    window size in pixels (default 540x960)\n";
+               "  --window WxH    window size in pixels, each side at most 4096 (default 540x960)\n";
     if (command == "sim")
         return "usage: flexfling sim [--content DIR] [--data DIR] [--saved-level N] [--seed N] [--dt S]\n"
                "                     [--do \"STEPS\" | --script FILE] [--max-time S] [--trace] [--state]\n"
@@ -290,11 +300,11 @@ std::string HelpText(std::string_view command) {
                "  --data DIR        data directory: save file, device id (default: the per-user one)\n"
                "  --saved-level N   set the saved record's current level to N before the scene loads\n"
                "  --seed N          seed of the random generator (default 1)\n"
-               "  --dt S            seconds per frame, more than 0 and at most 1 (default 1/60)\n"
+               "  --dt S            seconds per frame, from 0.001 to 0.1 (default 1/60)\n"
                "  --do \"STEPS\"      the steps to play (below)\n"
                "  --script FILE     read the steps from FILE\n"
-               "  --max-time S      stop once S seconds of game time have passed, running on after\n"
-               "                    the steps if they end sooner\n"
+               "  --max-time S      stop once S seconds of game time have passed (at most 3600),\n"
+               "                    running on after the steps if they end sooner\n"
                "  --trace           print one JSON line per game event:\n"
                "                    {\"frame\":74,\"t\":1.2333,\"event\":\"OnGateTriggered\",\"args\":[\"adder\",5]}\n"
                "  --state           end with one JSON line {\"state\":{...}} describing the game\n"
@@ -321,7 +331,7 @@ std::string HelpText(std::string_view command) {
                "  --saved-level N set the saved record's current level to N before the scene loads\n"
                "  --do \"STEPS\"    the steps to play (see flexfling sim --help)\n"
                "  --out FILE.png  the picture to write (required)\n"
-               "  --size WxH      picture size in pixels (default 540x960)\n"
+               "  --size WxH      picture size in pixels, each side at most 4096 (default 540x960)\n"
                "  --no-overlays   leave the screen overlays out of the picture\n"
                "  --preview-movers  also draw every mover's sweep: nine ghost poses at 20% opacity\n";
     if (command == "solve")

@@ -1,6 +1,7 @@
 #include "app/LevelRun.h"
 
 #include "app/Registration.h"
+#include "engine/platform/EchoText.h"
 #include "engine/platform/Files.h"
 #include "game/core/SaveLoadManager.h"
 #include "game/core/ThrowBarReading.h"
@@ -19,6 +20,9 @@ void PrintLine(std::FILE* to, const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), to);
     std::fputc('\n', to);
 }
+
+// A message that names what the user gave (a path): control bytes escaped, kept to a line.
+void PrintProblem(const std::string& line) { PrintLine(stderr, engine::EchoText(line, 1000)); }
 
 }  // namespace
 
@@ -39,7 +43,7 @@ std::optional<LevelRun> StartLevelRun(const Options& options,
     if (!options.scriptFile.empty()) {
         std::optional<std::string> text = engine::Files::Read(options.scriptFile, kMaxScriptBytes, &error);
         if (!text) {
-            PrintLine(stderr, prefix + "--script: " + error);
+            PrintProblem(prefix + "--script: " + error);
             return std::nullopt;
         }
         steps = std::move(*text);
@@ -52,16 +56,20 @@ std::optional<LevelRun> StartLevelRun(const Options& options,
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(options.contentDir, ec)) {
-        PrintLine(stderr, prefix + "content directory '" + options.contentDir + "' not found");
+        PrintProblem(prefix + "content directory '" + options.contentDir + "' not found");
         return std::nullopt;
     }
 
     engine::RunnerSettings settings = LevelRunnerSettings(options.contentDir, options.dataDir);
     settings.seed = options.seed;
     settings.dt = options.dt;
+    // The trace is streamed (--trace), never kept: a long run must not grow with its events.
+    settings.keepTrace = false;
     if (options.trace) settings.onTraceLine = [](const std::string& line) { PrintLine(stdout, line); };
     game::SaveLoadManager::SetSavedLevelOverride(options.savedLevel);
     run.runner = std::make_unique<engine::HeadlessRunner>(std::move(settings));
+    // However many steps a script holds, the run ends (sim --max-time may end it sooner).
+    run.runner->SetTimeLimit(kMaxRunSeconds);
     if (beforeLoad) beforeLoad(*run.runner);
     if (!run.runner->Load()) {
         const std::size_t n = run.runner->errors().size();

@@ -8,6 +8,7 @@
 // before anything loads, the content directory is checked, the game's saved-level override is
 // set, the runner is built (`beforeLoad` then sees it: shot sets its picture size) and the
 // scene is loaded. Each problem is printed as "flexfling <command>: ..." on stderr.
+// A run started so stops at kMaxRunSeconds of game time, however many steps its script holds.
 #pragma once
 
 #include "app/Commands.h"
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace app {
+
+inline constexpr double kMaxRunSeconds = engine::StepScript::kMaxSeconds;  // an hour of game time
 
 engine::RunnerSettings LevelRunnerSettings(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir);
 

@@ -7,3 +7,8 @@ target_compile_definitions(flexfling_bench PRIVATE FF_SOURCE_DIR="${CMAKE_SOURCE
 # ServicesBench runs the tests' loopback collector (tests/support, cpp-httplib).
 target_include_directories(flexfling_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(flexfling_bench PRIVATE PkgConfig::HTTPLIB)
+# The soak (bench/soak): a program of its own, without the GL backend, so the sanitizer
+# build runs it too (scripts/test).
+add_executable(flexfling_soak ${CMAKE_SOURCE_DIR}/bench/soak/Soak.cpp)
+target_link_libraries(flexfling_soak PRIVATE flexfling_app)
+target_compile_definitions(flexfling_soak PRIVATE FF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

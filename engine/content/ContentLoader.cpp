@@ -1,5 +1,6 @@
 #include "engine/content/ContentLoader.h"
 
+#include "engine/platform/EchoText.h"
 #include "engine/platform/Files.h"
 
 #include <algorithm>
@@ -14,14 +15,9 @@ namespace {
 
 constexpr std::size_t kMaxReported = 100;  // problem lines per file; the rest are counted
 
-// Cuts an over-long message (a huge value echoed back) at a character boundary.
-std::string Clip(std::string s) {
-    if (s.size() <= ContentLimits::kMaxMessage) return s;
-    std::size_t n = ContentLimits::kMaxMessage;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    s.resize(n);
-    return s + "...";
-}
+// Cuts an over-long message (a huge value echoed back) at a character boundary and escapes
+// control bytes, so what a file holds cannot reach a terminal raw (EchoText.h).
+std::string Clip(const std::string& s) { return EchoText(s, ContentLimits::kMaxMessage); }
 
 std::string Quoted(std::string_view s) { return Clip("\"" + std::string(s) + "\""); }
 
@@ -129,15 +125,15 @@ std::string ContentLoader::Location() const {
 }
 
 void ContentLoader::Error(const std::string& message) {
-    if (errors_++ < kMaxReported) host_.Report(Location() + Clip(message));
+    if (errors_++ < kMaxReported) host_.Report(Clip(Location() + message));
 }
 
 void ContentLoader::Warning(const std::string& message) {
-    if (warnings_++ < kMaxReported) host_.Warn(Location() + Clip(message));
+    if (warnings_++ < kMaxReported) host_.Warn(Clip(Location() + message));
 }
 
 void ContentLoader::FileError(const std::string& message) {
-    if (errors_++ < kMaxReported) host_.Report(file_ + ": " + Clip(message));
+    if (errors_++ < kMaxReported) host_.Report(Clip(file_ + ": " + message));
 }
 
 // ---- lookups ----
@@ -188,7 +184,7 @@ void ContentLoader::ResolveAll() {
             if (!target) problem = "no object at " + Quoted(p.path);
         }
         if (target) problem = p.assign(target);
-        if (!problem.empty() && errors_++ < kMaxReported) host_.Report(p.location + Clip(problem));
+        if (!problem.empty() && errors_++ < kMaxReported) host_.Report(Clip(p.location + problem));
     }
     pending_.clear();
     for (auto& fn : afterReferences_) fn();

@@ -36,7 +36,7 @@ struct ContentLimits {
     static constexpr int kMaxJsonDepth = 128;                    // nested lists / objects
     static constexpr std::size_t kMaxObjects = 50000;            // per file, template copies included
     static constexpr std::size_t kMaxComponents = 100000;        // per file, template copies included
-    static constexpr std::size_t kMaxMessage = 300;              // characters of one message
+    static constexpr std::size_t kMaxMessage = 300;              // characters of one message, escaped
 };
 
 class ContentLoader final : public LoadContext {

@@ -25,6 +25,11 @@ void MeshFracture::Describe(TypeBuilder<MeshFracture>& t) {
     t.Field("fragmentCount", &MeshFracture::fragmentCount).Field("seed", &MeshFracture::seed).Baked(&MeshFracture::baked_);
 }
 
+bool MeshFracture::CheckFields(LoadContext& ctx) const {
+    return CheckField(ctx, fragmentCount >= 1 && fragmentCount <= kMaxFragments, "fragmentCount",
+                      "must be from 1 to " + std::to_string(kMaxFragments) + ", got " + std::to_string(fragmentCount));
+}
+
 const MeshFracture::Baked* MeshFracture::Current() {
     MeshRenderer* renderer = GetComponent<MeshRenderer>();
     const MeshPtr* mesh = renderer ? &renderer->DrawMesh() : nullptr;

@@ -38,8 +38,12 @@ public:
     int fragmentCount = 12;
     int seed = 0;
 
+    static constexpr int kMaxFragments = 256;  // what MeshCutter cuts at most
+
     static void Describe(TypeBuilder<MeshFracture>& t);
     void OnEdited() override { Bake(); }
+    // fragmentCount within 1..kMaxFragments.
+    bool CheckFields(LoadContext& ctx) const;
 
     // Cuts the renderer's mesh now unless the baked pieces already are its cut with the
     // current scale, count and seed. A component that gives the renderer its mesh at edit

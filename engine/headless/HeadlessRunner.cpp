@@ -72,10 +72,13 @@ bool HeadlessRunner::Fail(std::string message) {
 }
 
 void HeadlessRunner::OnEvent(std::string_view event, const nlohmann::json& args) {
-    trace_.push_back({frame(), time(), std::string(event), args});
+    if (waitingFor_ && event == *waitingFor_) waitedRaised_ = true;
+    if (!settings_.keepTrace && !settings_.throwBar && !settings_.onTraceLine) return;
+    TraceEvent e{frame(), time(), std::string(event), args};
     if (settings_.throwBar)
-        if (std::optional<float> bar = settings_.throwBar(trace_.back())) barThisFrame_ = bar;
-    if (settings_.onTraceLine) settings_.onTraceLine(FormatTraceLine(trace_.back()));
+        if (std::optional<float> bar = settings_.throwBar(e)) barThisFrame_ = bar;
+    if (settings_.onTraceLine) settings_.onTraceLine(FormatTraceLine(e));
+    if (settings_.keepTrace) trace_.push_back(std::move(e));
 }
 
 std::string HeadlessRunner::FormatTraceLine(const TraceEvent& e) {
@@ -264,7 +267,13 @@ StepResult HeadlessRunner::Click(std::string_view name) {
 StepResult HeadlessRunner::Until(std::string_view event, double limitSeconds) {
     const double start = time();
     int64_t budget = FrameBudget(limitSeconds);
-    std::size_t seen = trace_.size();
+    // Watched as the events are raised, so it needs no trace kept.
+    waitingFor_ = std::string(event);
+    waitedRaised_ = false;
+    struct Done {
+        std::optional<std::string>& waiting;
+        ~Done() { waiting.reset(); }
+    } done{waitingFor_};
     for (;;) {
         if (timeLimitReached()) return StepResult::TimeLimit;
         if (Elapsed(start, limitSeconds) || budget-- <= 0) {
@@ -272,8 +281,7 @@ StepResult HeadlessRunner::Until(std::string_view event, double limitSeconds) {
             return StepResult::TimedOut;
         }
         Frame();
-        for (; seen < trace_.size(); ++seen)
-            if (trace_[seen].event == event) return StepResult::Done;
+        if (waitedRaised_) return StepResult::Done;
     }
 }
 

@@ -5,7 +5,8 @@
 // stands in for the player's finger. Construction registers the component types (engine and
 // game, through the caller's callback), points the data directory at the chosen folder, seeds
 // the global random generator and installs the trace sink (RunnerHooks), so every bus event is
-// captured with its frame and game time. The runner knows no game event: the caller says how
+// seen with its frame and game time (and kept, unless `keepTrace` is off: the commands stream
+// the trace instead). The runner knows no game event: the caller says how
 // a `throw` step reads the bar (`throwBar`), and anything the game reads before its scene
 // loads (a saved-level override, say) is the game's to set before Load(). Load() then builds the scene; each Frame() runs one
 // engine frame of exactly `dt` seconds. With the same content, seed, dt and steps two runs
@@ -63,6 +64,10 @@ struct RunnerSettings {
     std::function<std::optional<float>(const TraceEvent& event)> throwBar;
     // Called with each trace line as its event is raised (`--trace` prints them).
     std::function<void(const std::string& line)> onTraceLine;
+    // Keep every event in memory for trace(), Events() and TraceLines() (tests read them).
+    // Without it nothing accumulates however long the run: `until` watches the events as
+    // they are raised and `throw` reads the bar of the current frame only.
+    bool keepTrace = true;
 };
 
 enum class StepResult {
@@ -162,6 +167,8 @@ private:
     std::vector<std::string> notes_;
     std::optional<double> timeLimit_;
     std::optional<float> barThisFrame_;  // the last bar reading of the current frame
+    std::optional<std::string> waitingFor_;  // the event an `until` step is waiting for
+    bool waitedRaised_ = false;
     std::string stalled_;                // why the last step gave up, for its note
     std::string source_ = "steps";       // names the script in notes
 };

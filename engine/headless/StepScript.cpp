@@ -1,12 +1,18 @@
 #include "engine/headless/StepScript.h"
 
+#include "engine/platform/EchoText.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 
 namespace {
+
+// A piece of the script quoted in a message: clipped, control bytes escaped.
+std::string Quote(std::string_view text) { return "'" + EchoText(text) + "'"; }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -15,14 +21,36 @@ struct Token {
     int column;
 };
 
+// The shortest decimal that reads back as `v` exactly, so a step written back parses to
+// the same step ("0.5", "0.1", "0.6666666666666666").
+std::string Describe(double v) {
+    char buf[40];
+    for (int digits = 6; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    return buf;
+}
+// The same for a float: the shortest that reads back as the same float.
+std::string Describe(float v) {
+    char buf[40];
+    for (int digits = 6; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+        if (static_cast<float>(std::strtod(buf, nullptr)) == v) break;
+    }
+    return buf;
+}
+
 // Why `token` is not a non-negative number of seconds, or empty.
 std::string ReadSeconds(std::string_view token, double& out) {
-    if (!token.empty() && token[0] == '-') return "must not be negative, got '" + std::string(token) + "'";
+    if (!token.empty() && token[0] == '-') return "must not be negative, got " + Quote(token);
     double v = 0;
     auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
     if (ec != std::errc() || end != token.data() + token.size())
-        return "expected a number of seconds, got '" + std::string(token) + "'";
-    if (!std::isfinite(v)) return "expected a finite number, got '" + std::string(token) + "'";
+        return "expected a number of seconds, got " + Quote(token);
+    if (!std::isfinite(v)) return "expected a finite number, got " + Quote(token);
+    if (v > StepScript::kMaxSeconds)
+        return "at most " + Describe(StepScript::kMaxSeconds) + " seconds (an hour of game time), got " + Quote(token);
     out = v;
     return {};
 }
@@ -32,8 +60,10 @@ std::string ReadPixels(std::string_view token, float& out) {
     double v = 0;
     auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
     if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(v))
-        return "expected a screen coordinate in pixels, got '" + std::string(token) + "'";
-    if (v < 0.0) return "screen coordinates must not be negative, got '" + std::string(token) + "'";
+        return "expected a screen coordinate in pixels, got " + Quote(token);
+    if (v < 0.0) return "screen coordinates must not be negative, got " + Quote(token);
+    if (v > StepScript::kMaxPixels)
+        return "screen coordinates are at most " + std::to_string(int(StepScript::kMaxPixels)) + " pixels, got " + Quote(token);
     out = static_cast<float>(v);
     return {};
 }
@@ -53,7 +83,7 @@ std::string ParseStep(const std::vector<Token>& t, Step& step) {
     const std::size_t args = t.size() - 1;
     auto arity = [&](std::size_t least, std::size_t most, const char* usage) -> std::string {
         if (args < least) return std::string("missing argument: usage '") + usage + "'";
-        if (args > most) return "unexpected '" + std::string(t[most + 1].text) + "': usage '" + usage + "'";
+        if (args > most) return "unexpected " + Quote(t[most + 1].text) + ": usage '" + usage + "'";
         return {};
     };
     std::string e;
@@ -67,8 +97,8 @@ std::string ParseStep(const std::vector<Token>& t, Step& step) {
         if (!(e = arity(1, 1, "throw FRACTION")).empty()) return e;
         step.kind = Step::Kind::Throw;
         double f = 0;
-        if (!(e = ReadSeconds(t[1].text, f)).empty()) return "expected a bar fraction from 0 to 1, got '" + std::string(t[1].text) + "'";
-        if (f > 1.0) return "the bar fraction must be from 0 to 1, got '" + std::string(t[1].text) + "'";
+        if (!(e = ReadSeconds(t[1].text, f)).empty()) return "expected a bar fraction from 0 to 1, got " + Quote(t[1].text);
+        if (f > 1.0) return "the bar fraction must be from 0 to 1, got " + Quote(t[1].text);
         step.fraction = static_cast<float>(f);
         return {};
     }
@@ -93,17 +123,20 @@ std::string ParseStep(const std::vector<Token>& t, Step& step) {
         const std::string_view s = t[1].text;
         int64_t n = 0;
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-        if (ec == std::errc::result_out_of_range) return "frame count too large: '" + std::string(s) + "'";
+        if (ec == std::errc::result_out_of_range)
+            return "at most " + std::to_string(StepScript::kMaxFrames) + " frames (an hour at 60 a second), got " + Quote(s);
         if (ec != std::errc() || end != s.data() + s.size())
-            return "expected a whole number of frames, got '" + std::string(s) + "'";
-        if (n < 0) return "frame count must not be negative, got '" + std::string(s) + "'";
+            return "expected a whole number of frames, got " + Quote(s);
+        if (n < 0) return "frame count must not be negative, got " + Quote(s);
+        if (n > StepScript::kMaxFrames)
+            return "at most " + std::to_string(StepScript::kMaxFrames) + " frames (an hour at 60 a second), got " + Quote(s);
         step.frames = n;
         return {};
     }
     if (word == "until") {
         if (!(e = arity(1, 2, "until EVENT [SECONDS]")).empty()) return e;
         step.kind = Step::Kind::Until;
-        if (!IsEventName(t[1].text)) return "expected an event name, got '" + std::string(t[1].text) + "'";
+        if (!IsEventName(t[1].text)) return "expected an event name, got " + Quote(t[1].text);
         step.event = std::string(t[1].text);
         step.seconds = StepScript::kDefaultUntilSeconds;
         if (args == 2) {
@@ -112,7 +145,7 @@ std::string ParseStep(const std::vector<Token>& t, Step& step) {
         }
         return {};
     }
-    return "unknown step '" + std::string(word) + "' (expected hold, throw, wait, tap, click, frames or until)";
+    return "unknown step " + Quote(word) + " (expected hold, throw, wait, tap, click, frames or until)";
 }
 
 }  // namespace
@@ -150,11 +183,11 @@ bool StepScript::Parse(std::string_view text, std::vector<Step>& steps, std::str
             Step step;
             step.line = stepLine;
             step.column = tokens[0].column;
-            step.text = std::string(text.substr(begin, end - begin));
+            step.text = EchoText(text.substr(begin, end - begin));
             ++number;
             std::string why = ParseStep(tokens, step);
             if (!why.empty()) {
-                error = std::string(source) + ":" + std::to_string(step.line) + ":" + std::to_string(step.column) +
+                error = EchoText(source) + ":" + std::to_string(step.line) + ":" + std::to_string(step.column) +
                         ": step " + std::to_string(number) + " '" + step.text + "': " + why;
                 return false;
             }
@@ -173,19 +206,15 @@ bool StepScript::Parse(std::string_view text, std::vector<Step>& steps, std::str
 }
 
 std::string StepScript::Describe(const Step& step) {
-    auto number = [](double v) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%g", v);
-        return std::string(buf);
-    };
     switch (step.kind) {
-        case Step::Kind::Hold: return "hold " + number(step.seconds);
-        case Step::Kind::Throw: return "throw " + number(step.fraction);
-        case Step::Kind::Wait: return "wait " + number(step.seconds);
-        case Step::Kind::Tap: return step.at ? "tap " + number(step.x) + " " + number(step.y) : "tap";
+        case Step::Kind::Hold: return "hold " + engine::Describe(step.seconds);
+        case Step::Kind::Throw: return "throw " + engine::Describe(step.fraction);
+        case Step::Kind::Wait: return "wait " + engine::Describe(step.seconds);
+        case Step::Kind::Tap:
+            return step.at ? "tap " + engine::Describe(step.x) + " " + engine::Describe(step.y) : "tap";
         case Step::Kind::Click: return "click " + step.name;
         case Step::Kind::Frames: return "frames " + std::to_string(step.frames);
-        case Step::Kind::Until: return "until " + step.event + " " + number(step.seconds);
+        case Step::Kind::Until: return "until " + step.event + " " + engine::Describe(step.seconds);
     }
     return "?";
 }

@@ -14,9 +14,12 @@
 //                   step, spaces included); fails if no such button is visible and clickable
 //   frames N        run N frames
 //   until EVENT [S] run until the bus event EVENT is raised, at most S seconds (default 30)
-// Seconds are non-negative decimal numbers ("0.5", "2", "1e-1"); N is a whole number.
+// Seconds are non-negative decimal numbers ("0.5", "2", "1e-1") up to kMaxSeconds (an hour
+// of game time); N is a whole number up to kMaxFrames; X and Y are at most kMaxPixels.
+// Larger values are refused: a run must end.
 // Parsing checks everything before a run starts; a bad step is reported as
-// "<source>:<line>:<column>: step <n> '<text>': <what is wrong>".
+// "<source>:<line>:<column>: step <n> '<text>': <what is wrong>", where the step's text and
+// any piece of it quoted are clipped and have control bytes escaped (EchoText.h).
 //
 // Not here: running the steps (HeadlessRunner.h).
 #pragma once
@@ -41,18 +44,22 @@ struct Step {
     // Where the step was written, for messages: 1-based line and column, and its text.
     int line = 1;
     int column = 1;
-    std::string text;
+    std::string text;  // clipped and escaped for messages (EchoText.h)
 };
 
 class StepScript {
 public:
     static constexpr double kDefaultUntilSeconds = 30.0;
+    static constexpr double kMaxSeconds = 3600.0;    // hold, wait, until's limit
+    static constexpr int64_t kMaxFrames = 216000;    // an hour at 60 frames a second
+    static constexpr double kMaxPixels = 4096.0;     // tap X Y: the largest screen side
 
     // Parses `text`; `source` names it in messages ("--do", a file name). Returns false and
     // sets `error` on the first bad step (then `steps` holds the steps before it).
     static bool Parse(std::string_view text, std::vector<Step>& steps, std::string& error,
                       std::string_view source = "steps");
-    // "hold 0.5", "until OnLevelCompleted 30": a step written back in its canonical form.
+    // "hold 0.5", "until OnLevelCompleted 30": a step written back in its canonical form,
+    // which parses to the same step.
     static std::string Describe(const Step& step);
 };
 

@@ -100,6 +100,7 @@ EventQueue::~EventQueue() {
 bool EventQueue::Load(std::string* error) {
     // The state first: it decides which lines are finished.
     const std::filesystem::path statePath = dir_ / kStateFile;
+    Files::RemoveStaleTemporaries(statePath);
     if (Files::Exists(statePath)) {
         std::optional<std::string> text = Files::Read(statePath, 1024);
         const nlohmann::json j =

@@ -36,6 +36,7 @@ bool DeviceId::IsWellFormed(std::string_view id) {
 
 std::string DeviceId::LoadOrCreate(const std::filesystem::path& dir) {
     const std::filesystem::path file = dir / std::string(kFileName);
+    Files::RemoveStaleTemporaries(file);
     if (Files::Exists(file)) {
         std::string error;
         // A little slack for a trailing newline an editor may add.

@@ -1,12 +1,14 @@
 #include "engine/platform/Files.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,9 +16,17 @@ namespace engine {
 
 namespace {
 
-std::optional<std::size_t>& WriteFault() {
-    static std::optional<std::size_t> bytes;
-    return bytes;
+Files::FaultHook& InstalledHook() {
+    static Files::FaultHook hook;
+    return hook;
+}
+
+// Runs the test hook before `op`: 0 lets it run; otherwise errno is set to the injected error.
+int Inject(Files::Operation op) {
+    if (!InstalledHook()) return 0;
+    const int fault = InstalledHook()(op);
+    if (fault > 0) errno = fault;
+    return fault;
 }
 
 bool Fail(std::string* error, std::string message) {
@@ -28,21 +38,64 @@ std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "
 
 std::string Errno() { return std::strerror(errno); }
 
-// A name no other writer in this process or another one will pick.
-std::filesystem::path TemporaryFor(const std::filesystem::path& target) {
-    static std::atomic<unsigned> counter{0};
-    std::string name = "." + target.filename().string() + ".tmp." + std::to_string(::getpid()) + "." +
-                       std::to_string(counter.fetch_add(1));
-    return target.parent_path() / name;
+std::string TemporaryPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + ".tmp."; }
+
+// Twelve random characters: a name no earlier process (whatever its pid) can have left and no
+// other writer is likely to draw; a taken one is simply drawn again.
+std::string RandomSuffix() {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{[] {
+        std::random_device device;
+        return (uint64_t(device()) << 32) ^ device();
+    }()};
+    std::string out(12, ' ');
+    for (char& c : out) c = kAlphabet[generator() % (sizeof kAlphabet - 1)];
+    return out;
+}
+
+// Creates, opens and locks a fresh temporary file next to `target`; -1 with errno on failure.
+// The lock tells RemoveStaleTemporaries that a live writer holds the file. If a cleaner
+// removed the file between its creation and the lock (it has no link any more), another name
+// is drawn.
+int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temp) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        temp = target.parent_path() / (TemporaryPrefix(target) + RandomSuffix());
+        int fd = Inject(Files::Operation::CreateTemporary) > 0
+                     ? -1
+                     : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        struct stat st {};
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!locked && errno == EWOULDBLOCK) {
+            // A cleaner is looking at it this very moment and will remove it.
+            ::close(fd);
+            continue;
+        }
+        // Without flock (some file systems) the file stays unlocked; cleaners then leave it.
+        if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 bool WriteAll(int fd, std::string_view data, std::string& why) {
-    std::size_t limit = data.size();
-    const bool faulty = WriteFault().has_value();
-    if (faulty && *WriteFault() < limit) limit = *WriteFault();
     std::size_t done = 0;
-    while (done < limit) {
-        ssize_t n = ::write(fd, data.data() + done, limit - done);
+    while (done < data.size()) {
+        std::size_t chunk = data.size() - done;
+        const int fault = Inject(Files::Operation::Write);
+        if (fault > 0) {
+            why = Errno();
+            return false;
+        }
+        if (fault == Files::kShortWrite) chunk = std::max<std::size_t>(1, chunk / 2);
+        ssize_t n = ::write(fd, data.data() + done, chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
             why = Errno();
@@ -50,15 +103,12 @@ bool WriteAll(int fd, std::string_view data, std::string& why) {
         }
         done += static_cast<std::size_t>(n);
     }
-    if (faulty && limit < data.size()) {
-        why = "simulated write failure after " + std::to_string(limit) + " bytes";
-        return false;
-    }
     return true;
 }
 
 void SyncDirectory(const std::filesystem::path& dir) {
     // Makes the rename itself durable. Best effort: some file systems refuse it.
+    if (Inject(Files::Operation::FlushDirectory) > 0) return;
     int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
@@ -69,30 +119,47 @@ void SyncDirectory(const std::filesystem::path& dir) {
 
 bool Files::WriteAtomic(const std::filesystem::path& path, std::string_view data, std::string* error) {
     if (path.filename().empty()) return Fail(error, "cannot write " + Quoted(path) + ": not a file name");
-    const std::filesystem::path temp = TemporaryFor(path);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    std::filesystem::path temp;
+    int fd = CreateTemporary(path, temp);
     if (fd < 0) return Fail(error, "cannot write " + Quoted(path) + ": cannot create a temporary file: " + Errno());
 
     std::string why;
     bool ok = WriteAll(fd, data, why);
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && (Inject(Operation::Flush) > 0 || ::fsync(fd) != 0)) {
         why = "flush failed: " + Errno();
         ok = false;
     }
-    if (::close(fd) != 0 && ok) {
-        why = "close failed: " + Errno();
-        ok = false;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    // Renamed while still open and locked, so no cleaner can take it before it is in place.
+    if (ok && (Inject(Operation::Rename) > 0 || ::rename(temp.c_str(), path.c_str()) != 0)) {
         why = "rename failed: " + Errno();
         ok = false;
     }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return Fail(error, "cannot write " + Quoted(path) + ": " + why);
-    }
+    if (!ok) ::unlink(temp.c_str());
+    // Closing cannot lose data any more: fsync has succeeded.
+    ::close(fd);
+    if (!ok) return Fail(error, "cannot write " + Quoted(path) + ": " + why);
     SyncDirectory(path.parent_path());
     return true;
+}
+
+int Files::RemoveStaleTemporaries(const std::filesystem::path& path) {
+    const std::string prefix = TemporaryPrefix(path);
+    const std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec), end;
+    int removed = 0;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path candidate = it->path();
+        if (!candidate.filename().string().starts_with(prefix)) continue;
+        std::error_code statError;
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(candidate, statError))) continue;
+        int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        // A live writer holds its lock until the rename; without flock nothing is removed.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(candidate.c_str()) == 0) ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 std::optional<std::string> Files::Read(const std::filesystem::path& path, std::size_t maxBytes, ReadFailure& failure) {
@@ -101,7 +168,7 @@ std::optional<std::string> Files::Read(const std::filesystem::path& path, std::s
         return std::nullopt;
     };
     // Non-blocking, so a FIFO without a writer cannot hang the open; regular files ignore it.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = Inject(Operation::OpenToRead) > 0 ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return fail(errno == ENOENT ? ReadFailure::Kind::Missing : ReadFailure::Kind::Unreadable, Errno());
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -112,7 +179,7 @@ std::optional<std::string> Files::Read(const std::filesystem::path& path, std::s
     out.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), maxBytes));
     char buffer[16384];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ssize_t n = Inject(Operation::ReadSome) > 0 ? -1 : ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             std::string why = Errno();
@@ -165,6 +232,6 @@ std::filesystem::path Files::MoveAside(const std::filesystem::path& path, std::s
     return target;
 }
 
-void Files::FailWritesAfterForTesting(std::optional<std::size_t> bytes) { WriteFault() = bytes; }
+void Files::SetFaultHookForTesting(FaultHook hook) { InstalledHook() = std::move(hook); }
 
 }  // namespace engine

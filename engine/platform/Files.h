@@ -3,7 +3,11 @@
 // Model: WriteAtomic replaces a file as a whole: the bytes go to a temporary file in the same
 // directory, which is flushed to the disk (fsync) and then renamed over the target, so a
 // reader (or the next launch after a crash or power loss) sees either the old file or the new
-// one, never a torn mix. Read refuses files above a size cap, so a damaged or hostile file
+// one, never a torn mix. The temporary file is ".<name>.tmp.<random>", created exclusively
+// (another name is drawn if one is taken, as mkstemp does) and locked (flock) by its writer
+// until the rename; a process killed in between leaves it behind, and
+// RemoveStaleTemporaries, called at start-up by the owners of such files, removes every one
+// no live writer holds. Read refuses files above a size cap, so a damaged or hostile file
 // cannot make the game allocate without bound. Every failure returns false / nullopt and,
 // when asked, a message naming the file and the reason; nothing throws.
 //
@@ -12,6 +16,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +28,10 @@ public:
     // Replaces `path` with `data`. The parent directory must exist. On failure the old file
     // (if any) is untouched and no temporary file is left behind.
     static bool WriteAtomic(const std::filesystem::path& path, std::string_view data, std::string* error = nullptr);
+    // Removes the temporary files earlier WriteAtomic calls of `path` left behind (their
+    // process was killed before the rename); one a live writer still holds stays. Returns how
+    // many were removed. Best effort: a directory that cannot be listed removes nothing.
+    static int RemoveStaleTemporaries(const std::filesystem::path& path);
     // Why a Read failed: what went wrong, and the reason in words without the path
     // ("larger than the limit of 99 bytes"), so a caller can word its own message.
     struct ReadFailure {
@@ -46,9 +55,16 @@ public:
     static std::filesystem::path MoveAside(const std::filesystem::path& path, std::string_view tag = "damaged",
                                            std::string* error = nullptr);
 
-    // Tests only: the next WriteAtomic calls fail with an I/O error after writing this many
-    // bytes of the temporary file, as a full disk or a crash would. nullopt turns it off.
-    static void FailWritesAfterForTesting(std::optional<std::size_t> bytes);
+    // Tests only: fault injection. The operations of WriteAtomic, in their order (Write once
+    // per write call), and of Read (OpenToRead, then ReadSome once per read call). The hook
+    // runs before each one and returns 0 to let it run, an errno value to make it fail with
+    // that error, or kShortWrite (Write only) to write half of what is asked, as a full pipe
+    // or a signal can; a test may end the process inside the hook to stand for a kill at that
+    // point. An empty hook turns injection off.
+    enum class Operation { CreateTemporary, Write, Flush, Rename, FlushDirectory, OpenToRead, ReadSome };
+    static constexpr int kShortWrite = -1;
+    using FaultHook = std::function<int(Operation)>;
+    static void SetFaultHookForTesting(FaultHook hook);
 };
 
 }  // namespace engine

@@ -173,11 +173,19 @@ MeshPtr MeshFactory::Plane(float size, int subdivisions) {
     return b.Finish();
 }
 
+int MeshFactory::DeckSections(float length, float samplesPerUnit) {
+    // In double and clamped before the cast: a huge product must not overflow the int.
+    const double l = std::isfinite(length) ? std::max(double(length), 0.0) : 0.0;
+    const double rate = std::isfinite(samplesPerUnit) ? std::max(double(samplesPerUnit), 0.0) : 0.0;
+    return static_cast<int>(std::clamp(std::ceil(l * rate) + 1.0, 2.0, double(kMaxDeckSections)));
+}
+
 MeshPtr MeshFactory::DeckStrip(const std::function<void(float d, Vec3& pos, Quat& rot)>& sample, float length,
                                float width, float thickness, float samplesPerUnit) {
     MeshBuilder b("deck");
+    if (!std::isfinite(length)) length = 0.0f;
     length = std::max(length, 0.0f);
-    int sections = std::max(2, static_cast<int>(std::ceil(length * std::max(samplesPerUnit, 0.0f))) + 1);
+    const int sections = DeckSections(length, samplesPerUnit);
     struct Section { Vec3 corner[4]; Vec3 right, up, forward; float d; };  // corners: TL, TR, BR, BL
     std::vector<Section> s(static_cast<std::size_t>(sections));
     for (int i = 0; i < sections; ++i) {

@@ -28,7 +28,10 @@ public:
     // A deck extruded along a centre line: `sample(d)` gives the centre position and the
     // rotation (forward along the line, up the deck's normal) at distance d in 0..length.
     // The strip is `width` wide, `thickness` deep below the centre line, with about
-    // `samplesPerUnit` cross-sections per unit of length (at least 2 in all).
+    // `samplesPerUnit` cross-sections per unit of length (at least 2 and at most
+    // kMaxDeckSections in all; a non-finite length or rate counts as 0).
+    static constexpr int kMaxDeckSections = 2048;
+    static int DeckSections(float length, float samplesPerUnit);
     static MeshPtr DeckStrip(const std::function<void(float d, Vec3& pos, Quat& rot)>& sample, float length,
                              float width, float thickness, float samplesPerUnit);
     // "cube", "cylinder" (24 segments), "sphere" (8 rings, 16 segments), "capsule" (4 rings

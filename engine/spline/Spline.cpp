@@ -1,5 +1,7 @@
 #include "engine/spline/Spline.h"
 
+#include "engine/math/WorldLimits.h"
+
 #include "engine/platform/Log.h"
 #include "engine/scene/Object.h"
 
@@ -44,6 +46,24 @@ std::size_t IntervalAt(const std::vector<double>& distance, double s) {
 }  // namespace
 
 void Spline::Describe(TypeBuilder<Spline>& t) { t.Field("points", &Spline::points_).Baked(&Spline::table_); }
+
+bool Spline::CheckFields(LoadContext& ctx) const {
+    if (!CheckField(ctx, points_.size() <= kMaxPoints, "points",
+                    "at most " + std::to_string(kMaxPoints) + " points, got " + std::to_string(points_.size())))
+        return false;
+    double length = 0.0;
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        const Vec3& p = points_[i];
+        if (!CheckField(ctx, WithinWorld(p), "points[" + std::to_string(i) + "]",
+                        Json::array({p.x, p.y, p.z}).dump() + " lies outside the world (each coordinate within ±" +
+                            std::to_string(static_cast<int>(kMaxCoordinate)) + ")"))
+            return false;
+        if (i > 0) length += static_cast<double>(glm::length(p - points_[i - 1]));
+    }
+    return CheckField(ctx, length <= kMaxLength, "points",
+                      "the path through the points is " + std::to_string(static_cast<long long>(length)) +
+                          " units long, more than " + std::to_string(static_cast<long long>(kMaxLength)));
+}
 
 // ---- control points ----
 

@@ -46,7 +46,14 @@ enum class TravelDirection { Forward, Backward };
 
 class Spline : public Component {
 public:
+    // Content limits (CheckFields): at most kMaxPoints points, each within the world
+    // (WorldLimits.h), and at most kMaxLength world units from the first point to the last
+    // along the straight lines between the points, at the object's own scale.
+    static constexpr std::size_t kMaxPoints = 1024;
+    static constexpr double kMaxLength = 20000.0;
+
     static void Describe(TypeBuilder<Spline>& t);
+    bool CheckFields(LoadContext& ctx) const;
     void OnEdited() override;
 
     // ---- control points ----

@@ -2,6 +2,8 @@
 
 #include "game/core/SaveLoadManager.h"
 
+#include <limits>
+
 namespace game {
 
 namespace {
@@ -21,7 +23,9 @@ void GameEvents::InvokeLevelStartedEvent() { OnLevelStarted.Raise(SavedLevel());
 
 void GameEvents::InvokeLevelCompletedEvent() {
     int32_t completed = SavedLevel();
-    if (SaveLoadManager* manager = SaveLoadManager::Instance()) manager->GetPlayerData().currentLevel = completed + 1;
+    // The last level the record can count stays the level played from then on.
+    const int32_t next = completed < std::numeric_limits<int32_t>::max() ? completed + 1 : completed;
+    if (SaveLoadManager* manager = SaveLoadManager::Instance()) manager->GetPlayerData().currentLevel = next;
     OnLevelCompleted.Raise(completed, 0);
     SaveAfterAttempt();
 }

@@ -146,6 +146,40 @@ std::vector<uint8_t> SaveFileCodec::Encode(const PlayerData& record) {
     return out.bytes;
 }
 
+std::optional<SaveFileCodec::Problem> SaveFileCodec::FindProblem(const PlayerData& record) {
+    if (record.currentLevel < 0) return Problem{"currentLevel", std::to_string(record.currentLevel) + " is negative"};
+    if (record.currentMoney < 0) return Problem{"currentMoney", std::to_string(record.currentMoney) + " is negative"};
+    if (record.environmentsUnlocked) {
+        const std::vector<Environment>& list = *record.environmentsUnlocked;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!ValidEnvironment(static_cast<int32_t>(list[i])))
+                return Problem{"environmentsUnlocked[" + std::to_string(i) + "]",
+                               std::to_string(static_cast<int32_t>(list[i])) + " is not an Environment"};
+        // Everything but the list has a fixed size: the list decides whether the file fits.
+        const std::size_t bytes = Encode(PlayerData{0, 0, std::vector<Environment>{}}).size() + 4 * list.size();
+        if (bytes > kMaxFileBytes)
+            return Problem{"environmentsUnlocked", std::to_string(list.size()) + " entries make a save file of " +
+                                                       std::to_string(bytes) + " bytes, more than the " +
+                                                       std::to_string(kMaxFileBytes) + " one can be"};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> SaveFileCodec::EncodeChecked(const PlayerData& record, std::string* error) {
+    if (std::optional<Problem> problem = FindProblem(record)) {
+        if (error) *error = "the record cannot be saved: " + problem->field + ": " + problem->what;
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes = Encode(record);
+    // FindProblem mirrors Decode's rules; reading back makes sure they never drift apart.
+    std::string why;
+    if (std::optional<PlayerData> back = Decode(bytes, &why); !back || *back != record) {
+        if (error) *error = "the encoded record does not read back (" + (back ? std::string("it differs") : why) + ")";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 std::optional<PlayerData> SaveFileCodec::Decode(std::span<const uint8_t> bytes, std::string* error) {
     if (bytes.empty()) return Fail(error, "the file is empty");
     if (bytes.size() > kMaxFileBytes)
@@ -191,6 +225,8 @@ std::optional<PlayerData> SaveFileCodec::Decode(std::span<const uint8_t> bytes, 
         };
         if (tag == kTagInt32) {
             int32_t v = r.I32("int32 value");
+            if ((name == "currentLevel" || name == "currentMoney") && v < 0)
+                r.Fail("member '" + name + "' is negative (" + std::to_string(v) + ")");
             if (name == "currentLevel") {
                 once(haveLevel);
                 record.currentLevel = v;

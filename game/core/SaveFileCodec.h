@@ -20,8 +20,12 @@
 // is skipped (a later build may add members without a new format version), a member of an
 // unknown type, a missing currentLevel or currentMoney, a repeated member, a wrong type or an
 // enum value outside Environment make the file unreadable.
+// A negative currentLevel or currentMoney makes the file unreadable too: the game never
+// writes one.
 // Decoding is bounded: every length is checked against the bytes that remain before anything
-// is allocated, and files larger than kMaxFileBytes are refused unread.
+// is allocated, and files larger than kMaxFileBytes are refused unread. The encoder holds to
+// the same limits: EncodeChecked refuses a record Decode would refuse (FindProblem), so the game
+// never writes a save it cannot read back.
 #pragma once
 
 #include "game/core/PlayerData.h"
@@ -42,7 +46,19 @@ public:
     static constexpr std::size_t kMaxFileBytes = 64 * 1024;
     static constexpr uint8_t kMagic[4] = {'F', 'F', 'S', 'V'};
 
+    // The bytes of `record`, whatever it holds (tests write damaged files with it).
     static std::vector<uint8_t> Encode(const PlayerData& record);
+    // What keeps a record out of a save file: the member at fault and what is wrong with it.
+    struct Problem {
+        std::string field;  // "currentLevel", "environmentsUnlocked[2]"...
+        std::string what;
+    };
+    // A negative level or money, a value outside Environment, more environments than
+    // kMaxFileBytes holds; nothing if the record can be saved.
+    static std::optional<Problem> FindProblem(const PlayerData& record);
+    // The bytes of `record` if Decode reads them back as the same record, else nothing with
+    // `error` (if given) saying why.
+    static std::optional<std::vector<uint8_t>> EncodeChecked(const PlayerData& record, std::string* error = nullptr);
     // The record, or nothing with `error` (if given) saying what is wrong and at which byte.
     static std::optional<PlayerData> Decode(std::span<const uint8_t> bytes, std::string* error = nullptr);
 

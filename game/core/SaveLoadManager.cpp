@@ -7,7 +7,9 @@
 #include "game/core/KeepForWholeRun.h"
 #include "game/core/SaveFileCodec.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -68,21 +70,84 @@ void SaveLoadManager::OnApplicationPause(bool paused) {
     if (paused && isInstance_) SaveGame();
 }
 
+bool SaveLoadManager::CheckFields(engine::LoadContext& ctx) {
+    const std::optional<SaveFileCodec::Problem> problem = SaveFileCodec::FindProblem(playerData);
+    if (!problem) return true;
+    engine::FieldScope scope(ctx, "playerData");
+    return engine::CheckField(ctx, false, problem->field, problem->what + " (the save file cannot hold it)");
+}
+
+SaveLoadManager::FileRead SaveLoadManager::ReadFile(const std::filesystem::path& path) {
+    engine::Files::ReadFailure failure;
+    std::optional<std::string> bytes = engine::Files::Read(path, SaveFileCodec::kMaxFileBytes, failure);
+    if (!bytes) {
+        switch (failure.kind) {
+            case engine::Files::ReadFailure::Kind::Missing: return {FileRead::Missing, {}, {}};
+            // Neither can be a save file: a save is a regular file of at most kMaxFileBytes.
+            case engine::Files::ReadFailure::Kind::NotAFile:
+            case engine::Files::ReadFailure::Kind::TooLarge: return {FileRead::Undecodable, {}, failure.reason};
+            case engine::Files::ReadFailure::Kind::Unreadable: return {FileRead::Unreadable, {}, failure.reason};
+        }
+    }
+    std::string error;
+    auto data = std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    if (std::optional<PlayerData> record = SaveFileCodec::Decode(data, &error)) return {FileRead::Decoded, *record, {}};
+    return {FileRead::Undecodable, {}, error};
+}
+
 void SaveLoadManager::LoadGame() {
     const std::filesystem::path path = SavePath();
-    if (!engine::Files::Exists(path)) {
-        SaveGame();
-    } else {
-        std::string error;
-        std::optional<PlayerData> record;
-        if (std::optional<std::string> bytes = engine::Files::Read(path, SaveFileCodec::kMaxFileBytes, &error)) {
-            auto data = std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-            record = SaveFileCodec::Decode(data, &error);
-        }
-        if (record) playerData = std::move(*record);
-        else MoveUnreadableAside(path, error);
+    // What a save killed before its rename left behind.
+    engine::Files::RemoveStaleTemporaries(path);
+    FileRead read = ReadFile(path);
+    switch (read.outcome) {
+        case FileRead::Decoded: playerData = std::move(read.record); break;
+        case FileRead::Missing: SaveGame(); break;
+        case FileRead::Undecodable: MoveUnreadableAside(path, read.error); break;
+        case FileRead::Unreadable:
+            // Maybe for a moment only (EIO, EMFILE, a permission being fixed): the file may well
+            // hold the player's progress, so it stays, and saves read it again first.
+            heldSinceUnread_ = playerData;
+            engine::Log::Error("save file " + Quoted(path) + " cannot be read now (" + read.error +
+                               "); playing with the current record, the file is kept and read again at the next save");
+            break;
     }
-    if (const std::optional<int> level = savedLevelOverride()) playerData.currentLevel = *level;
+    if (const std::optional<int> level = savedLevelOverride()) {
+        playerData.currentLevel = *level;
+        if (heldSinceUnread_) heldSinceUnread_->currentLevel = *level;
+    }
+}
+
+bool SaveLoadManager::RetryUnreadFile(const std::filesystem::path& path) {
+    FileRead read = ReadFile(path);
+    switch (read.outcome) {
+        case FileRead::Unreadable: return false;  // still kept; said once already
+        case FileRead::Missing: break;
+        case FileRead::Undecodable:
+            heldSinceUnread_.reset();
+            return MoveUnreadableAside(path, read.error);
+        case FileRead::Decoded:
+            playerData = Merge(read.record, playerData, *heldSinceUnread_);
+            engine::Log::Info("save file " + Quoted(path) + " can be read again; its progress and this session's are kept");
+            break;
+    }
+    heldSinceUnread_.reset();
+    return true;
+}
+
+PlayerData SaveLoadManager::Merge(const PlayerData& file, const PlayerData& now, const PlayerData& start) {
+    PlayerData out = file;
+    out.currentLevel = std::max(file.currentLevel, now.currentLevel);
+    const int64_t earned = std::max<int64_t>(0, int64_t(now.currentMoney) - start.currentMoney);
+    out.currentMoney = int32_t(std::min<int64_t>(int64_t(file.currentMoney) + earned, std::numeric_limits<int32_t>::max()));
+    if (now.environmentsUnlocked) {
+        if (!out.environmentsUnlocked) out.environmentsUnlocked.emplace();
+        for (Environment e : *now.environmentsUnlocked)
+            if (std::find(out.environmentsUnlocked->begin(), out.environmentsUnlocked->end(), e) ==
+                out.environmentsUnlocked->end())
+                out.environmentsUnlocked->push_back(e);
+    }
+    return out;
 }
 
 bool SaveLoadManager::MoveUnreadableAside(const std::filesystem::path& path, const std::string& reason) {
@@ -115,6 +180,7 @@ bool SaveLoadManager::MoveUnreadableAside(const std::filesystem::path& path, con
 
 void SaveLoadManager::SaveGame() {
     const std::filesystem::path path = SavePath();
+    if (heldSinceUnread_ && !RetryUnreadFile(path)) return;
     if (unreadableInTheWay_) {
         if (!engine::Files::Exists(path)) unreadableInTheWay_ = false;
         else if (!MoveUnreadableAside(path, unreadableReason_)) return;
@@ -124,8 +190,13 @@ void SaveLoadManager::SaveGame() {
         engine::Log::Error("cannot save progress: " + error);
         return;
     }
-    std::vector<uint8_t> bytes = SaveFileCodec::Encode(playerData);
-    std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // A record the file could not hold is never written: the previous file stays readable.
+    const std::optional<std::vector<uint8_t>> bytes = SaveFileCodec::EncodeChecked(playerData, &error);
+    if (!bytes) {
+        engine::Log::Error("cannot save progress: " + error);
+        return;
+    }
+    std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (!engine::Files::WriteAtomic(path, data, &error)) engine::Log::Error("cannot save progress: " + error);
 }
 

@@ -11,13 +11,25 @@
 // finds no file (creating it from the record it holds: on a first run the authored initial
 // `playerData`), when the application is paused (not when it resumes), and when the live
 // manager is destroyed. A failed write is logged; the record is unaffected and the next save
-// point tries again.
+// point tries again. A record the file cannot hold (SaveFileCodec::Problem: a negative level
+// or money, too many environments) is not written: the error is logged and the previous file
+// stays. Temporary files a killed save left behind are removed when the file is first read.
 //
 // A file that exists but cannot be decoded (damaged, cut short, from a newer build, not a
 // save file at all) is never overwritten: it is renamed to "playerData.dat.unreadable" (or
 // ".unreadable.1", ".unreadable.2"... if earlier ones exist) and one error line in the log
 // names it and the reason. The manager keeps the record it held and the next save creates a
 // fresh file. If the rename itself fails, saves are skipped (and logged) until it succeeds.
+// A file too large to be a save, or something that is not a regular file (a directory, a
+// FIFO: refused without blocking), counts as undecodable.
+//
+// A file that exists but cannot be read now (permission denied, EIO, EMFILE, ENFILE...) was
+// not proven undecodable, so it is never set aside or replaced: one error line is logged,
+// the game plays with the record the manager holds, and every save point first reads the
+// file again. While it stays unreadable, nothing is written. Once it reads, its record is
+// merged with this session's (the higher level, its money plus what the session earned, the
+// environments of both) and written; once it is missing, the held record is written; if it
+// now fails to decode, it is set aside as above.
 //
 // `sim --saved-level N` sets SetSavedLevelOverride(N) before the scene loads; it is applied to
 // currentLevel right after the record is first read; the rest of the record stays as loaded.
@@ -58,6 +70,9 @@ public:
     // Tool command: deletes the save file; the live record stays, so the next save writes it.
     void DeletePlayerdata();
 
+    // The authored record must be one the save file can hold.
+    bool CheckFields(engine::LoadContext& ctx);
+
     void OnCreate() override;
     void OnStart() override;
     void OnDestroy() override;
@@ -68,7 +83,19 @@ public:
     }
 
 private:
+    // What reading the save file found.
+    struct FileRead {
+        enum Outcome { Decoded, Missing, Undecodable, Unreadable } outcome;
+        PlayerData record;  // Decoded
+        std::string error;  // Undecodable, Unreadable
+    };
+    static FileRead ReadFile(const std::filesystem::path& path);
+    // The file's record with what this session added since `start` (see above).
+    static PlayerData Merge(const PlayerData& file, const PlayerData& now, const PlayerData& start);
+
     void LoadGame();
+    // Reads a file that could not be read at load time again; true if saving may go on.
+    bool RetryUnreadFile(const std::filesystem::path& path);
     // Renames the unreadable file at `path` out of the way; false if that failed.
     bool MoveUnreadableAside(const std::filesystem::path& path, const std::string& reason);
 
@@ -77,6 +104,8 @@ private:
     // An unreadable file is still in the way: saves must not replace it.
     bool unreadableInTheWay_ = false;
     std::string unreadableReason_;
+    // The file could not be read at load time: the record as it was then, until it can.
+    std::optional<PlayerData> heldSinceUnread_;
 };
 
 }  // namespace game

@@ -8,8 +8,26 @@
 #include "engine/spline/Spline.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace game {
+
+bool PathDeck::CheckFields(engine::LoadContext& ctx) const {
+    auto text = [](float v) { return engine::Json(v).dump(); };
+    const bool range = engine::CheckField(ctx, from >= 0.0f && from < to && to <= 1.0f, "to",
+                                          "from and to must satisfy 0 <= from < to <= 1, got " + text(from) + " and " +
+                                              text(to));
+    const bool w = engine::CheckField(ctx, width > 0.0f && width <= kMaxSize, "width",
+                                      "must be above 0 and at most " + text(kMaxSize) + ", got " + text(width));
+    const bool t = engine::CheckField(ctx, thickness > 0.0f && thickness <= kMaxSize, "thickness",
+                                      "must be above 0 and at most " + text(kMaxSize) + ", got " + text(thickness));
+    const bool s = engine::CheckField(ctx, samplesPerUnit > 0.0f && samplesPerUnit <= kMaxSamplesPerUnit,
+                                      "samplesPerUnit",
+                                      "must be above 0 and at most " + text(kMaxSamplesPerUnit) + ", got " +
+                                          text(samplesPerUnit));
+    return range && w && t && s;
+}
 
 bool PathDeck::Strip::SameInputs(const Strip& o) const {
     return points == o.points && spline == o.spline && deck == o.deck && from == o.from && to == o.to &&
@@ -36,6 +54,12 @@ void PathDeck::Build(Strip& strip) const {
     const double start = std::clamp<double>(from, 0.0, 1.0) * total;
     const double end = std::clamp<double>(to, 0.0, 1.0) * total;
     if (end <= start || total <= 0.0) return;
+    const double wanted = std::ceil((end - start) * double(samplesPerUnit)) + 1.0;
+    if (wanted > engine::MeshFactory::kMaxDeckSections)
+        engine::Log::Error("PathDeck on '" + object().Path() + "': the piece is " + engine::Json(end - start).dump() +
+                           " units long and needs " + engine::Json(wanted).dump() +
+                           " cross-sections, more than a deck mesh has (" +
+                           std::to_string(engine::MeshFactory::kMaxDeckSections) + "); built with fewer");
     const engine::Transform& self = transform();
     const engine::Quat toLocal = glm::inverse(self.rotation());
     auto sample = [&](float d, engine::Vec3& pos, engine::Quat& rot) {

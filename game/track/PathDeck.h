@@ -13,6 +13,10 @@
 // its own otherwise. Either way the copy's mesh is the one it would build itself.
 // Splitting a deck into several pieces keeps each piece nearly straight, which is what a
 // fracture into convex fragments cuts well.
+// Content limits (CheckFields): 0 <= from < to <= 1; width and thickness above 0 and at most
+// kMaxSize; samplesPerUnit above 0 and at most kMaxSamplesPerUnit. A piece whose length
+// needs more cross-sections than a deck mesh has (MeshFactory::kMaxDeckSections) is logged
+// as an error when it is built, and built with fewer.
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
@@ -32,6 +36,10 @@ public:
     float thickness = 0.4f;
     float samplesPerUnit = 2.0f;
 
+    static constexpr float kMaxSize = 100.0f;
+    static constexpr float kMaxSamplesPerUnit = 20.0f;
+
+    bool CheckFields(engine::LoadContext& ctx) const;
     void OnEdited() override;
     void OnCreate() override;
 

@@ -101,7 +101,7 @@ bool EnvironmentProgressionBar::AnimateProgressionBar(int32_t currentLevel) {
         if (!record.environmentsUnlocked) record.environmentsUnlocked.emplace();
         std::vector<Environment>& list = *record.environmentsUnlocked;
         const Environment next = static_cast<Environment>(newUnlockedEnviromentIndex);
-        const bool lastOfGroup = FloorMod(currentLevel + 1, GroupSize()) == 0;
+        const bool lastOfGroup = FloorMod(currentLevel, GroupSize()) == GroupSize() - 1;
         if (lastOfGroup && !enviromentsSprites.empty() && std::find(list.begin(), list.end(), next) == list.end()) {
             list.push_back(next);
             unlocked = true;

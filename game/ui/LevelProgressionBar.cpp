@@ -35,8 +35,9 @@ void LevelProgressionBar::OnCreate() {
 void LevelProgressionBar::SetupProgressionBar(int32_t currentLevel) {
     const int32_t base = GroupBase(currentLevel, kLevelsPerGroup);
     for (std::size_t i = 0; i < levelsText.size(); ++i) {
-        const int32_t level = base + int32_t(i);
-        if (engine::UiText* label = levelsText[i].Get()) label->SetText(std::to_string(int64_t(level) + 1));
+        // Wider than the record: the group of the last countable level runs past it.
+        const int64_t level = int64_t(base) + int64_t(i);
+        if (engine::UiText* label = levelsText[i].Get()) label->SetText(std::to_string(level + 1));
         SetUnlockStatus(int(i), level < currentLevel);
     }
     if (engine::UiImage* fill = progressionBarFill.Get()) fill->SetFillAmount(float(currentLevel - base) * kFillPerLevel);

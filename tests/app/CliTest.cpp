@@ -137,22 +137,30 @@ TEST(Cli, BadCommandLinesAreNamed) {
         {{"sim", "--seed", "1", "--seed", "2"}, "--seed is given more than once"},
         {{"sim", "--saved-level", "-2"}, "--saved-level must not be negative"},
         {{"sim", "--saved-level", "3000000000"}, "--saved-level is too large"},
-        {{"sim", "--dt", "-0.1"}, "--dt must be more than 0 and at most 1 second, got '-0.1'"},
-        {{"sim", "--dt", "0"}, "--dt must be more than 0"},
-        {{"sim", "--dt", "2"}, "at most 1 second"},
+        {{"sim", "--dt", "-0.1"}, "--dt must be from 0.001 to 0.1 seconds, got '-0.1'"},
+        {{"sim", "--dt", "0"}, "--dt must be from 0.001 to 0.1 seconds"},
+        {{"sim", "--dt", "2"}, "--dt must be from 0.001 to 0.1 seconds"},
         {{"sim", "--dt", "1/60"}, "--dt expects a number of seconds, got '1/60'"},
         {{"sim", "--dt", "nan"}, "--dt expects a number of seconds"},
-        {{"sim", "--dt", "1e-50"}, "--dt is too small"},
+        // Numbers that would never finish, or take the machine's memory.
+        {{"sim", "--dt", "1e-50"}, "--dt must be from 0.001 to 0.1 seconds"},
+        {{"sim", "--dt", "1e-30"}, "--dt must be from 0.001 to 0.1 seconds"},
+        {{"sim", "--max-time", "1e39"}, "--max-time must be at most 3600 seconds (an hour of game time), got '1e39'"},
+        {{"sim", "--max-time", "3600.5"}, "--max-time must be at most 3600"},
+        {{"shot", "--out", "p.png", "--size", "16384x16384"}, "--size sides must be from 1 to 4096 pixels"},
+        // An argument is quoted back clipped and with control bytes escaped.
+        {{"sim", "--seed", "\x1b]2;owned\x07"}, "--seed expects a whole number, got '\\x1b]2;owned\\x07'"},
+        {{"sim", "--" + std::string(100000, 'x')}, "unknown option '--xxxxxxxx"},
         {{"sim", "--max-time", "-5"}, "--max-time must not be negative"},
         {{"sim", "--max-time", "soon"}, "--max-time expects a number of seconds"},
         {{"sim", "--trace=yes"}, "--trace takes no value"},
         {{"sim", "--script="}, "--script expects a file name, got an empty value"},
         {{"sim", "--content="}, "--content expects a directory, got an empty value"},
         {{"play", "--window", "540"}, "--window expects WIDTHxHEIGHT"},
-        {{"play", "--window", "0x960"}, "sides must be from 1 to 16384"},
+        {{"play", "--window", "0x960"}, "sides must be from 1 to 4096"},
         {{"play", "--window", "540x"}, "--window expects WIDTHxHEIGHT"},
         {{"play", "--window", "-540x960"}, "sides must be from 1"},
-        {{"play", "--window", "100000x5"}, "sides must be from 1 to 16384"},
+        {{"play", "--window", "100000x5"}, "sides must be from 1 to 4096"},
         {{"shot"}, "--out FILE.png is required"},
         {{"shot", "--out", "pic.jpg"}, "--out expects a file name ending in .png, got 'pic.jpg'"},
         {{"shot", "--out", "p.png", "--size", "axb"}, "--size expects WIDTHxHEIGHT"},
@@ -163,6 +171,7 @@ TEST(Cli, BadCommandLinesAreNamed) {
         for (auto& a : c.args) line += a + " ";
         ASSERT_EQ(r.kind, ParseResult::Kind::Error) << line;
         EXPECT_NE(r.text.find(c.expected), std::string::npos) << line << "\n  got: " << r.text;
+        EXPECT_LT(r.text.size(), 500u) << line;
     }
 }
 

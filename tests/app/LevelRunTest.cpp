@@ -8,6 +8,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 class LevelRunTest : public ::testing::Test {
@@ -69,6 +71,42 @@ TEST_F(LevelRunTest, BadStepsOrContentStopBeforeAnythingLoads) {
     options.contentDir = (data / "nowhere").string();
     EXPECT_FALSE(Start());
     EXPECT_NE(printed.find("content directory '" + options.contentDir + "' not found"), std::string::npos) << printed;
+}
+
+TEST_F(LevelRunTest, AScriptThatIsNotAFileIsRefusedWithoutWaitingForIt) {
+    // A FIFO nobody writes to would block a plain open for ever.
+    const std::string fifo = (data / "steps.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    options.scriptFile = fifo;
+    EXPECT_FALSE(Start());
+    EXPECT_NE(printed.find("flexfling sim: --script: cannot read '" + fifo + "': not a regular file"), std::string::npos)
+        << printed;
+}
+
+// A command's run keeps no event in memory (one a held frame would add up without bound),
+// yet its steps still see the events they wait for and the bar they throw at.
+TEST_F(LevelRunTest, ACommandsRunKeepsNoEventsYetItsStepsSeeThem) {
+    options.savedLevel = 3;
+    options.steps = "hold 60; throw 0.63; until OnPlayerPositionResetted 15";
+    std::optional<app::LevelRun> run = Start();
+    ASSERT_TRUE(run) << printed;
+    EXPECT_TRUE(run->runner->RunSteps(run->steps));
+    EXPECT_TRUE(run->runner->notes().empty()) << run->runner->notes()[0];
+    EXPECT_TRUE(run->runner->trace().empty()) << run->runner->trace().size() << " events kept";
+}
+
+// However many steps a script holds, a run ends after an hour of game time.
+TEST_F(LevelRunTest, ARunStopsAfterAnHourOfGameTime) {
+    options.steps = "wait 3600; wait 3600; wait 3600";
+    options.dt = 0.1f;  // an hour in 36,000 frames
+    std::optional<app::LevelRun> run = Start();
+    ASSERT_TRUE(run) << printed;
+    run->runner->RunSteps(run->steps);
+    EXPECT_NEAR(run->runner->time(), app::kMaxRunSeconds, 0.2);
+    ASSERT_EQ(run->runner->notes().size(), 1u);
+    EXPECT_NE(run->runner->notes()[0].find("stopped at the time limit of 3600 s (1 later step not run)"),
+              std::string::npos)
+        << run->runner->notes()[0];
 }
 
 }  // namespace

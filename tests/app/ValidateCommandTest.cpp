@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -49,6 +53,43 @@ TEST(ValidateCommand, WarningsFailWithOneAndErrorsWithTwo) {
     v = Validate(dir.path().string());
     EXPECT_EQ(v.code, 2) << v.err;
     EXPECT_NE(v.err.find("1 problem and 1 warning"), std::string::npos) << v.err;
+}
+
+// What goes wrong only when a level is built (a creation hook's error, a level that breaks
+// into too many fragments) fails validate too, named by the saved level and its template.
+TEST(ValidateCommand, EveryLevelIsBuiltAsTheGameBuildsIt) {
+    testsupport::TempDir dir;
+    std::filesystem::copy(FF_SOURCE_DIR "/content", dir.path(), std::filesystem::copy_options::recursive);
+    auto edit = [&](const std::string& file, const std::function<void(std::string&)>& change) {
+        std::ifstream in(dir / file);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        change(text);
+        std::ofstream(dir / file, std::ios::trunc) << text;
+    };
+    // A deck piece without its renderer: every field is fine, the piece cannot be built.
+    edit("levels/level_02.json", [](std::string& t) {
+        const std::size_t at = t.find(R"({"type": "MeshRenderer", "color": "#d9b382"},)");
+        ASSERT_NE(at, std::string::npos);
+        t.erase(at, std::string(R"({"type": "MeshRenderer", "color": "#d9b382"},)").size());
+    });
+    // Every deck of the third level at the most fragments a deck may have.
+    edit("levels/level_03.json", [](std::string& t) {
+        for (std::size_t at = t.find("\"fragmentCount\": "); at != std::string::npos; at = t.find("\"fragmentCount\": ", at + 1)) {
+            const std::size_t end = t.find_first_of(",}", at);
+            t.replace(at, end - at, "\"fragmentCount\": 256");
+        }
+    });
+    Validated v = Validate(dir.path().string());
+    EXPECT_EQ(v.code, 2) << v.err;
+    EXPECT_NE(v.err.find("scenes/level.json at saved level 1 (levels/level_02.json): PathDeck on 'Level02/Path/Segment0/Deck0' "
+                         "needs a Spline on it or above it and a MeshRenderer on it"),
+              std::string::npos)
+        << v.err;
+    EXPECT_NE(v.err.find("scenes/level.json at saved level 2 (levels/level_03.json): the decks break into 2816 fragments, "
+                         "more than 2048"),
+              std::string::npos)
+        << v.err;
+    EXPECT_NE(v.err.find("flexfling validate: 2 problems"), std::string::npos) << v.err;
 }
 
 }  // namespace

@@ -213,7 +213,7 @@ TEST(HeadlessRunner, TimeLimitCutsStepsShortAndRunUntilTimeRunsOn) {
     Demo endless;
     ASSERT_TRUE(endless->Load());
     endless->SetTimeLimit(1.0);
-    EXPECT_TRUE(endless->Run("wait 1e30"));
+    EXPECT_TRUE(endless->Run("wait 3600"));
     EXPECT_EQ(endless->frame(), 60u);
     ASSERT_EQ(endless->notes().size(), 1u);
     EXPECT_NE(endless->notes()[0].find("stopped at the time limit of 1 s"), std::string::npos) << endless->notes()[0];

@@ -63,6 +63,49 @@ TEST(StepScript, StepsRememberWhereTheyWereWritten) {
     EXPECT_DOUBLE_EQ(steps[2].seconds, 3.0);
 }
 
+// Every step must end: numbers beyond an hour of game time are refused, not run for ever.
+TEST(StepScript, NumbersAreBoundedSoEveryRunEnds) {
+    EXPECT_EQ(Parsed("wait 3600; hold 3600; until OnX 3600; frames 216000"),
+              (std::vector<std::string>{"wait 3600", "hold 3600", "until OnX 3600", "frames 216000"}));
+    const struct {
+        const char* text;
+        const char* expected;
+    } refused[] = {
+        {"wait 1e308", "at most 3600 seconds (an hour of game time), got '1e308'"},
+        {"hold 1e308", "at most 3600 seconds"},
+        {"until OnX 1e308", "at most 3600 seconds"},
+        {"wait 3600.5", "at most 3600 seconds"},
+        {"frames 9223372036854775807", "at most 216000 frames (an hour at 60 a second)"},
+        {"frames 216001", "at most 216000 frames"},
+        {"tap 1e300 5", "screen coordinates are at most 4096 pixels, got '1e300'"},  // no float overflow
+    };
+    for (const auto& c : refused) EXPECT_NE(ErrorOf(c.text).find(c.expected), std::string::npos) << c.text << ": " << ErrorOf(c.text);
+}
+
+// A bad step is quoted back clipped and with control bytes escaped: a megabyte line gives a
+// line of message, and a script cannot send escape sequences to the terminal.
+TEST(StepScript, EchoedStepsAreClippedAndEscaped) {
+    const std::string huge = "hold " + std::string(1 << 20, '9') + "x";
+    const std::string error = ErrorOf(huge);
+    EXPECT_LT(error.size(), 400u) << error.substr(0, 400);
+    EXPECT_NE(error.find("more bytes)"), std::string::npos) << error.substr(0, 400);
+
+    const struct {
+        std::string text;
+        const char* escaped;
+    } hostile[] = {
+        {"wait \x1b]2Jowned\x07", "'\\x1b]2Jowned\\x07'"},       // retitles a terminal
+        {"jump \xc2\x9b" "2J\rx", "'jump \\xc2\\x9b2J\\rx'"},  // C1 control in UTF-8
+        {"hold \xff\xfe", "'hold \\xff\\xfe'"},                // not UTF-8
+    };
+    for (const auto& c : hostile) {
+        const std::string e = ErrorOf(c.text);
+        for (char ch : e) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << "raw control byte in: " << e;
+        EXPECT_NE(e.find(c.escaped), std::string::npos) << e;
+    }
+    EXPECT_NE(ErrorOf("jump Grüße\x01").find("'jump Grüße\\x01'"), std::string::npos) << "printable UTF-8 stays";
+}
+
 TEST(StepScript, BadStepsAreReportedWithTheirPosition) {
     struct Case { std::string text; std::string expected; };
     const Case cases[] = {
@@ -84,7 +127,7 @@ TEST(StepScript, BadStepsAreReportedWithTheirPosition) {
         {"click", "missing argument: usage 'click NAME'"},
         {"frames 2.5", "expected a whole number of frames, got '2.5'"},
         {"frames -3", "frame count must not be negative"},
-        {"frames 99999999999999999999", "frame count too large"},
+        {"frames 99999999999999999999", "at most 216000 frames"},
         {"until", "missing argument: usage 'until EVENT [SECONDS]'"},
         {"until 3", "expected an event name, got '3'"},
         {"until OnX 0", "the time limit must be more than 0 seconds"},

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,9 +34,19 @@ std::string ReadOrDie(const std::filesystem::path& p) {
     return text.value_or("");
 }
 
-struct WriteFaultGuard {
-    ~WriteFaultGuard() { Files::FailWritesAfterForTesting(std::nullopt); }
+// Installs a fault hook for the test's scope.
+struct FaultGuard {
+    explicit FaultGuard(Files::FaultHook hook) { Files::SetFaultHookForTesting(std::move(hook)); }
+    ~FaultGuard() { Files::SetFaultHookForTesting({}); }
 };
+
+// Fails the second write call after a short first one: half the data reaches the disk.
+Files::FaultHook FailHalfWay(int error) {
+    return [error, writes = 0](Files::Operation op) mutable {
+        if (op != Files::Operation::Write) return 0;
+        return ++writes == 1 ? Files::kShortWrite : error;
+    };
+}
 
 }  // namespace
 
@@ -50,36 +64,95 @@ TEST(Files, AtomicWriteCreatesAndReplacesWithoutLeftovers) {
 
 TEST(Files, WriteFailingHalfWayKeepsTheOldFile) {
     TempDir dir;
-    WriteFaultGuard guard;
     const auto file = dir / "save.dat";
     ASSERT_TRUE(Files::WriteAtomic(file, "old record"));
 
     const std::string big(100000, 'n');
-    Files::FailWritesAfterForTesting(big.size() / 2);
+    auto guard = std::make_unique<FaultGuard>(FailHalfWay(ENOSPC));
     std::string error;
     EXPECT_FALSE(Files::WriteAtomic(file, big, &error));
     EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
     EXPECT_EQ(ReadOrDie(file), "old record");
     EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"save.dat"});
 
     // A file that never existed is not created by a failed write.
+    guard.reset();
+    guard = std::make_unique<FaultGuard>(FailHalfWay(EIO));
     EXPECT_FALSE(Files::WriteAtomic(dir / "fresh.dat", big));
     EXPECT_FALSE(Files::Exists(dir / "fresh.dat"));
 
-    Files::FailWritesAfterForTesting(std::nullopt);
+    guard.reset();
     ASSERT_TRUE(Files::WriteAtomic(file, big));
     EXPECT_EQ(ReadOrDie(file), big);
 }
 
-TEST(Files, TemporaryLeftByACrashDoesNotDisturbTheFile) {
+TEST(Files, ShortWritesAreCompletedAndFailuresAtEveryStepKeepTheOldFile) {
     TempDir dir;
     const auto file = dir / "save.dat";
     ASSERT_TRUE(Files::WriteAtomic(file, "good"));
-    // What a crash between write and rename leaves behind: a torn temporary next to the file.
-    WriteRaw(dir / (".save.dat.tmp." + std::to_string(::getpid()) + ".0"), "to");
+    {
+        FaultGuard guard([](Files::Operation op) { return op == Files::Operation::Write ? Files::kShortWrite : 0; });
+        ASSERT_TRUE(Files::WriteAtomic(file, std::string(1000, 'b')));
+    }
+    EXPECT_EQ(ReadOrDie(file), std::string(1000, 'b'));
+    using Op = Files::Operation;
+    for (Op failing : {Op::CreateTemporary, Op::Write, Op::Flush, Op::Rename}) {
+        FaultGuard guard([failing](Op op) { return op == failing ? EIO : 0; });
+        std::string error;
+        EXPECT_FALSE(Files::WriteAtomic(file, "lost", &error)) << int(failing);
+        EXPECT_NE(error.find(std::strerror(EIO)), std::string::npos) << error;
+        EXPECT_EQ(ReadOrDie(file), std::string(1000, 'b'));
+        EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"save.dat"});
+    }
+}
+
+TEST(Files, TemporariesLeftByAnEarlierProcessNeitherBlockAWriteNorStay) {
+    TempDir dir;
+    const auto file = dir / "save.dat";
+    ASSERT_TRUE(Files::WriteAtomic(file, "good"));
+    // What a kill between create and rename left behind, under the names an earlier build
+    // gave them (pid and counter; in a container every run is pid 1) and under ours.
+    for (int n = 0; n < 50; ++n) WriteRaw(dir / (".save.dat.tmp." + std::to_string(::getpid()) + "." + std::to_string(n)), "to");
+    WriteRaw(dir / ".save.dat.tmp.k3j5h2l1m0n9", "rn");
+    WriteRaw(dir / ".other.dat.tmp.k3j5h2l1m0n9", "not ours");
     EXPECT_EQ(ReadOrDie(file), "good");
     ASSERT_TRUE(Files::WriteAtomic(file, "better"));
     EXPECT_EQ(ReadOrDie(file), "better");
+
+    EXPECT_EQ(Files::RemoveStaleTemporaries(file), 51);
+    EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{".other.dat.tmp.k3j5h2l1m0n9", "save.dat"}));
+    EXPECT_EQ(Files::RemoveStaleTemporaries(dir / "absent" / "save.dat"), 0);
+}
+
+TEST(Files, ATakenTemporaryNameIsDrawnAgain) {
+    TempDir dir;
+    const auto file = dir / "save.dat";
+    int creates = 0;
+    {
+        FaultGuard guard([&](Files::Operation op) { return op == Files::Operation::CreateTemporary && ++creates <= 3 ? EEXIST : 0; });
+        ASSERT_TRUE(Files::WriteAtomic(file, "x"));
+        EXPECT_EQ(creates, 4);
+    }
+    FaultGuard always([](Files::Operation op) { return op == Files::Operation::CreateTemporary ? EEXIST : 0; });
+    std::string error;
+    EXPECT_FALSE(Files::WriteAtomic(file, "y", &error));
+    EXPECT_NE(error.find("temporary file"), std::string::npos) << error;
+    EXPECT_EQ(ReadOrDie(file), "x");
+}
+
+TEST(Files, ATemporaryHeldByALiveWriterIsNotRemoved) {
+    TempDir dir;
+    const auto file = dir / "save.dat";
+    std::optional<int> removedMidWrite;
+    // The cleaner runs while the writer is between creating its temporary and renaming it.
+    FaultGuard guard([&](Files::Operation op) {
+        if (op == Files::Operation::Flush) removedMidWrite = Files::RemoveStaleTemporaries(file);
+        return 0;
+    });
+    ASSERT_TRUE(Files::WriteAtomic(file, "kept"));
+    EXPECT_EQ(removedMidWrite, 0);
+    EXPECT_EQ(ReadOrDie(file), "kept");
 }
 
 TEST(Files, WriteErrorsNameTheFile) {

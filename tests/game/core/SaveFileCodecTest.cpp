@@ -59,8 +59,7 @@ TEST(SaveFileCodec, RoundTripsEveryShapeOfRecord) {
         Record(0, 0, std::nullopt),
         Record(0, 0, std::vector<Environment>{}),
         Record(7, 1234, std::vector{Environment::punchIslands, Environment::desertOfPower}),
-        Record(INT_MAX, INT_MIN, std::vector{Environment::forsetOfMight, Environment::punchIslands, Environment::forsetOfMight}),
-        Record(-1, -50, std::nullopt),
+        Record(INT_MAX, INT_MAX, std::vector{Environment::forsetOfMight, Environment::punchIslands, Environment::forsetOfMight}),
     };
     for (const PlayerData& r : records) {
         std::string error;
@@ -157,6 +156,8 @@ TEST(SaveFileCodec, RejectsMalformedFilesSayingWhatIsWrong) {
          "longer than the record"},
         {"huge string length", File(Body().U16(0xFFFF).Str("PlayerData").b), "runs past the end"},
         {"huge member count", File(Body().Str("PlayerData").U16(0xFFFF).Int("currentLevel", 1).b), "runs past the end"},
+        {"negative level", SaveFileCodec::Encode(Record(-1, 5, std::nullopt)), "'currentLevel' is negative (-1)"},
+        {"negative money", SaveFileCodec::Encode(Record(2, INT_MIN, std::nullopt)), "'currentMoney' is negative"},
         {"trailing bytes", File(Standard().Int("currentLevel", 1).Int("currentMoney", 1).List("environmentsUnlocked", {}).U8(0).b),
          "1 unread bytes"},
     };
@@ -164,6 +165,45 @@ TEST(SaveFileCodec, RejectsMalformedFilesSayingWhatIsWrong) {
         std::string error;
         EXPECT_FALSE(SaveFileCodec::Decode(c.bytes, &error)) << c.name;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+// The encoder refuses exactly what the decoder would refuse, so the game never writes a file
+// it cannot read back.
+TEST(SaveFileCodec, TheCheckedEncoderRefusesWhatTheDecoderWould) {
+    // The largest list a save file holds, and one entry more.
+    const std::size_t fixed = SaveFileCodec::Encode(Record(0, 0, std::vector<Environment>{})).size();
+    const std::size_t most = (SaveFileCodec::kMaxFileBytes - fixed) / 4;
+    const PlayerData largest = Record(INT_MAX, INT_MAX, std::vector<Environment>(most, Environment::desertOfPower));
+    std::string error;
+    std::optional<Bytes> bytes = SaveFileCodec::EncodeChecked(largest, &error);
+    ASSERT_TRUE(bytes) << error;
+    EXPECT_EQ(SaveFileCodec::Decode(*bytes), largest);
+
+    // Built whole rather than by a push_back on the copy: GCC 12 warns falsely about that.
+    std::vector<Environment> oneMore(most + 1, Environment::desertOfPower);
+    oneMore.back() = Environment::punchIslands;
+    const PlayerData tooLarge = Record(INT_MAX, INT_MAX, oneMore);
+    ASSERT_FALSE(SaveFileCodec::Decode(SaveFileCodec::Encode(tooLarge)));
+
+    const struct {
+        const char* name;
+        PlayerData record;
+        const char* field;
+    } refused[] = {
+        {"17,000 environments", Record(1, 1, std::vector<Environment>(17000, Environment::punchIslands)), "environmentsUnlocked"},
+        {"one entry too many", tooLarge, "environmentsUnlocked"},
+        {"negative level", Record(-1, 0, std::nullopt), "currentLevel"},
+        {"negative money", Record(0, -7, std::nullopt), "currentMoney"},
+        {"no such environment", Record(0, 0, std::vector{Environment::punchIslands, Environment(9)}), "environmentsUnlocked[1]"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(SaveFileCodec::Decode(SaveFileCodec::Encode(c.record))) << c.name << ": the decoder refuses it";
+        std::optional<SaveFileCodec::Problem> problem = SaveFileCodec::FindProblem(c.record);
+        ASSERT_TRUE(problem) << c.name;
+        EXPECT_EQ(problem->field, c.field) << c.name;
+        EXPECT_FALSE(SaveFileCodec::EncodeChecked(c.record, &error)) << c.name;
+        EXPECT_NE(error.find(c.field), std::string::npos) << c.name << ": " << error;
     }
 }
 

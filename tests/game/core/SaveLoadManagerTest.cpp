@@ -11,11 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using game::Environment;
 using game::PlayerData;
@@ -54,11 +59,12 @@ protected:
         });
     }
     void TearDown() override {
+        // The hook goes first: it may refer to the test body's locals, which are gone now.
+        engine::Files::SetFaultHookForTesting({});
         world.Clear();  // the live manager saves into the test's directory
         engine::Log::SetSink(std::move(oldSink));
         engine::DataDirectory::Set({});
         SaveLoadManager::SetSavedLevelOverride(std::nullopt);
-        engine::Files::FailWritesAfterForTesting(std::nullopt);
     }
 
     // A manager whose authored record is `authored`, created as a scene load creates it.
@@ -157,14 +163,56 @@ TEST_F(SaveLoadManagerTest, DeletingTheFileKeepsTheRecordForTheNextSave) {
 TEST_F(SaveLoadManagerTest, AFailedWriteLeavesThePreviousFileAndTheNextSaveTriesAgain) {
     SaveLoadManager& m = Create(Record(1, 1));
     m.GetPlayerData().currentLevel = 2;
-    engine::Files::FailWritesAfterForTesting(3);
+    engine::Files::SetFaultHookForTesting([](engine::Files::Operation op) {
+        return op == engine::Files::Operation::Write ? ENOSPC : 0;
+    });
     m.SaveGame();
-    engine::Files::FailWritesAfterForTesting(std::nullopt);
+    engine::Files::SetFaultHookForTesting({});
     EXPECT_EQ(FileRecord(SaveFile()), Record(1, 1));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("cannot save progress"), std::string::npos) << errors[0];
     m.SaveGame();
     EXPECT_EQ(FileRecord(SaveFile()), Record(2, 1));
+}
+
+TEST_F(SaveLoadManagerTest, ARecordTheFileCannotHoldIsNotWrittenAndThePreviousFileStays) {
+    SaveLoadManager& m = Create(Record(3, 30, std::vector{Environment::punchIslands}));
+    const Bytes before = ReadBytes(SaveFile());
+    const struct {
+        const char* name;
+        PlayerData record;
+    } refused[] = {
+        {"17,000 environments", Record(3, 30, std::vector<Environment>(17000, Environment::desertOfPower))},
+        {"negative money", Record(3, -1, std::nullopt)},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        m.GetPlayerData() = c.record;
+        m.SaveGame();
+        EXPECT_EQ(ReadBytes(SaveFile()), before);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("cannot save progress"), std::string::npos) << errors[0];
+    }
+    EXPECT_EQ(FileRecord(SaveFile()), Record(3, 30, std::vector{Environment::punchIslands}));
+}
+
+TEST_F(SaveLoadManagerTest, CompletingTheLastLevelTheRecordCanCountKeepsIt) {
+    SaveLoadManager& m = Create(Record(std::numeric_limits<int32_t>::max(), 0));
+    game::GameEvents::InvokeLevelCompletedEvent();
+    EXPECT_EQ(m.GetPlayerData().currentLevel, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(FileRecord(SaveFile())->currentLevel, std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(SaveLoadManagerTest, TemporariesAKilledSaveLeftAreRemovedAtStart) {
+    WriteBytes(SaveFile(), SaveFileCodec::Encode(Record(2, 2)));
+    WriteBytes(dir / ".playerData.dat.tmp.1.0", {1, 2});
+    WriteBytes(dir / ".playerData.dat.tmp.q8w7e6r5t4y3", {3});
+    SaveLoadManager& m = Create(Record(0, 0));
+    EXPECT_EQ(m.GetPlayerData(), Record(2, 2));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"playerData.dat"});
 }
 
 // ---- unreadable files ----
@@ -186,6 +234,8 @@ std::vector<Unreadable> UnreadableFiles() {
         {"huge length", [&] { Bytes b = good; b[11] = 0x7F; return b; }()},
         {"random bytes", {0x13, 0x37, 0xC0, 0xFF, 0xEE, 0x00, 0x42, 0x99, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}},
         {"too large", Bytes(SaveFileCodec::kMaxFileBytes + 10, 'F')},
+        {"negative level", SaveFileCodec::Encode(Record(-3, 80))},
+        {"negative money", SaveFileCodec::Encode(Record(8, -80))},
     };
     return out;
 }
@@ -228,6 +278,93 @@ TEST_F(SaveLoadManagerTest, EarlierUnreadableFilesAreNeverOverwritten) {
     EXPECT_EQ(ReadBytes(dir / "playerData.dat.unreadable.2"), Bytes{3});
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("playerData.dat.unreadable.2"), std::string::npos) << errors[0];
+}
+
+// ---- files that cannot be read for a moment ----
+
+TEST_F(SaveLoadManagerTest, AFileThatCannotBeReadNowIsKeptAndReadAgainAtTheNextSave) {
+    const PlayerData saved = Record(7, 700, std::vector{Environment::desertOfPower});
+    const PlayerData authored = Record(0, 10, std::vector<Environment>{});
+    using Op = engine::Files::Operation;
+    const struct {
+        const char* name;
+        Op op;
+        int error;
+    } faults[] = {
+        {"permission denied", Op::OpenToRead, EACCES}, {"too many open files", Op::OpenToRead, EMFILE},
+        {"file table full", Op::OpenToRead, ENFILE},   {"I/O error while reading", Op::ReadSome, EIO},
+    };
+    // Outlives every iteration: the manager of one iteration saves through the hook when the
+    // next one clears the world (and the last one when the fixture ends).
+    bool failing = true;
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        failing = false;
+        world.Clear();
+        fs::remove_all(dir.path());
+        fs::create_directories(dir.path());
+        errors.clear();
+        WriteBytes(SaveFile(), SaveFileCodec::Encode(saved));
+        const Bytes before = ReadBytes(SaveFile());
+
+        failing = true;
+        engine::Files::SetFaultHookForTesting(
+            [&failing, op = f.op, error = f.error](Op o) { return failing && o == op ? error : 0; });
+        SaveLoadManager& m = Create(authored);
+        EXPECT_EQ(m.GetPlayerData(), authored) << "plays with the record it holds";
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("cannot be read now"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(std::strerror(f.error)), std::string::npos) << errors[0];
+
+        // The session goes on: a level completed, money banked, a save point while the file
+        // still cannot be read. Nothing replaces it and nothing is set aside.
+        m.GetPlayerData().currentLevel = 1;
+        m.GetPlayerData().currentMoney = 25;
+        world.NotifyApplicationPause(true);
+        EXPECT_EQ(ReadBytes(SaveFile()), before);
+        EXPECT_FALSE(fs::exists(dir / "playerData.dat.unreadable"));
+        EXPECT_EQ(errors.size(), 1u) << "one error line";
+
+        // Readable again: the earlier progress and this session's are both kept.
+        failing = false;
+        world.NotifyApplicationPause(true);
+        const PlayerData merged = Record(7, 715, std::vector{Environment::desertOfPower});
+        EXPECT_EQ(m.GetPlayerData(), merged);
+        EXPECT_EQ(FileRecord(SaveFile()), merged);
+        EXPECT_EQ(errors.size(), 1u);
+    }
+}
+
+TEST_F(SaveLoadManagerTest, AFileUnreadableAtStartThatIsGoneOrDamagedLaterIsHandledAsSuch) {
+    WriteBytes(SaveFile(), SaveFileCodec::Encode(Record(5, 5)));
+    bool failing = true;
+    engine::Files::SetFaultHookForTesting(
+        [&](engine::Files::Operation op) { return failing && op == engine::Files::Operation::OpenToRead ? EIO : 0; });
+    SaveLoadManager& m = Create(Record(0, 0));
+    failing = false;
+    fs::remove(SaveFile());
+    m.GetPlayerData().currentMoney = 3;
+    m.SaveGame();
+    EXPECT_EQ(FileRecord(SaveFile()), Record(0, 3)) << "gone: the held record is written";
+
+    world.Clear();
+    WriteBytes(SaveFile(), {1, 2, 3});
+    failing = true;
+    SaveLoadManager& again = Create(Record(0, 0));
+    failing = false;
+    again.SaveGame();
+    EXPECT_EQ(ReadBytes(dir / "playerData.dat.unreadable"), (Bytes{1, 2, 3})) << "damaged: set aside, never lost";
+    EXPECT_EQ(FileRecord(SaveFile()), Record(0, 0));
+}
+
+TEST_F(SaveLoadManagerTest, ASaveFileThatIsNotAFileNeitherHangsNorIsLost) {
+    // A FIFO without a writer would block a plain open for ever; a directory cannot be read.
+    ASSERT_EQ(::mkfifo(SaveFile().c_str(), 0600), 0);
+    SaveLoadManager& m = Create(Record(2, 2));
+    EXPECT_EQ(m.GetPlayerData(), Record(2, 2));
+    EXPECT_EQ(fs::status(dir / "playerData.dat.unreadable").type(), fs::file_type::fifo) << "set aside";
+    m.SaveGame();
+    EXPECT_EQ(FileRecord(SaveFile()), Record(2, 2));
 }
 
 // ---- the level-lifecycle operations ----

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -291,6 +292,22 @@ TEST(EndScreenScenario, CompletedShowsItsTextsAtOnceAndTheScreenHalfASecondLater
     EXPECT_FALSE(Shown(Only<game::GameOverUI>(*run).canvas));
 }
 
+TEST(EndScreenScenario, CompletingTheLastCountableLevelShowsItAndPlaysItAgain) {
+    ScenarioRun run(INT32_MAX);
+    ASSERT_TRUE(run.loaded());
+    run->Frames(2);
+    game::GameEvents::InvokeLevelCompletedEvent();
+    auto& screen = Only<game::LevelCompleted>(*run);
+    EXPECT_EQ(screen.currentLevelText->text, "Level 2147483648\nCompleted");
+    run->Wait(2.0);
+    EXPECT_TRUE(Shown(screen.canvas));
+    EXPECT_EQ(Record().currentLevel, INT32_MAX);
+    EXPECT_EQ(OnDisk()->currentLevel, INT32_MAX);
+    ASSERT_TRUE(run->Run("click NextButton"));
+    run->Frames(2);
+    EXPECT_EQ(Record().currentLevel, INT32_MAX);
+}
+
 TEST(EndScreenScenario, TheFirstLevelReadsAsLevelOne) {
     EXPECT_EQ(game::LevelCompleted::LevelText(0), "Level 1\nCompleted");
     EXPECT_EQ(game::LevelCompleted::LevelText(10), "Level 11\nCompleted");
@@ -368,7 +385,9 @@ TEST(LevelBarScenario, TheBarShowsTheGroupOfFiveFromTheSavedLevel) {
     const Case cases[] = {{0, {"1", "2", "3", "4", "5"}, 0, 0.0f},
                           {4, {"1", "2", "3", "4", "5"}, 4, 1.0f},
                           {5, {"6", "7", "8", "9", "10"}, 0, 0.0f},
-                          {7, {"6", "7", "8", "9", "10"}, 2, 0.5f}};
+                          {7, {"6", "7", "8", "9", "10"}, 2, 0.5f},
+                          // The last level the record counts: its group runs past it.
+                          {INT32_MAX, {"2147483646", "2147483647", "2147483648", "2147483649", "2147483650"}, 2, 0.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE("saved level " + std::to_string(c.saved));
         ScenarioRun run(c.saved);

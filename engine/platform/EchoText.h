@@ -1,0 +1,22 @@
+// Outside input quoted back in a message (a bad step, an argument, a name from a file).
+//
+// Model: EchoText makes any bytes safe to print and short. Control characters (C0, DEL and
+// the C1 range), and bytes that are not UTF-8, are written as \n, \t, \r or \xNN, so a
+// script cannot move the cursor, retitle the terminal or hide text; printable UTF-8 stays as
+// it is. At most `maxChars` characters of the input are echoed (a cut is marked with
+// "...(N more bytes)"), so a megabyte line gives a message of a line.
+//
+// Not here: quoting for a shell or JSON; log sinks (Log.h) print what they are given.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+inline constexpr std::size_t kEchoChars = 80;
+
+std::string EchoText(std::string_view input, std::size_t maxChars = kEchoChars);
+
+}  // namespace engine
