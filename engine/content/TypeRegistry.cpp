@@ -106,6 +106,10 @@ TypeRegistry& TypeRegistry::Global() {
     return registry;
 }
 
+TypeRegistry::~TypeRegistry() {
+    for (auto& [name, type] : byName_) UnregisterComponentType(type.get());
+}
+
 void TypeRegistry::Add(std::unique_ptr<RegisteredType> t) {
     if (auto it = byName_.find(t->name); it != byName_.end()) {
         // Registering a type again (tests, several programs sharing a registration function)

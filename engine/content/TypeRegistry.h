@@ -467,6 +467,10 @@ public:
 class TypeRegistry {
 public:
     static TypeRegistry& Global();
+    TypeRegistry() = default;
+    TypeRegistry(const TypeRegistry&) = delete;
+    TypeRegistry& operator=(const TypeRegistry&) = delete;
+    ~TypeRegistry();  // its descriptions leave the scene's table of types
 
     // Registers C under `name`. Registering the same type under the same name again does
     // nothing; a name already taken by another type, or a type already registered under

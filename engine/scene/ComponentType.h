@@ -46,6 +46,9 @@ public:
 
 // Global table from C++ type to its registered description.
 const ComponentType* FindComponentType(std::type_index type);
+// The latest registration of a type that is still registered is the one found; a registry
+// that ends (a test's own) unregisters its descriptions, so none is found after it is gone.
 void RegisterComponentType(const ComponentType* type);
+void UnregisterComponentType(const ComponentType* type);
 
 }  // namespace engine

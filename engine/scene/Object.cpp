@@ -84,14 +84,18 @@ void Object::SetSiblingIndex(std::size_t index) {
 
 void Object::Adopt(std::unique_ptr<Component> c, const std::type_info& type, uint8_t frameHooks) {
     c->frameHooks_ = frameHooks;
-    AddComponent(std::move(c), FindComponentType(std::type_index(type)));
+    Attach(std::move(c), FindComponentType(std::type_index(type)));
 }
 
 Component& Object::AddComponent(std::unique_ptr<Component> c, const ComponentType* type) {
+    if (type) c->frameHooks_ = type->frameHooks;
+    return Attach(std::move(c), type);
+}
+
+Component& Object::Attach(std::unique_ptr<Component> c, const ComponentType* type) {
     Component& ref = *c;
     ref.object_ = this;
     ref.type_ = type;
-    if (type) ref.frameHooks_ = type->frameHooks;
     world_->RegisterComponent(ref);
     components_.push_back(std::move(c));
     // On a destroyed object (still in memory until the frame ends) it is destroyed at once,

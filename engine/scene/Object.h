@@ -119,6 +119,7 @@ private:
     friend void detail::HandleOf(const Component*, uint32_t&, uint32_t&);
     Object(World& world, std::string name);
     void Adopt(std::unique_ptr<Component> c, const std::type_info& type, uint8_t frameHooks);
+    Component& Attach(std::unique_ptr<Component> c, const ComponentType* type);
 
     World* world_;
     std::string name_;
