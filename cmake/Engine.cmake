@@ -59,11 +59,17 @@ ff_engine_module(engine_ui ui USES engine_content engine_input engine_math engin
 # library: the SDL2_mixer backend is engine_audio_sdl below.
 ff_engine_module(engine_audio audio USES engine_content engine_math engine_platform engine_runtime engine_scene)
 
-# Uploads: the durable event queue and its uploader thread, on libcurl.
+# Uploads: the durable event queue and its uploader thread, on libcurl. libcurl is not linked:
+# its headers are used, and the library is loaded by name when the first request is sent
+# (engine/net/CurlLibrary.h), so processes that never upload do not load it and its
+# dependencies at start-up.
 find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)
+set(FF_CURL_LIBRARY "libcurl.so.4" CACHE STRING "The libcurl shared library the uploads load")
 ff_engine_module(engine_net net USES engine_content engine_platform
-  PACKAGES CURL::libcurl Threads::Threads nlohmann_json::nlohmann_json)
+  PACKAGES Threads::Threads nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
+target_include_directories(engine_net SYSTEM PRIVATE $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(engine_net PRIVATE FF_CURL_LIBRARY="${FF_CURL_LIBRARY}")
 
 # The scripted fixed-step runner behind `flexfling sim` and the scenario tests.
 ff_engine_module(engine_headless headless USES engine_audio engine_content engine_input engine_platform

@@ -8,8 +8,9 @@
 // default, never switched off); redirects are not followed; only http and https are spoken;
 // loopback addresses never go through a proxy. Cancel(), from any thread, ends the request
 // under way within moments (and every later one, until ClearCancel()) without an answer.
-// The response body is read and discarded. libcurl is set up on the first request, so making
-// a client that never sends (no collector configured) costs nothing.
+// The response body is read and discarded. libcurl is loaded (CurlLibrary.h) and set up on
+// the first request, so making a client that never sends (no collector configured) costs
+// nothing; when it cannot be loaded, every request fails with the reason.
 //
 // Not here: address policy (HttpEndpoint.h), retries (EventUploader.h), responses' bodies.
 #pragma once
