@@ -31,8 +31,12 @@ Quat AngleAxis(float degrees, const Vec3& axis) {
     return glm::angleAxis(degrees * kDegToRad, n);
 }
 
+// The axes are unit vectors already, so AngleAxis's normalising (which returns them
+// unchanged, to the bit) is left out: poses evaluate this for every joint of every character
+// every frame.
 Quat Euler(const Vec3& d) {
-    return AngleAxis(d.y, kUp) * AngleAxis(d.x, kRight) * AngleAxis(d.z, kForward);
+    return glm::angleAxis(d.y * kDegToRad, kUp) * glm::angleAxis(d.x * kDegToRad, kRight) *
+           glm::angleAxis(d.z * kDegToRad, kForward);
 }
 
 static float WrapDegrees(float deg) {

@@ -3,6 +3,8 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
 
+#include <cstring>
+
 namespace game {
 
 void CharacterRig::Describe(engine::TypeBuilder<CharacterRig>& t) {
@@ -48,7 +50,7 @@ engine::Transform* CharacterRig::Joint(BodyPose::Joint joint) const {
 void CharacterRig::CaptureRestPose() {
     for (std::size_t i = 0; i < BodyPose::kJointCount; ++i) {
         if (engine::Transform* t = Joint(static_cast<BodyPose::Joint>(i)))
-            rest_[i] = {t->localPosition(), t->localRotation()};
+            rest_[i] = {t->localPosition(), t->localRotation(), {}, {1, 0, 0, 0}, false};
     }
     hipsHeight_ = 1.0f;
     if (engine::Transform* h = Joint(BodyPose::hips)) {
@@ -63,8 +65,15 @@ void CharacterRig::Apply(const BodyPose& pose) {
     for (std::size_t i = 0; i < BodyPose::kJointCount; ++i) {
         engine::Transform* t = Joint(static_cast<BodyPose::Joint>(i));
         if (!t) continue;
-        const Rest& r = rest_[i];
-        engine::Quat q = r.rotation * engine::math::Euler(pose.euler[i]);
+        Rest& r = rest_[i];
+        const engine::Vec3& e = pose.euler[i];
+        // Bitwise, so that the rotation is the one the angles give, signed zeros included.
+        if (!r.hasLast || std::memcmp(&e, &r.lastEuler, sizeof e) != 0) {
+            r.lastEuler = e;
+            r.lastRotation = r.rotation * engine::math::Euler(e);
+            r.hasLast = true;
+        }
+        const engine::Quat& q = r.lastRotation;
         // Positions are written too: a joint that physics carried off comes back to its place.
         t->SetLocalPose(i == BodyPose::hips ? r.position + pose.hipsOffset : r.position, q);
     }

@@ -52,6 +52,12 @@ private:
     struct Rest {
         engine::Vec3 position{0.0f};
         engine::Quat rotation{1, 0, 0, 0};
+        // The last pose angles applied and the rotation they gave (rest × Euler): most
+        // frames repeat some joints' angles (an idle stance keeps its legs), which then skip
+        // the trigonometry.
+        engine::Vec3 lastEuler{0.0f};
+        engine::Quat lastRotation{1, 0, 0, 0};
+        bool hasLast = false;
     };
     const engine::ObjectHandle& Ref(BodyPose::Joint joint) const;
 

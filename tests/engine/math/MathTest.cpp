@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace engine;
 using namespace engine::math;
 
@@ -22,6 +24,18 @@ TEST(Math, EulerAppliesZThenXThenY) {
     Quat composed = AngleAxis(30, kUp) * AngleAxis(20, kRight) * AngleAxis(10, kForward);
     Quat q = Euler(20, 30, 10);
     EXPECT_NEAR(std::fabs(glm::dot(q, composed)), 1.0f, 1e-6f);
+}
+
+// Poses and recorded runs depend on Euler's exact bits: it is the AngleAxis product, to the
+// bit, signed zeros included.
+TEST(Math, EulerIsTheAngleAxisProductBitForBit) {
+    const Vec3 cases[] = {{0, 0, 0},      {-0.0f, 0, -0.0f}, {20, 30, 10},   {-42.5f, 8.25f, -0.001f},
+                          {150, -25, 25}, {88, 0, 0},        {0, -10, 6.5f}, {359.9f, 720, -180}};
+    for (const Vec3& e : cases) {
+        Quat slow = AngleAxis(e.y, kUp) * AngleAxis(e.x, kRight) * AngleAxis(e.z, kForward);
+        Quat fast = Euler(e);
+        EXPECT_EQ(std::memcmp(&slow, &fast, sizeof(Quat)), 0) << e.x << " " << e.y << " " << e.z;
+    }
 }
 
 TEST(Math, EulerAnglesRoundTrip) {
