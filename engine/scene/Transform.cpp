@@ -19,9 +19,13 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
 }
 
 Mat4 Transform::localMatrix() const {
-    Mat4 m = glm::translate(Mat4(1.0f), localPosition_);
-    m *= glm::mat4_cast(localRotation_);
-    return glm::scale(m, localScale_);
+    if (localMatrixVersion_ != version_) {
+        Mat4 m = glm::translate(Mat4(1.0f), localPosition_);
+        m *= glm::mat4_cast(localRotation_);
+        localMatrix_ = glm::scale(m, localScale_);
+        localMatrixVersion_ = version_;
+    }
+    return localMatrix_;
 }
 
 void Transform::MarkStale() {
@@ -50,7 +54,13 @@ Mat4 Transform::localToWorld() const {
     return localToWorld_;
 }
 
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 Transform::worldToLocal() const {
+    if (!(cached_ & kCachedInverse)) {
+        worldToLocal_ = glm::inverse(localToWorld());
+        cached_ |= kCachedInverse;
+    }
+    return worldToLocal_;
+}
 
 Vec3 Transform::position() const {
     Transform* p = parent();

@@ -3,7 +3,8 @@
 // Model: world values are derived from the chain of parents (the hierarchies of this game
 // are shallow) and cached until the transform or an ancestor changes: a change marks the
 // transform and its descendants stale, stopping where the marks already are, so a change
-// costs the part of the subtree read since the last one. A cached value is the one the chain
+// costs the part of the subtree read since the last one (the world matrix's inverse and each
+// transform's own local matrix are kept too). A cached value is the one the chain
 // gives when it is read, to the bit, so caching never changes results. Setting a world value
 // solves for the local one. Scale is applied before rotation before translation. World
 // rotation ignores the shear a non-uniformly scaled parent would add, as game code expects of
@@ -112,11 +113,16 @@ private:
     uint64_t version_ = 0;
     // World caches. Invariant: a stale transform has only stale descendants, and holds no
     // cached value; so a change that reaches a stale transform can stop there.
-    enum : uint8_t { kCachedMatrix = 1, kCachedRotation = 2, kCachedScale = 4 };
+    enum : uint8_t { kCachedMatrix = 1, kCachedRotation = 2, kCachedScale = 4, kCachedInverse = 8 };
     mutable bool stale_ = true;
     mutable uint8_t cached_ = 0;
     uint64_t worldVersion_ = 0;
     mutable Mat4 localToWorld_{1.0f};
+    mutable Mat4 worldToLocal_{1.0f};
+    // The local matrix, kept while version_ is the one it was made at (every chain product
+    // below this transform reads it).
+    mutable Mat4 localMatrix_{1.0f};
+    mutable uint64_t localMatrixVersion_ = ~0ull;
     mutable Quat rotation_{1, 0, 0, 0};
     mutable Vec3 lossyScale_{1.0f};
 };
