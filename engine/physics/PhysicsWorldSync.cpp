@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <typeinfo>
 
 namespace engine {
 
@@ -61,10 +62,15 @@ template <class T> void Erase(std::vector<T*>& v, T* x) {
 
 }  // namespace
 
+// RigidBody is final, so comparing the exact type answers what a dynamic_cast would, for a
+// fraction of its cost: this runs for every collider that joins (a deck's fragments at once).
 BodyRecord* PhysicsWorld::Impl::FindBody(const Collider& c) {
     for (const Object* o = &c.object(); o; o = o->parent())
         for (auto& comp : o->components())
-            if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->record_ && !rb->destroyed()) return rb->record_;
+            if (typeid(*comp) == typeid(RigidBody)) {
+                auto* rb = static_cast<RigidBody*>(comp.get());
+                if (rb->record_ && !rb->destroyed()) return rb->record_;
+            }
     return nullptr;
 }
 

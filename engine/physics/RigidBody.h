@@ -30,7 +30,8 @@ namespace engine {
 class PhysicsWorld;
 namespace detail { struct BodyRecord; }
 
-class RigidBody : public Component {
+// Final: the physics world recognises bodies among an object's components by their exact type.
+class RigidBody final : public Component {
 public:
     bool isKinematic = false;
     float mass = 1.0f;  // values below a small minimum count as that minimum

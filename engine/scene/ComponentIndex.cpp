@@ -3,6 +3,7 @@
 #include "engine/scene/Component.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <typeindex>
 #include <unordered_map>
@@ -22,6 +23,23 @@ std::unordered_map<std::type_index, std::vector<uint8_t>>& Answers() {
     return answers;
 }
 
+// The answers for c's dynamic type. The map's entries never move or go, so recent ones are
+// also kept by the address of the type's name: hashing the whole name is most of a lookup,
+// and every component that joins the world is looked up (a deck's fragments, hundreds in a
+// frame).
+std::vector<uint8_t>& AnswersFor(const Component& c) {
+    struct Slot {
+        const char* name = nullptr;
+        std::vector<uint8_t>* answers = nullptr;
+    };
+    thread_local std::array<Slot, 64> cache;
+    const std::type_info& type = typeid(c);
+    const char* name = type.name();
+    Slot& slot = cache[(reinterpret_cast<uintptr_t>(name) >> 3) % cache.size()];
+    if (slot.name != name) slot = {name, &Answers()[std::type_index(type)]};
+    return *slot.answers;
+}
+
 bool Decide(std::vector<uint8_t>& known, const Component& c, int kind) {
     if (known.size() <= std::size_t(kind)) known.resize(Kinds().size(), 0);
     uint8_t& answer = known[std::size_t(kind)];
@@ -36,11 +54,11 @@ int RegisterKind(KindTest test) {
     return static_cast<int>(Kinds().size()) - 1;
 }
 
-bool IsKind(const Component& c, int kind) { return Decide(Answers()[typeid(c)], c, kind); }
+bool IsKind(const Component& c, int kind) { return Decide(AnswersFor(c), c, kind); }
 
 // Every kind of `kinds` that c is, with one lookup of its dynamic type.
 template <class F> void ForEachKindOf(const Component& c, const std::vector<int>& kinds, F&& f) {
-    std::vector<uint8_t>& known = Answers()[typeid(c)];
+    std::vector<uint8_t>& known = AnswersFor(c);
     for (int kind : kinds)
         if (Decide(known, c, kind)) f(kind);
 }
