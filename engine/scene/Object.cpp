@@ -14,16 +14,21 @@ std::string Object::Path() const {
     return parent_ ? parent_->Path() + "/" + name_ : name_;
 }
 
-bool Object::activeInHierarchy() const {
-    for (const Object* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return !destroyed_;
+bool Object::ChainActive() const {
+    if (chainActiveEpoch_ != activationEpoch_) {
+        chainActive_ = activeSelf_ && (!parent_ || parent_->ChainActive());
+        chainActiveEpoch_ = activationEpoch_;
+    }
+    return chainActive_;
 }
+
+bool Object::activeInHierarchy() const { return ChainActive() && !destroyed_; }
 
 void Object::SetActive(bool active) {
     if (activeSelf_ == active || destroyed_) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    ActivationChanged();
     world_->ActivationChanged(*this, was);
 }
 
@@ -55,6 +60,7 @@ bool Object::SetParent(Object* parent, bool keepWorldPose) {
     auto& from = parent_ ? parent_->children_ : world_->roots_;
     from.erase(std::find(from.begin(), from.end(), this));
     parent_ = parent;
+    ActivationChanged();
     (parent ? parent->children_ : world_->roots_).push_back(this);
     transform_.ParentChanged();
     if (parent) keepAcrossLoads_ = false;

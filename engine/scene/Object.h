@@ -131,6 +131,15 @@ private:
     uint32_t generation_ = 0;
     std::size_t ownedIndex_ = 0;  // position in the world's list of owned objects
     bool activeSelf_ = true;
+    // Whether this object and all its ancestors are active (destroyed flags aside), as of
+    // activationEpoch_: every change of an active flag or a parent anywhere bumps the epoch,
+    // so the answer is worked out again, through the parents' own kept answers, when next
+    // asked. Components ask it whenever they are started, updated or told of contacts.
+    bool ChainActive() const;
+    static void ActivationChanged() { ++activationEpoch_; }
+    static inline uint64_t activationEpoch_ = 1;
+    mutable uint64_t chainActiveEpoch_ = 0;
+    mutable bool chainActive_ = false;
     bool destroyed_ = false;
     bool keepAcrossLoads_ = false;
     bool dormant_ = false;  // being built by a load or copy: hooks wait until it is awakened

@@ -81,6 +81,7 @@ World::World() = default;
 World::~World() {
     Clear();
     // Services go last, newest first: components' OnDestroy may still have used them.
+    serviceBySlot_.clear();
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
         for (auto& [type, ptr] : services_)
             if (ptr.get() == *it) { ptr.reset(); break; }
@@ -104,6 +105,7 @@ Object& World::NewObject(std::string name, Object* parent) {
     ++liveObjects_;
     if (parent) {
         o.parent_ = parent;
+        Object::ActivationChanged();
         parent->children_.push_back(&o);
     } else {
         roots_.push_back(&o);
@@ -237,6 +239,7 @@ Object& World::CopyTree(const Object& source, Object* parent, RefRemap& remap) {
         Object& copy = NewObject(from.name_, i == 0 ? parent : copies[items[i].parent]);
         copies[i] = &copy;
         copy.activeSelf_ = from.activeSelf_;
+        Object::ActivationChanged();
         copy.transform_.SetLocalPosition(from.transform_.localPosition());
         copy.transform_.SetLocalRotation(from.transform_.localRotation());
         copy.transform_.SetLocalScale(from.transform_.localScale());
@@ -348,6 +351,7 @@ void World::Detach(Object& o) {
     auto it = std::find(list.begin(), list.end(), &o);
     if (it != list.end()) list.erase(it);
     o.parent_ = nullptr;
+    Object::ActivationChanged();
     o.transform_.ParentChanged();
 }
 
@@ -357,6 +361,7 @@ void World::DestroyNow(Object& object) {
     Object* parent = object.parent_;
     DestroyTree(object);
     object.parent_ = parent;
+    Object::ActivationChanged();
     Detach(object);
 }
 
@@ -373,6 +378,7 @@ void World::DestroyBatch(const std::vector<ObjectHandle>& objects) {
         Object* parent = o->parent_;
         DestroyTree(*o);
         o->parent_ = parent;
+        Object::ActivationChanged();
         done.push_back(o);
     }
     if (done.empty()) return;
@@ -389,6 +395,7 @@ void World::DestroyBatch(const std::vector<ObjectHandle>& objects) {
     }
     for (Object* o : done) {
         o->parent_ = nullptr;
+        Object::ActivationChanged();
         o->transform_.ParentChanged();
     }
 }

@@ -22,6 +22,8 @@
 #include "engine/scene/ComponentType.h"
 #include "engine/scene/Object.h"
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,6 +40,18 @@ enum class FramePhase {
     Tweens,       // after timed sequences resume
     EndOfFrame,   // after deferred destructions and scene loads
 };
+
+namespace detail {
+// A small number of its own for each service type, in the order they are first asked for.
+inline std::size_t NextServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+template <class T> std::size_t ServiceSlot() {
+    static const std::size_t slot = NextServiceSlot();
+    return slot;
+}
+}  // namespace detail
 
 // A per-world service. Created by World::Service<T>() with T(World&).
 class WorldService {
@@ -131,15 +145,18 @@ public:
 
     // ---- services ----
     template <class T> T& Service() {
+        if (WorldService* known = KnownService(detail::ServiceSlot<T>())) return static_cast<T&>(*known);
         auto it = services_.find(typeid(T));
         if (it != services_.end()) return static_cast<T&>(*it->second);
         auto s = std::make_unique<T>(*this);
         T& ref = *s;
         services_.emplace(typeid(T), std::move(s));
         serviceOrder_.push_back(&ref);
+        Remember(detail::ServiceSlot<T>(), ref);
         return ref;
     }
     template <class T> T* FindService() const {
+        if (WorldService* known = KnownService(detail::ServiceSlot<T>())) return static_cast<T*>(known);
         auto it = services_.find(typeid(T));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
@@ -210,6 +227,17 @@ private:
     Time time_;
     SequenceScheduler sequences_;
     std::map<std::type_index, std::unique_ptr<WorldService>> services_;
+    // The services again, by their type's slot (detail::ServiceSlot): components ask for
+    // them all the time (every collider and body that joins asks for the physics), and the
+    // map's key compares type names. Emptied when the services go.
+    std::vector<WorldService*> serviceBySlot_;
+    WorldService* KnownService(std::size_t slot) const {
+        return slot < serviceBySlot_.size() ? serviceBySlot_[slot] : nullptr;
+    }
+    void Remember(std::size_t slot, WorldService& s) {
+        if (serviceBySlot_.size() <= slot) serviceBySlot_.resize(slot + 1, nullptr);
+        serviceBySlot_[slot] = &s;
+    }
     std::vector<WorldService*> serviceOrder_;
 };
 
