@@ -9,9 +9,12 @@
 // object's pose when the chain's versions changed (a new scale rebuilds the shape), and
 // applies mass, gravity and kind in place. Kinematic Bullet bodies at rest are put to sleep
 // (Settle) so that Bullet skips them.
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/scene/Object.h"
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
@@ -53,6 +56,23 @@ bool SameBits(const ColliderShape& a, const ColliderShape& b) {
                   "ColliderShape's values from center to axis must be contiguous");
     return a.kind == b.kind && a.isTrigger == b.isTrigger &&
            std::memcmp(&a.center, &b.center, offsetof(ColliderShape, axis) + sizeof(int) - offsetof(ColliderShape, center)) == 0;
+}
+
+template <class T> bool Bits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+
+// SameBits(c.shape(), last) without building the shape: the short path's test reads only the
+// fields the collider's kind has (the others are the kind's constant defaults in both).
+bool Unchanged(const Collider& c, const ColliderShape& last) {
+    if (c.isTrigger != last.isTrigger || !Bits(c.center, last.center)) return false;
+    switch (last.kind) {
+        case ColliderShape::Kind::Box: return Bits(static_cast<const BoxCollider&>(c).size, last.size);
+        case ColliderShape::Kind::Sphere: return Bits(static_cast<const SphereCollider&>(c).radius, last.radius);
+        case ColliderShape::Kind::Capsule: {
+            const auto& k = static_cast<const CapsuleCollider&>(c);
+            return Bits(k.radius, last.radius) && Bits(k.height, last.height) && static_cast<int>(k.axis) == last.axis;
+        }
+    }
+    return SameBits(c.shape(), last);
 }
 
 template <class T> void Erase(std::vector<T*>& v, T* x) {
@@ -180,7 +200,7 @@ void PhysicsWorld::Impl::SyncColliders() {
         if (!all && r.placed) {
             const uint64_t version = r.transform->worldVersion();
             if (version == r.chain.version && r.chain.chain == r.sig.chain && (r.member || version == r.sig.pose) &&
-                SameBits(c.shape(), r.desc)) {
+                Unchanged(c, r.desc)) {
                 if (!r.member && r.group == kKinematic) Settle(r, static_cast<btRigidBody&>(*r.object));
                 continue;
             }

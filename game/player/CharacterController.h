@@ -69,6 +69,10 @@ protected:
     virtual void UpdateLevelText(int32_t level) = 0;
     // Turns the label parallel to the screen and scales it by 1 / the root's local x scale.
     virtual void UpdateLevelTextTransform();
+
+private:
+    // The world rotation that turns a label parallel to the screen of `camera`.
+    static engine::Quat FacingRotation(const engine::Camera& camera);
 };
 
 }  // namespace game
