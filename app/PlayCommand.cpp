@@ -2,6 +2,7 @@
 // at a fixed 1/60 s by engine::FixedStepLoop; `--record FILE` writes the session as a step
 // script (engine::StepRecorder).
 #include "app/Commands.h"
+#include "app/PlayRecording.h"
 #include "app/Registration.h"
 #include "app/SdlPlatform.h"
 #include "engine/audio/AudioSystem.h"
@@ -9,7 +10,6 @@
 #include "engine/audio/SoundLibrary.h"
 #include "engine/audio/sdl/SdlMixerBackend.h"
 #include "engine/audio/sdl/SdlRumble.h"
-#include "engine/content/ContentChecksum.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/headless/StepRecorder.h"
@@ -24,7 +24,6 @@
 #include "engine/platform/EchoText.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/World.h"
-#include "game/core/SaveLoadManager.h"
 
 #include <SDL.h>
 
@@ -77,18 +76,9 @@ int RunPlay(const Options& options) {
     // session starts.
     std::unique_ptr<engine::StepRecorder> recorder;
     std::string checksum;
-    if (!options.recordFile.empty()) {
-        std::optional<std::string> sum = engine::ContentChecksum(options.contentDir, &error);
-        if (!sum) {
-            std::fprintf(stderr, "flexfling play: --record: %s\n", Echo(error).c_str());
-            return 2;
-        }
-        checksum = *sum;
-        recorder = engine::StepRecorder::Open(options.recordFile, &error);
-        if (!recorder) {
-            std::fprintf(stderr, "flexfling play: --record: %s\n", error.c_str());
-            return 2;
-        }
+    if (!options.recordFile.empty() && !(recorder = OpenPlayRecording(options, checksum, error))) {
+        std::fprintf(stderr, "flexfling play: --record: %s\n", error.c_str());
+        return 2;
     }
     std::unique_ptr<engine::GameWindow> window =
         engine::GameWindow::Open("Flex Fling", options.width, options.height, &error);
@@ -130,23 +120,7 @@ int RunPlay(const Options& options) {
     }
 
     engine::FixedStepLoop loop(*world, pointer);
-    if (recorder) {
-        engine::RecordingHeader header;
-        header.seed = options.seed;
-        header.dt = loop.clock().step();
-        header.content = checksum;
-        header.comment = "content '" + options.contentDir + "'";
-        if (game::SaveLoadManager* saves = game::SaveLoadManager::Instance()) {
-            const game::PlayerData& record = saves->GetPlayerData();
-            header.savedLevel = record.currentLevel;
-            header.comment += "; saved record at the start: level " + std::to_string(record.currentLevel) + ", money " +
-                              std::to_string(record.currentMoney) + ", " +
-                              std::to_string(record.environmentsUnlocked ? record.environmentsUnlocked->size() : 0) +
-                              " environments unlocked";
-        }
-        recorder->Begin(*world, header);
-        loop.SetObserver(recorder.get());
-    }
+    if (recorder) BeginPlayRecording(*recorder, *world, loop, options, checksum);
 
     const PlayClock clock;
     engine::PauseReporter pause(*world);

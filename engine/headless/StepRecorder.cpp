@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace engine {
 
 std::unique_ptr<StepRecorder> StepRecorder::Open(const std::filesystem::path& path, std::string* error) {
@@ -18,18 +20,25 @@ std::unique_ptr<StepRecorder> StepRecorder::Open(const std::filesystem::path& pa
         if (error) *error = "cannot record into " + quoted + ": it is a directory";
         return nullptr;
     }
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    // Opened to append, so a file already there is kept until the session begins.
+    const bool existed = std::filesystem::exists(path, ec);
+    std::FILE* f = std::fopen(path.c_str(), "a");
     if (!f) {
         if (error) *error = "cannot record into " + quoted + ": " + std::strerror(errno);
         return nullptr;
     }
-    return std::unique_ptr<StepRecorder>(new StepRecorder(f, path));
+    std::unique_ptr<StepRecorder> recorder(new StepRecorder(f, path));
+    recorder->created_ = !existed;
+    return recorder;
 }
 
 StepRecorder::StepRecorder(std::FILE* file, std::filesystem::path path) : file_(file), path_(std::move(path)) {}
 
 StepRecorder::~StepRecorder() {
-    if (file_) std::fclose(file_);
+    if (!file_) return;
+    std::fclose(file_);
+    std::error_code ec;
+    if (!world_ && created_) std::filesystem::remove(path_, ec);  // no session began: leave nothing behind
 }
 
 void StepRecorder::Line(const std::string& text) {
@@ -41,6 +50,8 @@ void StepRecorder::Line(const std::string& text) {
 
 void StepRecorder::Begin(World& world, const RecordingHeader& h) {
     world_ = &world;
+    // The session replaces what the file held (appends then start at its new end, 0).
+    if (ftruncate(fileno(file_), 0) != 0) failed_ = true;
     Line("# flexfling play recording; replay it with: flexfling sim --script FILE (or shot --script)");
     if (!h.comment.empty()) Line("# " + EchoText(h.comment, 1000));
     Step s;

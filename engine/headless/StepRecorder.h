@@ -1,9 +1,10 @@
 // Writes a session of the fixed-step loop as a step script that the headless runner replays
 // (`flexfling play --record FILE`, then `flexfling sim --script FILE`).
 //
-// Model: the recorder observes a FixedStepLoop (StepObserver). Open() creates or truncates
-// the file before the session starts, so a bad path is reported before any window opens;
-// Begin() names the world whose screen it watches and writes the header steps (seed, dt,
+// Model: the recorder observes a FixedStepLoop (StepObserver). Open() opens the file before
+// the session starts, so a bad path is reported before any window opens; a file already there
+// is replaced only once the session begins, and one Open() created is removed again if none
+// does (the window could not open). Begin() names the world whose screen it watches and writes the header steps (seed, dt,
 // saved-level, content) and a comment naming what the file is. During the session every delivered pointer change becomes
 // `press FRAME X Y` or `release FRAME X Y`, every change of the screen size (and the first)
 // `screen FRAME W H`, and the display frames' lengths are kept as comment lines
@@ -71,6 +72,7 @@ private:
     std::FILE* file_;
     std::filesystem::path path_;
     World* world_ = nullptr;
+    bool created_ = false;  // Open() made the file: removed again if no session begins
     bool failed_ = false;
     bool stopped_ = false;
     uint64_t lastFrame_ = 0;
