@@ -1,4 +1,5 @@
-// The step language that scripts a headless run (`flexfling sim --do "..."`, scenario tests).
+// The step language that scripts a headless run (`flexfling sim --do "..."`, scenario tests,
+// and the recordings of `flexfling play --record` that sim and shot replay).
 //
 // Model: a script is a list of steps separated by ';' or new lines; blank steps are skipped
 // and '#' starts a comment that runs to the end of the line. Each step is a word and its
@@ -33,7 +34,8 @@
 //   content HASH         the checksum of the content the script was recorded with
 //                        (ContentChecksum.h: 16 hexadecimal digits); another content is refused
 // Seconds are non-negative decimal numbers ("0.5", "2", "1e-1") up to kMaxSeconds (an hour
-// of game time); N is a whole number up to kMaxFrames; X and Y are at most kMaxPixels.
+// of game time); frame counts (frames N, FRAME) are whole numbers up to kMaxFrames; X and Y
+// are at most kMaxPixels; a seed is any 64-bit whole number, a saved level up to kMaxSavedLevel.
 // Larger values are refused: a run must end.
 // Parsing checks everything before a run starts; a bad step is reported as
 // "<source>:<line>:<column>: step <n> '<text>': <what is wrong>", where the step's text and
