@@ -148,8 +148,7 @@ int RunPlay(const Options& options) {
         }
     };
 
-    // The first display frame runs the first step, so nothing is drawn before a frame has run.
-    loop.Start(clock.Now() - loop.clock().step());
+    loop.Start(clock.Now());
     for (;;) {
         window->multiTouchEnabled = input.multiTouchEnabled;
         bool open = window->minimised() ? window->WaitEvents(100, onEvent) : window->PumpEvents(onEvent);

@@ -9,7 +9,7 @@ FixedStepLoop::FixedStepLoop(World& world, ScriptedPointer& pointer, FixedStepSe
     : world_(world), pointer_(pointer), clock_(settings.step, settings.maxSteps) {}
 
 void FixedStepLoop::Start(double now) {
-    clock_.Start(now);
+    clock_.Start(now - 1.5 * clock_.step());
     lastFrame_ = now;
 }
 

@@ -50,6 +50,10 @@ public:
     // `pointer` must be the source of the world's Input; both must outlive the loop.
     FixedStepLoop(World& world, ScriptedPointer& pointer, FixedStepSettings settings = {});
 
+    // Starts the step grid half a step before the first step is due: a display frame at
+    // about `now` runs the first step (nothing is drawn before a frame has run), and display
+    // frames at the step rate land mid-step, so up to half a step of timing jitter never
+    // makes a display frame run no step or two.
     void Start(double now);
     // A change of the pointer at real time `time`. Changes are taken in the order given; one
     // earlier than the change before it is taken as at that one's time.

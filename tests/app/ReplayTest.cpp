@@ -44,8 +44,8 @@ struct Session {
     uint64_t frames = 0;
 };
 
-// Plays `timeline` with display frames at `rate` Hz (a little uneven) as `flexfling play`
-// does: the platform's events reach the loop at the first display frame at or after their
+// Plays `timeline` with display frames at `rate` Hz (a little uneven, the last at kSeconds)
+// as `flexfling play` does: the platform's events reach the loop at the first display frame at or after their
 // time, the screen size is set before each display frame's steps. With `record`, the session
 // is written there as `play --record` writes it; `resizeAt` changes the window's size then.
 Session Play(double rate, const std::vector<Change>& timeline, const std::string& record = "", double resizeAt = -1.0,
@@ -64,17 +64,18 @@ Session Play(double rate, const std::vector<Change>& timeline, const std::string
         EXPECT_TRUE(recorder) << error;
         if (recorder) app::BeginPlayRecording(*recorder, runner.world(), loop, options, checksum);
     }
-    const double step = loop.clock().step();
-    loop.Start(-step);
+    loop.Start(0.0);
     std::size_t next = 0;
+    // The last display frame is at kSeconds exactly, so every rate has run the same steps.
     for (int k = 0;; ++k) {
-        const double now = (k + 0.3 * std::sin(k * 2.3)) / rate;
-        if (now > kSeconds) break;
+        double now = (k + 0.3 * std::sin(k * 2.3)) / rate;
+        if (now >= kSeconds) now = kSeconds;
         for (; next < timeline.size() && timeline[next].time <= now; ++next)
             loop.PointerChanged(timeline[next].time, {timeline[next].held, engine::Vec2(timeline[next].x, timeline[next].y)});
         const bool resized = resizeAt >= 0.0 && now >= resizeAt;
         runner.world().Service<engine::Screen>().SetSize(resized ? 600 : 540, resized ? 1000 : 960);
         loop.DisplayFrame(now);
+        if (now == kSeconds) break;
     }
     if (recorder && finish) {
         EXPECT_TRUE(recorder->Finish(&error)) << error;
@@ -162,14 +163,17 @@ TEST(Replay, ARecordingCutShortByACrashReplaysUpToItsLastInput) {
     options.scriptFile = file;
     const SimResult replay = Sim(options);
     EXPECT_EQ(replay.code, 0) << replay.errors;
-    // The last change (the second release) was delivered before frame F; the replay runs the
-    // frames before it, and those are the session's.
+    // The last change (the second release) was delivered before frame F: the replay runs
+    // the frames before it, and they are the session's.
+    std::ifstream in(file);
+    uint64_t last = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("release ", 0) == 0) last = std::stoull(line.substr(8));
+    ASSERT_GT(last, 300u);
     std::vector<std::string> before;
-    const uint64_t last = 361 + 43;  // about: 6.002 s + 43 steps
     for (const std::string& line : session.trace)
-        if (nlohmann::json::parse(line)["frame"].get<uint64_t>() < last - 5) before.push_back(line);
-    ASSERT_GE(replay.lines.size(), before.size());
-    EXPECT_EQ(std::vector<std::string>(replay.lines.begin(), replay.lines.begin() + before.size()), before);
+        if (nlohmann::json::parse(line)["frame"].get<uint64_t>() < last) before.push_back(line);
+    EXPECT_EQ(replay.lines, before);
     EXPECT_LT(replay.lines.size(), session.trace.size());
 }
 

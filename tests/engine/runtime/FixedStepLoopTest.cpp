@@ -119,7 +119,7 @@ std::vector<std::string> Session(double rate, const std::vector<Change>& changes
     if (seen) loop.SetObserver(seen);
     loop.Start(0.0);
     std::size_t next = 0;
-    for (int k = 1;; ++k) {
+    for (int k = 0;; ++k) {
         // Up to a quarter of a display frame early or late, never out of order.
         const double now = (k + 0.25 * std::sin(k * 1.7)) / rate;
         if (now > seconds) break;
@@ -136,21 +136,34 @@ TEST(FixedStepLoop, EachChangeReachesTheStepItsTimeBelongsToAtAnyDisplayRate) {
     // A hold, then a press and release 10 ms apart (inside one 30 Hz display frame and one
     // step), then a press and release in two steps of one 30 Hz display frame.
     const std::vector<Change> changes = {
-        {0.105, true}, {0.405, false}, {0.5050, true}, {0.5150, false}, {0.6010, true}, {0.6210, false},
+        {0.105, true}, {0.405, false}, {0.510, true}, {0.520, false}, {0.6010, true}, {0.6210, false},
     };
     Seen at60;
     const std::vector<std::string> expected = Session(60.0, changes, 1.0, &at60);
-    // Step k covers ((k-1)/60, k/60]: 0.105 s is in step 7, 0.405 in step 25, 0.505 and
-    // 0.515 both in step 31, 0.601 in 37, 0.621 in 38.
-    EXPECT_EQ(at60.delivered, (std::vector<std::string>{"7v", "25^", "31v", "31^", "37v", "38^"}));
+    // The grid starts 1.5 steps before the loop: step k covers ((k-2.5)/60, (k-1.5)/60].
+    // 0.105 s is in step 8, 0.405 in step 26, 0.510 and 0.520 both in step 33, 0.601 in 38,
+    // 0.621 in 39.
+    EXPECT_EQ(at60.delivered, (std::vector<std::string>{"8v", "26^", "33v", "33^", "38v", "39^"}));
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(expected.front(), "7:DH-");
-    EXPECT_EQ(expected[expected.size() - 5], "25:--R");
-    EXPECT_EQ(expected[expected.size() - 4], "31:DH-");  // the quick tap: down and held in 31,
-    EXPECT_EQ(expected[expected.size() - 3], "32:--R");  // released in the next frame
-    EXPECT_EQ(expected[expected.size() - 2], "37:DH-");
-    EXPECT_EQ(expected.back(), "38:--R");
+    EXPECT_EQ(expected.front(), "8:DH-");
+    EXPECT_EQ(expected[expected.size() - 5], "26:--R");
+    EXPECT_EQ(expected[expected.size() - 4], "33:DH-");  // the quick tap: down and held in 33,
+    EXPECT_EQ(expected[expected.size() - 3], "34:--R");  // released in the next frame
+    EXPECT_EQ(expected[expected.size() - 2], "38:DH-");
+    EXPECT_EQ(expected.back(), "39:--R");
     for (double rate : {30.0, 120.0, 144.0, 24.0}) EXPECT_EQ(Session(rate, changes, 1.0), expected) << rate << " Hz";
+}
+
+TEST(FixedStepLoop, DisplayFramesAtTheStepRateRunOneStepEachDespiteJitter) {
+    World world;
+    ScriptedPointer pointer;
+    world.Service<Input>().SetSource(&pointer);
+    FixedStepLoop loop(world, pointer);
+    loop.Start(5.0);
+    for (int k = 0; k < 600; ++k) {
+        const double jitter = 0.45 * kStep * std::sin(k * 1.3);  // up to 7.5 ms either way
+        ASSERT_EQ(loop.DisplayFrame(5.0 + k * kStep + jitter), 1) << k;
+    }
 }
 
 TEST(FixedStepLoop, ChangesFromAStallReachTheFirstStepAfterIt) {
@@ -161,7 +174,7 @@ TEST(FixedStepLoop, ChangesFromAStallReachTheFirstStepAfterIt) {
     Seen seen;
     loop.SetObserver(&seen);
     loop.Start(0.0);
-    EXPECT_EQ(loop.DisplayFrame(kStep), 1);
+    EXPECT_EQ(loop.DisplayFrame(0.0), 1);  // the first display frame runs the first step
     loop.PointerChanged(0.5, {true, Vec2(0.0f)});
     loop.PointerChanged(0.4, {false, Vec2(0.0f)});  // out of order: taken as at 0.5
     EXPECT_EQ(loop.DisplayFrame(1.0), 6);           // capped
