@@ -33,7 +33,7 @@
 
 namespace engine {
 
-class MeshFracture : public Component {
+class MeshFracture final : public Component {
 public:
     int fragmentCount = 12;
     int seed = 0;

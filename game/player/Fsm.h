@@ -28,7 +28,7 @@
 
 namespace game {
 
-class Fsm : public engine::Component {
+class Fsm final : public engine::Component {
 public:
     enum class PunchDir : int32_t { right = 0, left = 1, frontal = 2 };
 

@@ -38,7 +38,7 @@ namespace game {
 
 class EnemyController;
 
-class PathSegment : public engine::Component {
+class PathSegment final : public engine::Component {
 public:
     std::vector<engine::Handle<engine::MeshFracture>> shatters;
     engine::Handle<engine::Spline> spline;
