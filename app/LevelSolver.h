@@ -5,11 +5,13 @@
 // seed 1, dt 1/60, a fresh data directory, saved level N). At each point where the player may
 // throw (a "decision"), the solver tries every hold of k = 1 .. 2·fill frames: the bar rises
 // to full and comes down again in that time, so every value it can show, going up and coming
-// down, is released once. Each try runs in a child process forked from the decision's state
-// (fork copies the whole world; the child plays `hold`, runs until the throw is resolved and
-// writes one small record into a pipe), so a try costs only its own frames and the tries of
-// one decision run side by side. The parent then plays the chosen hold itself as a step of the
-// winning script, waits as the script waits, and goes on to the next decision.
+// down, is released once. The tries run in child processes (fork copies the whole world): a
+// holder forked from the decision's state presses, plays the held frames one by one and after
+// the k-th forks the try of hold k, which lets go, runs until the throw is resolved and writes
+// one small record into a pipe; the holder sends the records back whole. So the held frames
+// are played once per decision, a try costs only its own throw, and the tries run side by
+// side. The parent then plays the chosen hold itself as a step of the winning script, waits
+// as the script waits, and goes on to the next decision.
 // Choice: a throw into the final minigame, else a stop on the base, else a short stop that gets
 // further along the segment; among equals the higher player level, then the widest run of
 // equal outcomes (its middle frame), so the script keeps the most room on both sides.
