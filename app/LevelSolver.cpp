@@ -25,6 +25,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 
 namespace app {
 
@@ -342,13 +343,20 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         }
         decision.windows = WindowsOf(tries, fillFrames);
 
-        // The best kind of outcome, then the best level, then the widest run of them.
+        // The best kind of outcome, then the best level, then the widest run of them. A stop
+        // on the last base ranks with a throw into the minigame: nothing lies between them, so
+        // the next throw takes him in with the level he stopped with, the base's ring bonus
+        // added, which a throw straight in skips. Of the two, the higher level wins (the
+        // minigame's cubes fall to his level); on equal levels the throw straight in.
+        const bool lastSegment = report.segments > 0 && decision.segment == report.segments - 1;
         auto score = [&](const Try& t) {
-            const int rank = Rank(t.outcome) == 1 && t.progress <= before + 1e-4 ? 0 : Rank(t.outcome);
-            return std::pair{rank, t.level};
+            int rank = Rank(t.outcome);
+            if (rank == 1 && t.progress <= before + 1e-4) rank = 0;
+            if (t.outcome == 'B' && lastSegment) rank = Rank('M');
+            return std::tuple{rank, t.level, t.outcome == 'M'};
         };
         auto best = std::max_element(tries.begin(), tries.end(), [&](const Try& a, const Try& b) { return score(a) < score(b); });
-        if (best == tries.end() || score(*best).first == 0) {
+        if (best == tries.end() || std::get<0>(score(*best)) == 0) {
             decision.outcome = "none";
             report.decisions.push_back(decision);
             report.problem = "segment " + std::to_string(decision.segment) +
@@ -366,11 +374,22 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
                 return score(a) == score(b) && a.outcome == b.outcome && (a.hold <= fillFrames) == (b.hold <= fillFrames);
             };
             // Widest in bar values (the tutorial's bar rests, so a count of holds would mislead);
-            // the earlier, rising one on a tie.
+            // the earlier, rising one on a tie. The best line is one a player can throw: the
+            // best outcome among the runs at least `minimumWindow` wide, and only when none is
+            // that wide the best of all (which the window check then reports).
             auto width = [&](const Run& r) { return std::fabs(tries[r.last].bar - tries[r.first].bar); };
-            std::optional<Run> widest;
-            for (const Run& r : RunsOf(tries, same))
+            auto better = [&](const Run& r, const std::optional<Run>& than) {
+                if (!than) return true;
+                if (score(tries[r.first]) != score(tries[than->first])) return score(tries[r.first]) > score(tries[than->first]);
+                return width(r) > width(*than) + 1e-6f;
+            };
+            std::optional<Run> widest, playable;
+            for (const Run& r : RunsOf(tries, same)) {
+                if (Rank(tries[r.first].outcome) < Rank('B')) continue;
                 if (score(tries[r.first]) == score(*best) && (!widest || width(r) > width(*widest) + 1e-6f)) widest = r;
+                if (width(r) + 1e-6f >= settings.minimumWindow && better(r, playable)) playable = r;
+            }
+            if (playable) widest = playable;
             chosen = (widest->first + widest->last) / 2;
             decision.chosenWindow = width(*widest);
         }

@@ -98,6 +98,7 @@ int RunSolve(const Options& options) {
     engine::Log::SetThreshold(engine::LogLevel::Warn);  // each level's start-up chatter
     SolveSettings settings;
     settings.contentDir = options.contentDir;
+    settings.minimumWindow = float(limit);
     settings.jobs = options.jobs > 0 ? options.jobs : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 
     const auto started = std::chrono::steady_clock::now();
