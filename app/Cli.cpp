@@ -27,6 +27,7 @@ enum class Value {
     Duration,     // seconds >= 0
     Steps,        // --do
     Script,       // --script FILE
+    Record,       // --record FILE
     Png,          // --out FILE.png
     Size,         // WxH
     Count,        // whole number >= 1
@@ -43,6 +44,7 @@ constexpr Flag kFlags[] = {
     {"--saved-level", Value::Level, "N"},     {"--seed", Value::Seed, "N"},
     {"--dt", Value::Delta, "S"},              {"--do", Value::Steps, "\"STEPS\""},
     {"--script", Value::Script, "FILE"},      {"--max-time", Value::Duration, "S"},
+    {"--record", Value::Record, "FILE"},
     {"--trace", Value::None, ""},             {"--state", Value::None, ""},
     {"--out", Value::Png, "FILE.png"},        {"--window", Value::Size, "WxH"},
     {"--size", Value::Size, "WxH"},           {"--no-overlays", Value::None, ""},
@@ -58,11 +60,11 @@ struct Command {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"play", {"--content", "--data", "--window"}},
+        {"play", {"--content", "--data", "--window", "--seed", "--record"}},
         {"sim", {"--content", "--data", "--saved-level", "--seed", "--dt", "--do", "--script", "--max-time", "--trace",
                  "--state"}},
         {"validate", {"--content"}},
-        {"shot", {"--content", "--data", "--saved-level", "--do", "--out", "--size", "--no-overlays",
+        {"shot", {"--content", "--data", "--saved-level", "--do", "--script", "--out", "--size", "--no-overlays",
                   "--preview-movers"}},
         {"solve", {"--content", "--level", "--all", "--json", "--jobs"}},
     };
@@ -148,12 +150,13 @@ std::string Apply(const Flag& flag, std::string_view value, Options& o) {
             if (e.empty()) o.savedLevel = v;
             return e;
         }
-        case Value::Seed: return ReadWhole(value, o.seed);
+        case Value::Seed: o.seedGiven = true; return ReadWhole(value, o.seed);
         case Value::Delta: {
             double v = 0;
             if (std::string e = ReadSeconds(value, v); !e.empty()) return e;
             if (v < kMinDt || v > kMaxDt) return "must be from 0.001 to 0.1 seconds, got " + Q(value);
             o.dt = static_cast<float>(v);
+            o.dtGiven = true;
             return {};
         }
         case Value::Duration: {
@@ -168,6 +171,10 @@ std::string Apply(const Flag& flag, std::string_view value, Options& o) {
         case Value::Script:
             if (value.empty()) return "expects a file name, got an empty value";
             o.scriptFile = std::string(value);
+            return {};
+        case Value::Record:
+            if (value.empty()) return "expects a file name, got an empty value";
+            o.recordFile = std::string(value);
             return {};
         case Value::Png:
             if (!EndsWithPng(value)) return "expects a file name ending in .png, got " + Q(value);
@@ -280,16 +287,26 @@ std::string HelpText(std::string_view command) {
         "                   (fails, exit code 1, when there is none)\n"
         "  frames N         run N frames\n"
         "  until EVENT [S]  run until the game event EVENT is raised, at most S seconds (default 30)\n"
+        "Replay steps (play --record writes them; FRAME counts the frames of the run from 1):\n"
+        "  press FRAME [X Y], release FRAME [X Y]   the pointer goes down / up before FRAME\n"
+        "  screen FRAME W H  the screen is W x H pixels from FRAME on\n"
+        "  run-to FRAME      run until FRAME frames have run\n"
+        "  seed N, dt S, saved-level N, content CHECKSUM   the run's set-up, before any other\n"
+        "                   step; a command-line option that disagrees is refused, and so is a\n"
+        "                   content directory whose checksum is not CHECKSUM\n"
         "Seconds are at most 3600 (an hour of game time), N at most 216000, X and Y at most\n"
         "4096; a whole run stops after an hour of game time.\n";
     if (command == "play")
-        return "usage: flexfling play [--content DIR] [--data DIR] [--window WxH]\n"
+        return "usage: flexfling play [--content DIR] [--data DIR] [--window WxH] [--seed N] [--record FILE]\n"
                "\n"
-               "Plays the game in a window.\n"
+               "Plays the game in a window, at a fixed step of 1/60 s whatever the display's rate.\n"
                "  --content DIR   content directory (default: content/ of the source tree)\n"
                "  --data DIR      data directory for the save file and the device id\n"
                "                  (default: the per-user data directory)\n"
-               "  --window WxH    window size in pixels, each side at most 4096 (default 540x960)\n";
+               "  --window WxH    window size in pixels, each side at most 4096 (default 540x960)\n"
+               "  --seed N        seed of the random generator (default 1)\n"
+               "  --record FILE   write the session as a step script (replaced if it exists):\n"
+               "                  flexfling sim --script FILE replays it exactly on the same content\n";
     if (command == "sim")
         return "usage: flexfling sim [--content DIR] [--data DIR] [--saved-level N] [--seed N] [--dt S]\n"
                "                     [--do \"STEPS\" | --script FILE] [--max-time S] [--trace] [--state]\n"
@@ -322,7 +339,8 @@ std::string HelpText(std::string_view command) {
                "Exit code 0 if there is none, 1 if there are only warnings, else 2.\n"
                "  --content DIR   content directory (default: content/ of the source tree)\n";
     if (command == "shot")
-        return "usage: flexfling shot [--content DIR] [--data DIR] [--saved-level N] [--do \"STEPS\"] --out FILE.png\n"
+        return "usage: flexfling shot [--content DIR] [--data DIR] [--saved-level N] [--do \"STEPS\" | --script FILE]\n"
+               "                      --out FILE.png"
                "                      [--size WxH] [--no-overlays] [--preview-movers]\n"
                "\n"
                "Plays the steps like sim, renders the last frame offscreen and writes it as a PNG.\n"
@@ -330,6 +348,7 @@ std::string HelpText(std::string_view command) {
                "  --data DIR      data directory (default: the per-user one)\n"
                "  --saved-level N set the saved record's current level to N before the scene loads\n"
                "  --do \"STEPS\"    the steps to play (see flexfling sim --help)\n"
+               "  --script FILE   read the steps from FILE (a recording of play, say)\n"
                "  --out FILE.png  the picture to write (required)\n"
                "  --size WxH      picture size in pixels, each side at most 4096 (default 540x960)\n"
                "  --no-overlays   leave the screen overlays out of the picture\n"
@@ -359,11 +378,12 @@ std::string HelpText(std::string_view command) {
            "  shot       run like sim and write the last frame as a PNG\n"
            "  solve      prove levels winnable and print their windows and winning scripts\n"
            "\n"
-           "  flexfling play   [--content DIR] [--data DIR] [--window WxH]\n"
+           "  flexfling play   [--content DIR] [--data DIR] [--window WxH] [--seed N] [--record FILE]\n"
            "  flexfling sim    [--content DIR] [--data DIR] [--saved-level N] [--seed N] [--dt S]\n"
            "                   [--do \"STEPS\" | --script FILE] [--max-time S] [--trace] [--state]\n"
            "  flexfling validate [--content DIR]\n"
-           "  flexfling shot   [--content DIR] [--data DIR] [--saved-level N] [--do \"STEPS\"] --out FILE.png\n"
+           "  flexfling shot   [--content DIR] [--data DIR] [--saved-level N] [--do \"STEPS\" | --script FILE]\n"
+           "                   --out FILE.png\n"
            "                   [--size WxH] [--no-overlays] [--preview-movers]\n"
            "  flexfling solve  (--level N | --all) [--content DIR] [--json] [--jobs N]\n"
            "\n"

@@ -13,8 +13,10 @@ struct Options {
     std::optional<int> savedLevel;  // --saved-level N
     unsigned long long seed = 1; // --seed N
     float dt = 1.0f / 60.0f;     // --dt S
+    bool seedGiven = false, dtGiven = false;  // given on the command line (a script's header must agree)
     std::string steps;           // --do "STEPS"
     std::string scriptFile;      // --script FILE: the steps, read by the command (LevelRun.h)
+    std::string recordFile;      // --record FILE (play): the session written as a step script
     std::optional<float> maxTime;  // --max-time S
     bool trace = false;          // --trace
     bool state = false;          // --state

@@ -1,6 +1,7 @@
 #include "app/LevelRun.h"
 
 #include "app/Registration.h"
+#include "engine/content/ContentChecksum.h"
 #include "engine/platform/EchoText.h"
 #include "engine/platform/Files.h"
 #include "game/core/SaveLoadManager.h"
@@ -25,6 +26,48 @@ void PrintLine(std::FILE* to, const std::string& line) {
 void PrintProblem(const std::string& line) { PrintLine(stderr, engine::EchoText(line, 1000)); }
 
 }  // namespace
+
+bool ApplyHeader(const Options& options, const engine::ScriptHeader& header, const std::string& source, RunSetup& setup,
+                 std::string& error) {
+    const std::string script = engine::EchoText(source);
+    auto disagree = [&](const std::string& step, const std::string& option) {
+        error = script + " says '" + step + "' but the command line says '" + option + "'; give one of them";
+        return false;
+    };
+    if (header.seed) {
+        if (options.seedGiven && options.seed != *header.seed)
+            return disagree("seed " + std::to_string(*header.seed), "--seed " + std::to_string(options.seed));
+        setup.seed = *header.seed;
+    }
+    if (header.dt) {
+        if (options.dtGiven && double(options.dt) != double(float(*header.dt))) {
+            char a[40], b[40];
+            std::snprintf(a, sizeof a, "dt %.17g", *header.dt);
+            std::snprintf(b, sizeof b, "--dt %.9g", double(options.dt));
+            return disagree(a, b);
+        }
+        setup.dt = float(*header.dt);
+    }
+    if (header.savedLevel) {
+        if (options.savedLevel && *options.savedLevel != *header.savedLevel)
+            return disagree("saved-level " + std::to_string(*header.savedLevel), "--saved-level " + std::to_string(*options.savedLevel));
+        setup.savedLevel = int(*header.savedLevel);
+    }
+    if (header.content) {
+        std::string why;
+        const std::optional<std::string> here = engine::ContentChecksum(options.contentDir, &why);
+        if (!here) {
+            error = "the content checksum cannot be computed: " + why;
+            return false;
+        }
+        if (*here != *header.content) {
+            error = script + " was recorded with content " + *header.content + ", but '" + options.contentDir +
+                    "' has content " + *here + ": a replay on other content would not be the session recorded";
+            return false;
+        }
+    }
+    return true;
+}
 
 engine::RunnerSettings LevelRunnerSettings(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir) {
     engine::RunnerSettings settings;
@@ -59,14 +102,19 @@ std::optional<LevelRun> StartLevelRun(const Options& options,
         PrintProblem(prefix + "content directory '" + options.contentDir + "' not found");
         return std::nullopt;
     }
+    RunSetup setup{options.seed, options.dt, options.savedLevel};
+    if (!ApplyHeader(options, engine::StepScript::HeaderOf(run.steps), source, setup, error)) {
+        PrintProblem(prefix + error);
+        return std::nullopt;
+    }
 
     engine::RunnerSettings settings = LevelRunnerSettings(options.contentDir, options.dataDir);
-    settings.seed = options.seed;
-    settings.dt = options.dt;
+    settings.seed = setup.seed;
+    settings.dt = setup.dt;
     // The trace is streamed (--trace), never kept: a long run must not grow with its events.
     settings.keepTrace = false;
     if (options.trace) settings.onTraceLine = [](const std::string& line) { PrintLine(stdout, line); };
-    game::SaveLoadManager::SetSavedLevelOverride(options.savedLevel);
+    game::SaveLoadManager::SetSavedLevelOverride(setup.savedLevel);
     run.runner = std::make_unique<engine::HeadlessRunner>(std::move(settings));
     // However many steps a script holds, the run ends (sim --max-time may end it sooner).
     run.runner->SetTimeLimit(kMaxRunSeconds);

@@ -7,7 +7,8 @@
 // the steps (--do, or the --script file, read here with a size cap) are parsed and checked
 // before anything loads, the content directory is checked, the game's saved-level override is
 // set, the runner is built (`beforeLoad` then sees it: shot sets its picture size) and the
-// scene is loaded. Each problem is printed as "flexfling <command>: ..." on stderr.
+// scene is loaded. A script's header steps (seed, dt, saved-level, content) are applied over
+// the options first (ApplyHeader). Each problem is printed as "flexfling <command>: ..." on stderr.
 // A run started so stops at kMaxRunSeconds of game time, however many steps its script holds.
 #pragma once
 
@@ -26,6 +27,19 @@ namespace app {
 inline constexpr double kMaxRunSeconds = engine::StepScript::kMaxSeconds;  // an hour of game time
 
 engine::RunnerSettings LevelRunnerSettings(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir);
+
+// What a run is set up with before its scene loads: the command line's values, then a
+// script's header steps (StepScript.h), which must agree with any the command line gave.
+struct RunSetup {
+    unsigned long long seed = 1;
+    float dt = 1.0f / 60.0f;
+    std::optional<int> savedLevel;
+};
+// Applies `header` (from the script named `source`) over `setup`. False, with `error`, when
+// it disagrees with an option given, or names a content checksum that `options.contentDir`
+// does not have (both checksums are named).
+bool ApplyHeader(const Options& options, const engine::ScriptHeader& header, const std::string& source, RunSetup& setup,
+                 std::string& error);
 
 struct LevelRun {
     std::vector<engine::Step> steps;

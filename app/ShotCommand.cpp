@@ -37,6 +37,12 @@ int RunShot(const Options& options) {
     // (the level generated, the player placed, the first prompt up).
     if (runner.frame() == 0) runner.Frame();
     for (const std::string& note : runner.notes()) std::fprintf(stderr, "flexfling shot: %s\n", note.c_str());
+    // A recording sets the screen it was played on; the picture keeps --size.
+    if (const engine::Screen& screen = runner.world().Service<engine::Screen>();
+        screen.width() != options.width || screen.height() != options.height)
+        std::fprintf(stderr, "flexfling shot: the steps set a %dx%d screen, the picture is %dx%d: give --size %dx%d to draw "
+                             "it as laid out\n",
+                     screen.width(), screen.height(), options.width, options.height, screen.width(), screen.height());
     if (options.previewMovers) game::MoverPreview::AddGhosts(runner.world());
 
     std::string error;

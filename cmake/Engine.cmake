@@ -29,7 +29,7 @@ ff_engine_module(engine_scene scene USES engine_math engine_platform)
 ff_engine_module(engine_content content USES engine_math engine_platform engine_scene
   PACKAGES nlohmann_json::nlohmann_json)
 ff_engine_module(engine_input input USES engine_math engine_scene)
-ff_engine_module(engine_runtime runtime USES engine_scene PACKAGES nlohmann_json::nlohmann_json)
+ff_engine_module(engine_runtime runtime USES engine_input engine_scene PACKAGES nlohmann_json::nlohmann_json)
 
 ff_engine_module(engine_anim anim USES engine_content engine_math engine_scene)
 ff_engine_module(engine_spline spline USES engine_content engine_math engine_platform engine_scene)
@@ -67,7 +67,7 @@ ff_engine_module(engine_net net USES engine_content engine_platform
 
 # The scripted fixed-step runner behind `flexfling sim` and the scenario tests.
 ff_engine_module(engine_headless headless USES engine_audio engine_content engine_input engine_platform
-  engine_runtime engine_scene engine_ui PACKAGES nlohmann_json::nlohmann_json)
+  engine_render engine_runtime engine_scene engine_ui PACKAGES nlohmann_json::nlohmann_json)
 
 # `engine` (the files directly in engine/): the registration of every component type the
 # modules define, so a program registers the engine's types with one call.

@@ -13,7 +13,7 @@
 namespace {
 bool Same(const engine::Step& a, const engine::Step& b) {
     return a.kind == b.kind && a.seconds == b.seconds && a.fraction == b.fraction && a.frames == b.frames &&
-           a.event == b.event && a.at == b.at && a.x == b.x && a.y == b.y && a.name == b.name;
+           a.event == b.event && a.at == b.at && a.x == b.x && a.y == b.y && a.name == b.name && a.seed == b.seed;
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
+#include "engine/render/Screen.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/runtime/RunnerHooks.h"
 #include "engine/ui/Canvas.h"
@@ -285,6 +286,33 @@ StepResult HeadlessRunner::Until(std::string_view event, double limitSeconds) {
     }
 }
 
+StepResult HeadlessRunner::Reach(uint64_t count) {
+    if (frame() > count) {
+        stalled_ = "frame " + std::to_string(count + 1) + " has already run (the run is at frame " + std::to_string(frame()) + ")";
+        return StepResult::Failed;
+    }
+    while (frame() < count) {
+        if (timeLimitReached()) return StepResult::TimeLimit;
+        Frame();
+    }
+    return StepResult::Done;
+}
+
+StepResult HeadlessRunner::PointerAt(uint64_t target, bool held, std::optional<Vec2> at) {
+    if (const StepResult r = Reach(target - 1); r != StepResult::Done) return r;
+    const PointerState now = pointer_.Poll();
+    DeliverPointerChange(input(), pointer_, {held, at ? *at : now.position});
+    return StepResult::Done;
+}
+
+StepResult HeadlessRunner::ScreenAt(uint64_t target, int width, int height) {
+    if (const StepResult r = Reach(target - 1); r != StepResult::Done) return r;
+    world_->Service<Screen>().SetSize(width, height);
+    return StepResult::Done;
+}
+
+StepResult HeadlessRunner::RunTo(uint64_t target) { return Reach(target); }
+
 // ---- steps ----
 
 StepResult HeadlessRunner::RunStep(const Step& step) {
@@ -296,6 +324,16 @@ StepResult HeadlessRunner::RunStep(const Step& step) {
         case Step::Kind::Click: return Click(step.name);
         case Step::Kind::Frames: return Frames(step.frames);
         case Step::Kind::Until: return Until(step.event, step.seconds);
+        case Step::Kind::Press:
+        case Step::Kind::Release:
+            return PointerAt(uint64_t(step.frames), step.kind == Step::Kind::Press,
+                             step.at ? std::optional<Vec2>(Vec2(step.x, step.y)) : std::nullopt);
+        case Step::Kind::Screen: return ScreenAt(uint64_t(step.frames), int(step.x), int(step.y));
+        case Step::Kind::RunTo: return RunTo(uint64_t(step.frames));
+        case Step::Kind::Seed:
+        case Step::Kind::Dt:
+        case Step::Kind::SavedLevel:
+        case Step::Kind::Content: return StepResult::Done;
     }
     return StepResult::Done;
 }

@@ -15,6 +15,9 @@
 //   if (!run.Load()) { for (auto& e : run.errors()) std::cerr << e << '\n'; }
 //   run.Run("throw 0.5; until OnPlayerPositionResetted");
 //   EXPECT_EQ(run.State()["player"]["level"], 3);
+// Steps at a frame (press, release, screen, run-to) replay a recorded session: a pointer change
+// is delivered as the play loop delivers it (DeliverPointerChange), so the replay sees what
+// the session saw; header steps are the caller's to apply and are skipped here.
 // Pointer steps (hold, throw, tap) end with the release delivered: their last frame is the
 // one in which the game sees the pointer go up. Durations are seconds of game (scaled) time.
 // A time limit (`--max-time`) stops any step once game time reaches it.
@@ -113,6 +116,11 @@ public:
     // Why the last step failed or timed out.
     const std::string& failure() const { return stalled_; }
     StepResult Until(std::string_view event, double limitSeconds = StepScript::kDefaultUntilSeconds);
+    // Steps at a frame: run frames until `target` - 1 have run, then act (RunTo: until `target`
+    // have). Failed when the run is already past that frame.
+    StepResult PointerAt(uint64_t target, bool held, std::optional<Vec2> at = std::nullopt);
+    StepResult ScreenAt(uint64_t target, int width, int height);
+    StepResult RunTo(uint64_t target);
     // Runs frames until game time reaches `time` (nothing if it already has).
     void RunUntilTime(double time);
 
@@ -157,6 +165,8 @@ private:
     void Note(const Step* step, const std::string& what);
     // A pointer step cut by the time limit: lets go of the pointer.
     StepResult Stopped();
+    // Runs frames until `count` have run; Failed if more already have.
+    StepResult Reach(uint64_t count);
 
     RunnerSettings settings_;
     ScriptedPointer pointer_;

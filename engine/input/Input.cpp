@@ -43,4 +43,9 @@ void Input::Poll() {
     }
 }
 
+void DeliverPointerChange(Input& input, ScriptedPointer& pointer, const PointerState& state) {
+    pointer.Set(state);
+    input.Poll();
+}
+
 }  // namespace engine

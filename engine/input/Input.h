@@ -39,6 +39,7 @@ public:
     void Press() { state_.held = true; }
     void Release() { state_.held = false; }
     void MoveTo(Vec2 p) { state_.position = p; }
+    void Set(const PointerState& state) { state_ = state; }
     PointerState Poll() override { return state_; }
 
 private:
@@ -78,5 +79,11 @@ private:
     bool claimed_ = false;
     Vec2 position_{0.0f};
 };
+
+// Sets `pointer`, the source of `input`, to `state` and polls at once, so that every change
+// counts even when several reach the same frame (a press and its release, a press, release
+// and press again). The fixed-step play loop and the replay steps deliver every pointer
+// change this way, so a replay sees exactly what the session saw.
+void DeliverPointerChange(Input& input, ScriptedPointer& pointer, const PointerState& state);
 
 }  // namespace engine

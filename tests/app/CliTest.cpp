@@ -53,6 +53,20 @@ TEST(Cli, GoodCommandLines) {
         ASSERT_EQ(r.kind, ParseResult::Kind::Run) << r.text;
         EXPECT_EQ(r.options.width, 720);
         EXPECT_EQ(r.options.height, 1280);
+        EXPECT_FALSE(r.options.seedGiven);
+        EXPECT_EQ(r.options.recordFile, "");
+    }
+    {
+        ParseResult r = Parse(Words("play --record session.steps --seed 9"));
+        ASSERT_EQ(r.kind, ParseResult::Kind::Run) << r.text;
+        EXPECT_EQ(r.options.recordFile, "session.steps");
+        EXPECT_EQ(r.options.seed, 9u);
+        EXPECT_TRUE(r.options.seedGiven) << "a recording's header must agree with it";
+        ParseResult shot = Parse(Words("shot --out p.png --script session.steps"));
+        ASSERT_EQ(shot.kind, ParseResult::Kind::Run) << shot.text;
+        EXPECT_EQ(shot.options.scriptFile, "session.steps");
+        EXPECT_FALSE(shot.options.dtGiven);
+        EXPECT_TRUE(Parse(Words("sim --dt 0.02")).options.dtGiven);
     }
     {
         ParseResult r = Parse(Words("shot --out pic.PNG --size 100X200 --do=tap"));
@@ -155,6 +169,8 @@ TEST(Cli, BadCommandLinesAreNamed) {
         {{"sim", "--max-time", "soon"}, "--max-time expects a number of seconds"},
         {{"sim", "--trace=yes"}, "--trace takes no value"},
         {{"sim", "--script="}, "--script expects a file name, got an empty value"},
+        {{"play", "--record="}, "--record expects a file name, got an empty value"},
+        {{"sim", "--record", "f"}, "--record is not an option of sim (it belongs to play)"},
         {{"sim", "--content="}, "--content expects a directory, got an empty value"},
         {{"play", "--window", "540"}, "--window expects WIDTHxHEIGHT"},
         {{"play", "--window", "0x960"}, "sides must be from 1 to 4096"},

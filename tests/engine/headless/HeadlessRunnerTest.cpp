@@ -1,5 +1,6 @@
 #include "engine/headless/HeadlessRunner.h"
 
+#include "engine/render/Screen.h"
 #include "engine/runtime/RunnerHooks.h"
 #include "fixtures/DemoComponents.h"
 #include "support/TempDir.h"
@@ -154,6 +155,31 @@ TEST(HeadlessRunner, HoldKeepsThePointerDownForItsGameTime) {
     EXPECT_EQ(run->Events("OnThrow").size(), 3u);
     EXPECT_EQ(run->frame(), 38u);
     EXPECT_EQ(run->input().position(), Vec2(120.0f, 340.5f));
+}
+
+TEST(HeadlessRunner, StepsAtAFrameActBeforeThatFrameAndRefuseOneAlreadyRun) {
+    Demo run;
+    ASSERT_TRUE(run->Load());
+    EXPECT_TRUE(run->Run("screen 3 300 200; press 5 40 50; release 20 41 -2; press 25; release 25; run-to 30"));
+    EXPECT_EQ(run->frame(), 30u);
+    const std::vector<TraceEvent> presses = run->Events("OnPress"), throws = run->Events("OnThrow");
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[0].frame, 5u);
+    EXPECT_EQ(presses[1].frame, 25u);  // pressed and released before frame 25: both seen,
+    ASSERT_EQ(throws.size(), 2u);
+    EXPECT_EQ(throws[0].frame, 20u);
+    EXPECT_EQ(throws[1].frame, 26u);  // the release in the next frame
+    EXPECT_EQ(run->input().position(), Vec2(41.0f, -2.0f));  // a bare press or release stays put
+    EXPECT_EQ(run->world().Service<Screen>().width(), 300);
+    EXPECT_EQ(run->world().Service<Screen>().height(), 200);
+
+    EXPECT_FALSE(run->Run("frames 5; press 12"));
+    ASSERT_EQ(run->notes().size(), 1u);
+    EXPECT_NE(run->notes()[0].find("step 'press 12': frame 12 has already run (the run is at frame 35)"), std::string::npos)
+        << run->notes()[0];
+    // Header steps set the run up; the runner skips them.
+    EXPECT_TRUE(run->Run("seed 4; dt 0.02; saved-level 3; content 0123456789abcdef"));
+    EXPECT_EQ(run->frame(), 35u);
 }
 
 TEST(HeadlessRunner, WaitAndFramesCountGameTime) {

@@ -44,8 +44,31 @@ TEST(StepScript, GoodScripts) {
         {"tap 270 150; tap 0 0.5", {"tap 270 150", "tap 0 0.5"}},
         {"click NextButton;click  Env Next ", {"click NextButton", "click Env Next"}},
         {"# a script file\nhold 1   # first throw\n# wait 5; tap\nwait 1", {"hold 1", "wait 1"}},
+        // A recording: header steps, then steps at frames (a press and release in one frame,
+        // a point outside the window), written back exactly.
+        {"seed 18446744073709551615\ndt 0.016666666666666666\nsaved-level 4\ncontent 00ff00ff00ff00ff\n"
+         "screen 1 540 960\npress 12 270.25 -3.5\nrelease 12 270.25 -3.5\nrelease 40\nrun-to 40",
+         {"seed 18446744073709551615", "dt 0.016666666666666666", "saved-level 4", "content 00ff00ff00ff00ff",
+          "screen 1 540 960", "press 12 270.25 -3.5", "release 12 270.25 -3.5", "release 40", "run-to 40"}},
+        {"press 3; hold 1; press 3", {"press 3", "hold 1", "press 3"}},  // order is checked when run
     };
     for (const Case& c : cases) EXPECT_EQ(Parsed(c.text), c.expected) << c.text;
+}
+
+TEST(StepScript, HeaderStepsSayHowTheRunIsSetUp) {
+    std::vector<Step> steps;
+    std::string error;
+    ASSERT_TRUE(StepScript::Parse("seed 7\ndt 0.02\ncontent 0123456789abcdef\npress 2", steps, error)) << error;
+    const engine::ScriptHeader h = StepScript::HeaderOf(steps);
+    EXPECT_EQ(h.seed, 7u);
+    EXPECT_EQ(h.dt, 0.02);
+    EXPECT_EQ(h.content, "0123456789abcdef");
+    EXPECT_FALSE(h.savedLevel);
+    EXPECT_TRUE(steps[0].header());
+    EXPECT_FALSE(steps[3].header());
+    EXPECT_TRUE(steps[3].atFrame());
+    ASSERT_TRUE(StepScript::Parse("hold 1", steps, error));
+    EXPECT_FALSE(StepScript::HeaderOf(steps).seed);
 }
 
 TEST(StepScript, StepsRememberWhereTheyWereWritten) {
@@ -109,7 +132,8 @@ TEST(StepScript, EchoedStepsAreClippedAndEscaped) {
 TEST(StepScript, BadStepsAreReportedWithTheirPosition) {
     struct Case { std::string text; std::string expected; };
     const Case cases[] = {
-        {"jump 2", "--do:1:1: step 1 'jump 2': unknown step 'jump' (expected hold, throw, wait, tap, click, frames or until)"},
+        {"jump 2", "--do:1:1: step 1 'jump 2': unknown step 'jump' (expected hold, throw, wait, tap, click, frames, until, press, release, screen, run-to, "
+                   "seed, dt, saved-level or content)"},
         {"tap; hold", "--do:1:6: step 2 'hold': missing argument: usage 'hold SECONDS'"},
         {"hold abc", "step 1 'hold abc': expected a number of seconds, got 'abc'"},
         {"hold -1", "must not be negative, got '-1'"},
@@ -133,6 +157,23 @@ TEST(StepScript, BadStepsAreReportedWithTheirPosition) {
         {"until OnX 0", "the time limit must be more than 0 seconds"},
         {"until OnX 5 6", "unexpected '6'"},
         {"tap\n\nwait\t1\n  Hold 1", "--do:4:3: step 3 'Hold 1': unknown step 'Hold'"},
+        // Replay steps: frames from 1, in order; header steps once, before the run.
+        {"press 0", "a frame number must be from 1 to 216000, got '0'"},
+        {"release 216001", "a frame number must be from 1 to 216000"},
+        {"press 3 1", "expected 'press FRAME' or 'press FRAME X Y' (screen pixels), got 2 arguments"},
+        {"release 3 -5000 2", "screen coordinates are at least -4096 pixels, got '-5000'"},
+        {"press 5; release 4", "step 2 'release 4': frame 4 comes after frame 5 of an earlier step"},
+        {"run-to 9; screen 8 10 10", "frame 8 comes after frame 9"},
+        {"screen 1 0 960", "a screen width in pixels must be from 1 to 4096, got '0'"},
+        {"screen 1 540", "missing argument: usage 'screen FRAME WIDTH HEIGHT'"},
+        {"seed -1", "expected a whole number from 0 to 18446744073709551615, got '-1'"},
+        {"seed 18446744073709551616", "got '18446744073709551616'"},
+        {"dt 0.5", "seconds per frame must be from 0.001 to 0.1, got '0.5'"},
+        {"saved-level x", "expected a level number, got 'x'"},
+        {"content 0123", "expected a content checksum of 16 lowercase hexadecimal digits, got '0123'"},
+        {"content 0123456789ABCDEF", "16 lowercase hexadecimal digits"},
+        {"seed 1; seed 2", "step 2 'seed 2': 'seed' is given twice"},
+        {"tap; content 0123456789abcdef", "'content' describes the run, so it must come before every step that runs frames"},
     };
     for (const Case& c : cases) {
         const std::string error = ErrorOf(c.text);
