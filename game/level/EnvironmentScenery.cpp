@@ -18,30 +18,54 @@ namespace game {
 
 namespace {
 
-// Path samples per world unit of spline.
-constexpr double kSamplesPerUnit = 1.0;
+// The longest step between two path samples, world units.
+constexpr float kPathStep = 1.0f;
 // Half the width of the camera's corridor behind the start (the clearance widens it).
 constexpr float kCorridorHalfWidth = 2.0f;
 
 std::string Range(engine::Vec2 v) { return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + "]"; }
 
-// The world box of a renderer's mesh on the (x, z) plane; nothing for a renderer without one.
-// Reads the mesh's stored bounds (no draw mesh is resolved or rebuilt).
-bool FootprintOf(const engine::MeshRenderer& renderer, SceneryLayout::Rect& out) {
-    if (!renderer.mesh || renderer.mesh->positions.empty()) return false;
-    const engine::Bounds& b = renderer.mesh->bounds;
-    const engine::Mat4 m = renderer.transform().localToWorld();
-    bool first = true;
+// The (x, z) box of a mesh's bounds under the world matrix `m`.
+SceneryLayout::Rect FootprintOf(const engine::Bounds& b, const engine::Mat4& m) {
+    SceneryLayout::Rect out;
     for (int corner = 0; corner < 8; ++corner) {
         const engine::Vec3 local((corner & 1) ? b.max.x : b.min.x, (corner & 2) ? b.max.y : b.min.y,
                                  (corner & 4) ? b.max.z : b.min.z);
         const engine::Vec4 w = m * engine::Vec4(local, 1.0f);
         const engine::Vec2 p(w.x, w.z);
-        out.min = first ? p : glm::min(out.min, p);
-        out.max = first ? p : glm::max(out.max, p);
-        first = false;
+        out.min = corner == 0 ? p : glm::min(out.min, p);
+        out.max = corner == 0 ? p : glm::max(out.max, p);
     }
-    return true;
+    return out;
+}
+
+// Every mesh renderer's footprint below `o` (inactive ones too: what is hidden now may show
+// later). The world matrices are composed on the way down rather than read from each
+// transform, whose cached chains the level does not need filled this early. Renderers are
+// read as authored (their stored mesh), so no draw mesh is resolved or rebuilt.
+void CollectFootprints(const engine::Object& o, const engine::Mat4& parentWorld, std::vector<SceneryLayout::Rect>& out) {
+    const engine::Mat4 world = parentWorld * o.transform().localMatrix();
+    if (const auto* r = o.GetComponent<engine::MeshRenderer>())
+        if (r->mesh && !r->mesh->positions.empty()) out.push_back(FootprintOf(r->mesh->bounds, world));
+    for (const engine::Object* child : o.children()) CollectFootprints(*child, world, out);
+}
+
+// The spline's control points in world space, with points added on the straight lines
+// between them so no two are more than a unit apart. The curve passes through its control
+// points and strays little between them at the scale of the scenery, and this reads no
+// arc-length table (building one is the level's business, when it needs it).
+void AddPathOf(const engine::Spline& spline, std::vector<SceneryLayout::PathPoint>& out) {
+    const std::size_t n = spline.pointCount();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const engine::Vec3 a = spline.GetPoint(i), b = spline.GetPoint(i + 1);
+        const engine::Vec2 from(a.x, a.z), to(b.x, b.z);
+        const float len = glm::length(to - from);
+        if (!(len > 1e-4f)) continue;  // a vertical step has no direction on the water
+        const engine::Vec2 forward = (to - from) / len;
+        const int steps = std::clamp(int(std::ceil(len / kPathStep)), 1, 4096);
+        for (int k = 0; k < steps; ++k) out.push_back({from + (to - from) * (float(k) / float(steps)), forward});
+        if (i + 2 == n) out.push_back({to, forward});
+    }
 }
 
 // splitmix64's finaliser: the saved level and the authored seed into one layout seed.
@@ -115,24 +139,12 @@ void EnvironmentScenery::Place(engine::Object& levelRoot) {
     if (!set || set->props.empty()) return;
 
     std::vector<SceneryLayout::PathPoint> path;
-    for (const engine::Spline* spline : levelRoot.GetComponentsInChildren<engine::Spline>(true)) {
-        const int steps = std::clamp(int(std::ceil(spline->Length() * kSamplesPerUnit)), 1, 4096);
-        for (int i = 0; i <= steps; ++i) {
-            const engine::SplineSample s = spline->Evaluate(double(i) / double(steps));
-            const engine::Vec2 forward(s.forward.x, s.forward.z);
-            const float len = glm::length(forward);
-            // A sample looking straight up or down has no direction on the water: skip it.
-            if (!(len > 1e-4f)) continue;
-            path.push_back({engine::Vec2(s.position.x, s.position.z), forward / len});
-        }
-    }
+    for (const engine::Spline* spline : levelRoot.GetComponentsInChildren<engine::Spline>(true)) AddPathOf(*spline, path);
     if (path.empty()) return;
 
     std::vector<SceneryLayout::Rect> keepOut;
-    for (const engine::MeshRenderer* r : levelRoot.GetComponentsInChildren<engine::MeshRenderer>(true)) {
-        SceneryLayout::Rect rect;
-        if (FootprintOf(*r, rect)) keepOut.push_back(rect);
-    }
+    const engine::Object* above = levelRoot.parent();
+    CollectFootprints(levelRoot, above ? above->transform().localToWorld() : engine::Mat4(1.0f), keepOut);
     const SceneryLayout::PathPoint& start = path.front();
     for (float back = 0.0f; back <= cameraCorridor; back += 1.0f) {
         const engine::Vec2 at = start.position - start.forward * back;

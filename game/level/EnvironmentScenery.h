@@ -6,9 +6,10 @@
 // saved current level), chosen once per scene load. One frame after OnLevelGenerated (when
 // the level's own set-ups, such as the final minigame's cubes and boss platform, are in
 // place) it lays the props out with SceneryLayout: the path is every Spline below the level's
-// root, sampled about a unit apart in hierarchy order; the keep-outs are the world bounds of
-// every mesh renderer below that root, and a corridor `cameraCorridor` units long behind
-// the path's first point, where the camera looks from. Props are copies of the set's
+// root in hierarchy order, as its control points joined by straight lines sampled a unit
+// apart (no arc-length table is read or built); the keep-outs are the world bounds of every
+// mesh renderer below that root, active or not, and a corridor `cameraCorridor` units long
+// behind the path's first point, where the camera looks from. Props are copies of the set's
 // templates standing on the water's surface (`water`'s height), under this object; they are
 // made once and never move. The layout's seed is the saved level mixed with `seed`, so
 // a level shows the same scenery on every run, and no draw comes from the game's Random.
