@@ -27,6 +27,7 @@
 #include "engine/scene/Sequence.h"
 #include "game/core/GameEnums.h"
 #include "game/core/SDictionary.h"
+#include "game/level/WaterController.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,7 +35,6 @@
 namespace game {
 
 class LevelConfig;
-class WaterController;
 
 class EnvironmentScenery : public engine::Component {
 public:
