@@ -4,15 +4,14 @@
 // simulation meets; bad sets are refused with the field at fault.
 #include "game/level/EnvironmentScenery.h"
 
-#include "app/LevelRun.h"
+#include "RealLevel.h"
+
 #include "engine/EngineTypes.h"
 #include "engine/content/ContentLibrary.h"
-#include "engine/headless/HeadlessRunner.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/spline/Spline.h"
 #include "game/GameTypes.h"
 #include "game/core/LevelConfig.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/level/SceneryLayout.h"
 #include "game/level/WaterController.h"
 #include "support/TempDir.h"
@@ -124,22 +123,7 @@ TEST(SceneryLayout, TheSameSeedGivesTheSameLayoutAndLimitsHold) {
 
 namespace {
 
-struct LevelRun {
-    testsupport::TempDir data;
-    std::unique_ptr<engine::HeadlessRunner> runner;
-    explicit LevelRun(int savedLevel) {
-        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
-        runner = std::make_unique<engine::HeadlessRunner>(
-            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data.path()));
-        EXPECT_TRUE(runner->Load());
-        runner->Frames(3);  // the level is generated, set up, and the scenery laid out
-    }
-    ~LevelRun() {
-        runner.reset();
-        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
-    }
-    engine::World& world() { return runner->world(); }
-};
+using LevelRun = testsupport::RealLevel;
 
 std::vector<engine::Vec3> PositionsOf(const game::EnvironmentScenery& scenery) {
     std::vector<engine::Vec3> out;
