@@ -13,7 +13,9 @@
 // `maxProps`.
 // Deterministic: the draws come from a small generator of our own seeded with `seed` (not the
 // game's Random, whose sequence the simulation owns), so a level gets the same scenery on
-// every run and machine; nothing here depends on float results beyond + - * / and sqrt.
+// every run. The draws are integers and exact on every CPU; the geometry is float, so where
+// a compiler fuses multiply-adds (aarch64) a prop may sit a hair apart, or rarely be given up
+// at the edge of a blocked cell: scenery only, the simulation never reads it.
 //
 // Not here: the props themselves (templates, EnvironmentScenery), heights (every prop stands
 // on the water plane).
