@@ -364,7 +364,7 @@ std::string HelpText(std::string_view command) {
                "  --all           every level of the list\n"
                "  --content DIR   content directory (default: content/ of the source tree)\n"
                "  --json          one JSON object per level and line instead of the summary\n"
-               "  --jobs N        tries played at once (default: the cores, at most 4)\n"
+               "  --jobs N        tries played at once (default: the cores, at least 4, at most 8)\n"
                "\n"
                "Exit codes: 0 every level won, each stop on a base with a window of at least\n"
                "design.json's minimumBaseWindow; 1 otherwise (each problem named by level and\n"

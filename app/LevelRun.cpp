@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::size_t kMaxScriptBytes = 1u << 20;
 
-void PrintLine(std::FILE* to, const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), to);
-    std::fputc('\n', to);
-}
-
 // A message that names what the user gave (a path): control bytes escaped, kept to a line.
 void PrintProblem(const std::string& line) { PrintLine(stderr, engine::EchoText(line, 1000)); }
 
@@ -126,6 +121,11 @@ std::optional<LevelRun> StartLevelRun(const Options& options,
         return std::nullopt;
     }
     return run;
+}
+
+void PrintLine(std::FILE* to, const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), to);
+    std::fputc('\n', to);
 }
 
 }  // namespace app

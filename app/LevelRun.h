@@ -16,10 +16,12 @@
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace app {
@@ -49,5 +51,9 @@ struct LevelRun {
 // The loaded run, or nullopt once the problem is printed (the command then exits with 2).
 std::optional<LevelRun> StartLevelRun(const Options& options,
                                       const std::function<void(engine::HeadlessRunner&)>& beforeLoad = {});
+
+// Writes `line` and a newline to `to` as they are (no formatting), as the commands print
+// trace, state and problem lines.
+void PrintLine(std::FILE* to, const std::string& line);
 
 }  // namespace app

@@ -25,6 +25,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 
 namespace app {
 
@@ -86,21 +87,37 @@ game::PlayerController* Player(engine::HeadlessRunner& run) { return run.world()
 
 double Progress(const game::PlayerController& p) { return p.currentSplineIndex + p.percentage; }
 
-// In a child: plays the hold and runs until the throw is resolved.
-Try PlayTry(engine::HeadlessRunner& run, int hold) {
+// What the holder saw of the events while holding (it clears the trace every frame, so that
+// a try does not scan the whole hold's events every frame it runs).
+struct Held {
+    float bar = 0.0f;  // the last bar value raised
+    bool failed = false, completed = false;
+
+    void Read(engine::HeadlessRunner& run) {
+        if (auto bars = run.Events("OnThrowBarUpdate"); !bars.empty()) bar = bars.back().args[0].get<float>();
+        failed = failed || Raised(run, "OnLevelFailed");
+        completed = completed || Raised(run, "OnLevelCompleted");
+    }
+};
+
+// In a try's child, forked from the holder after `hold` held frames: lets go as Hold() would
+// (the release, then the frame that sees it) and runs until the throw is resolved.
+Try PlayTry(engine::HeadlessRunner& run, int hold, Held held) {
     Try t;
     t.hold = hold;
     run.ClearTrace();
-    run.Hold((hold - 0.5) * double(run.dt()));
-    if (auto bars = run.Events("OnThrowBarUpdate"); !bars.empty()) t.bar = bars.back().args[0].get<float>();
+    run.pointer().Release();
+    run.Frame();
+    held.Read(run);
+    t.bar = held.bar;
     game::PlayerController* p = Player(run);
     const double end = run.time() + kTryLimitSeconds;
     while (p && run.time() < end) {
-        if (Raised(run, "OnLevelFailed")) {
+        if (held.failed || Raised(run, "OnLevelFailed")) {
             t.outcome = 'F';
             break;
         }
-        if (p->isMinigame || Raised(run, "OnLevelCompleted")) {
+        if (p->isMinigame || held.completed || Raised(run, "OnLevelCompleted")) {
             t.outcome = 'M';
             break;
         }
@@ -118,10 +135,57 @@ Try PlayTry(engine::HeadlessRunner& run, int hold) {
     return t;
 }
 
-// Every hold from 1 to `count` frames, each in a child forked from the current state; at
-// most `jobs` children at a time. The results come back in hold order.
-std::vector<Try> RunTries(engine::HeadlessRunner& run, int count, int jobs) {
+void WriteAll(int fd, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n <= 0) return;  // the reader is gone: nothing to do in a child
+        bytes += n;
+        size -= std::size_t(n);
+    }
+}
+
+bool ReadAll(int fd, void* data, std::size_t size) {
+    char* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, bytes, size);
+        if (n <= 0) return false;
+        bytes += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// Forks; the child runs `body` with the write end of a pipe, its output silenced, and exits
+// without destructors (the parent owns the world). Returns the child and the read end.
+template <class Body>
+std::pair<pid_t, int> ForkWithPipe(Body body) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
+    if (pid == 0) {
+        close(fds[0]);
+        const int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        body(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    return {pid, fds[0]};
+}
+
+// In the holder: presses, and after each held frame k = 1 .. count forks the try of hold k
+// (at most `jobs` at a time), so the held frames are played once for all the tries rather
+// than once per try. Returns the tries in hold order; a try whose child died reads as
+// unresolved.
+std::vector<Try> HoldAndFork(engine::HeadlessRunner& run, int count, int jobs) {
     std::vector<Try> tries(count);
+    for (int i = 0; i < count; ++i) tries[i].hold = i + 1;
     std::map<pid_t, std::pair<int, int>> running;  // pid -> (hold index, read end)
     auto reap = [&] {
         int status = 0;
@@ -130,34 +194,42 @@ std::vector<Try> RunTries(engine::HeadlessRunner& run, int count, int jobs) {
         if (it == running.end()) return;
         auto [index, fd] = it->second;
         Try t;
-        if (read(fd, &t, sizeof t) == ssize_t(sizeof t)) tries[index] = t;
-        else tries[index].hold = index + 1;  // the child died: reads as unresolved
+        if (ReadAll(fd, &t, sizeof t)) tries[index] = t;
         close(fd);
         running.erase(it);
     };
-    std::fflush(nullptr);
+    Held held;
+    run.pointer().Press();
     for (int i = 0; i < count; ++i) {
+        run.ClearTrace();
+        run.Frame();
+        held.Read(run);
         while (int(running.size()) >= jobs) reap();
-        int fds[2];
-        if (pipe(fds) != 0) throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
-        const pid_t pid = fork();
-        if (pid < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
-        if (pid == 0) {
-            close(fds[0]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) {
-                dup2(devnull, 1);
-                dup2(devnull, 2);
-            }
-            const Try t = PlayTry(run, i + 1);
-            ssize_t written = write(fds[1], &t, sizeof t);
-            (void)written;
-            _exit(0);  // no destructors: the parent owns the world
-        }
-        close(fds[1]);
-        running[pid] = {i, fds[0]};
+        const int hold = i + 1;
+        auto [pid, fd] = ForkWithPipe([&](int out) {
+            const Try t = PlayTry(run, hold, held);
+            WriteAll(out, &t, sizeof t);
+        });
+        running[pid] = {i, fd};
     }
     while (!running.empty()) reap();
+    return tries;
+}
+
+// Every hold from 1 to `count` frames, all from the current state, which stays as it is: a
+// holder process forked from it plays the held frames and forks each try (HoldAndFork), then
+// sends the results back whole.
+std::vector<Try> RunTries(engine::HeadlessRunner& run, int count, int jobs) {
+    auto [holder, fd] = ForkWithPipe([&](int out) {
+        const std::vector<Try> tries = HoldAndFork(run, count, jobs);
+        WriteAll(out, tries.data(), tries.size() * sizeof(Try));
+    });
+    std::vector<Try> tries(count);
+    const bool complete = ReadAll(fd, tries.data(), tries.size() * sizeof(Try));
+    close(fd);
+    int status = 0;
+    waitpid(holder, &status, 0);
+    if (!complete) throw std::runtime_error("the solver's holder process stopped early (status " + std::to_string(status) + ")");
     return tries;
 }
 
@@ -271,13 +343,20 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         }
         decision.windows = WindowsOf(tries, fillFrames);
 
-        // The best kind of outcome, then the best level, then the widest run of them.
+        // The best kind of outcome, then the best level, then the widest run of them. A stop
+        // on the last base ranks with a throw into the minigame: nothing lies between them, so
+        // the next throw takes him in with the level he stopped with, the base's ring bonus
+        // added, which a throw straight in skips. Of the two, the higher level wins (the
+        // minigame's cubes fall to his level); on equal levels the throw straight in.
+        const bool lastSegment = report.segments > 0 && decision.segment == report.segments - 1;
         auto score = [&](const Try& t) {
-            const int rank = Rank(t.outcome) == 1 && t.progress <= before + 1e-4 ? 0 : Rank(t.outcome);
-            return std::pair{rank, t.level};
+            int rank = Rank(t.outcome);
+            if (rank == 1 && t.progress <= before + 1e-4) rank = 0;
+            if (t.outcome == 'B' && lastSegment) rank = Rank('M');
+            return std::tuple{rank, t.level, t.outcome == 'M'};
         };
         auto best = std::max_element(tries.begin(), tries.end(), [&](const Try& a, const Try& b) { return score(a) < score(b); });
-        if (best == tries.end() || score(*best).first == 0) {
+        if (best == tries.end() || std::get<0>(score(*best)) == 0) {
             decision.outcome = "none";
             report.decisions.push_back(decision);
             report.problem = "segment " + std::to_string(decision.segment) +
@@ -295,11 +374,22 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
                 return score(a) == score(b) && a.outcome == b.outcome && (a.hold <= fillFrames) == (b.hold <= fillFrames);
             };
             // Widest in bar values (the tutorial's bar rests, so a count of holds would mislead);
-            // the earlier, rising one on a tie.
+            // the earlier, rising one on a tie. The best line is one a player can throw: the
+            // best outcome among the runs at least `minimumWindow` wide, and only when none is
+            // that wide the best of all (which the window check then reports).
             auto width = [&](const Run& r) { return std::fabs(tries[r.last].bar - tries[r.first].bar); };
-            std::optional<Run> widest;
-            for (const Run& r : RunsOf(tries, same))
+            auto better = [&](const Run& r, const std::optional<Run>& than) {
+                if (!than) return true;
+                if (score(tries[r.first]) != score(tries[than->first])) return score(tries[r.first]) > score(tries[than->first]);
+                return width(r) > width(*than) + 1e-6f;
+            };
+            std::optional<Run> widest, playable;
+            for (const Run& r : RunsOf(tries, same)) {
+                if (Rank(tries[r.first].outcome) < Rank('B')) continue;
                 if (score(tries[r.first]) == score(*best) && (!widest || width(r) > width(*widest) + 1e-6f)) widest = r;
+                if (width(r) + 1e-6f >= settings.minimumWindow && better(r, playable)) playable = r;
+            }
+            if (playable) widest = playable;
             chosen = (widest->first + widest->last) / 2;
             decision.chosenWindow = width(*widest);
         }

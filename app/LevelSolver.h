@@ -5,14 +5,19 @@
 // seed 1, dt 1/60, a fresh data directory, saved level N). At each point where the player may
 // throw (a "decision"), the solver tries every hold of k = 1 .. 2·fill frames: the bar rises
 // to full and comes down again in that time, so every value it can show, going up and coming
-// down, is released once. Each try runs in a child process forked from the decision's state
-// (fork copies the whole world; the child plays `hold`, runs until the throw is resolved and
-// writes one small record into a pipe), so a try costs only its own frames and the tries of
-// one decision run side by side. The parent then plays the chosen hold itself as a step of the
-// winning script, waits as the script waits, and goes on to the next decision.
-// Choice: a throw into the final minigame, else a stop on the base, else a short stop that gets
-// further along the segment; among equals the higher player level, then the widest run of
-// equal outcomes (its middle frame), so the script keeps the most room on both sides.
+// down, is released once. The tries run in child processes (fork copies the whole world): a
+// holder forked from the decision's state presses, plays the held frames one by one and after
+// the k-th forks the try of hold k, which lets go, runs until the throw is resolved and writes
+// one small record into a pipe; the holder sends the records back whole. So the held frames
+// are played once per decision, a try costs only its own throw, and the tries run side by
+// side. The parent then plays the chosen hold itself as a step of the winning script, waits
+// as the script waits, and goes on to the next decision.
+// Choice: a throw into the final minigame or a stop on the last base (the minigame is then
+// one throw away, and the stop adds that base's ring bonus), else a stop on a base, else a
+// short stop that gets further along the segment; among equals the higher player level (the
+// level he carries into the minigame decides its cubes), then the throw straight in, then the
+// widest run of equal outcomes (its middle frame), so the script keeps the most room on both
+// sides. Only runs at least `minimumWindow` of the bar wide count, unless there are none.
 // Windows: runs of consecutive holds that stop on the base, as bar values and directions.
 // Deterministic: the same content gives the same report (the children only report back).
 // Desktop only (POSIX fork); the game itself never solves.
@@ -32,6 +37,7 @@ struct SolveSettings {
     std::filesystem::path contentDir;
     int jobs = 2;            // tries run at once
     int maxDecisions = 40;   // throws per level before the solver gives up
+    float minimumWindow = 0.06f;  // the narrowest run of the bar the best line may rely on
 };
 
 // A run of consecutive holds that end on the base.

@@ -6,13 +6,6 @@
 
 namespace app {
 
-namespace {
-void PrintLine(std::FILE* to, const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), to);
-    std::fputc('\n', to);
-}
-}  // namespace
-
 int RunSim(const Options& options) {
     std::optional<LevelRun> run = StartLevelRun(options);
     if (!run) return 2;

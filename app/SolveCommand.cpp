@@ -98,7 +98,10 @@ int RunSolve(const Options& options) {
     engine::Log::SetThreshold(engine::LogLevel::Warn);  // each level's start-up chatter
     SolveSettings settings;
     settings.contentDir = options.contentDir;
-    settings.jobs = options.jobs > 0 ? options.jobs : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    settings.minimumWindow = float(limit);
+    // More tries than cores: the holder plays a frame between two forks, and a spare try keeps
+    // a core busy meanwhile (on two cores four at once solve the world faster than two).
+    settings.jobs = options.jobs > 0 ? options.jobs : int(std::clamp(std::thread::hardware_concurrency(), 4u, 8u));
 
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::string> failures;

@@ -90,6 +90,9 @@ foreach(g ${_groups})
     continue()
   endif()
   add_executable(test_${g} ${_files_${g}})
+  # One translation unit per test file, even in unity builds: test files keep local fixtures
+  # of the same names (Rig, kDt), and a merged test file would hide a missing include.
+  set_target_properties(test_${g} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(test_${g} PRIVATE ${_libs} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(test_${g} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(test_${g} PRIVATE

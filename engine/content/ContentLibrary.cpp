@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kMaxNesting = 16;
 constexpr std::size_t kMaxNameLength = 240;
 
-std::string Quoted(std::string_view s) {
+std::string QuotedName(std::string_view s) {
     std::string q(s.substr(0, kMaxNameLength));
     return "\"" + q + (s.size() > kMaxNameLength ? "...\"" : "\"");
 }
@@ -66,13 +66,13 @@ struct ContentLibrary::Impl final : ContentLoader::Host {
     // The file of `name`, or an empty path and `problem`.
     fs::path FileOf(std::string_view name, std::string_view kind, std::string& problem) const {
         if (std::string why = BadContentName(name); !why.empty()) {
-            problem = "invalid " + std::string(kind) + " name " + Quoted(name) + ": " + why;
+            problem = "invalid " + std::string(kind) + " name " + QuotedName(name) + ": " + why;
             return {};
         }
         fs::path file = owner.dir_ / (std::string(name) + ".json");
         std::error_code ec;
         if (!fs::exists(file, ec)) {
-            problem = std::string(kind) + " " + Quoted(name) + " not found (no file " + std::string(name) + ".json)";
+            problem = std::string(kind) + " " + QuotedName(name) + " not found (no file " + std::string(name) + ".json)";
             return {};
         }
         // A link may still lead outside the directory.
@@ -80,12 +80,12 @@ struct ContentLibrary::Impl final : ContentLoader::Host {
         std::error_code ec2;
         fs::path real = fs::weakly_canonical(file, ec2);
         if (ec || ec2) {
-            problem = std::string(kind) + " " + Quoted(name) + ": cannot resolve the file's path";
+            problem = std::string(kind) + " " + QuotedName(name) + ": cannot resolve the file's path";
             return {};
         }
         fs::path rel = real.lexically_relative(base);
         if (rel.empty() || *rel.begin() == "..") {
-            problem = std::string(kind) + " " + Quoted(name) + ": the file lies outside the content directory";
+            problem = std::string(kind) + " " + QuotedName(name) + ": the file lies outside the content directory";
             return {};
         }
         return file;
@@ -101,7 +101,7 @@ struct ContentLibrary::Impl final : ContentLoader::Host {
 
     const Object* LoadTemplate(std::string_view name, std::string_view kind, std::string& problem) override {
         const std::string key(name);
-        const std::string what = std::string(kind) + " " + Quoted(name);
+        const std::string what = std::string(kind) + " " + QuotedName(name);
         if (auto it = loaded.find(key); it != loaded.end()) {
             if (Object* o = it->second.Get()) return o;
             loaded.erase(it);

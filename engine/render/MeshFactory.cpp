@@ -126,6 +126,27 @@ MeshPtr MeshFactory::Cylinder(float radius, float height, int segments) {
     return b.Finish();
 }
 
+MeshPtr MeshFactory::Cone(float radius, float height, int segments) {
+    segments = std::max(segments, 3);
+    MeshBuilder b("cone");
+    const float hh = height * 0.5f;
+    // The side's normal leans up by the slope; the apex is a point (radius exactly 0), one
+    // vertex per column so each keeps its column's normal.
+    const float len = std::sqrt(height * height + radius * radius);
+    const float out = len > 0.0f ? height / len : 1.0f, up = len > 0.0f ? radius / len : 0.0f;
+    Revolve(b, 1, segments, [&](int i) { return i == 0 ? hh : -hh; }, [&](int i) { return i == 0 ? 0.0f : radius; },
+            [&](int, const Vec3& dir) { return dir * out + Vec3(0, up, 0); });
+    const Vec3 down(0, -1, 0);
+    uint32_t centre = b.Vertex(Vec3(0, -hh, 0), down, Vec2(0.5f, 0.5f));
+    std::vector<uint32_t> rim;
+    for (int j = 0; j <= segments; ++j) {
+        Vec3 dir = RingDirection(j, segments);
+        rim.push_back(b.Vertex(dir * radius + Vec3(0, -hh, 0), down, Vec2(dir.x * 0.5f + 0.5f, dir.z * 0.5f + 0.5f)));
+    }
+    for (int j = 0; j < segments; ++j) b.Triangle(centre, rim[j], rim[j + 1], down);
+    return b.Finish();
+}
+
 MeshPtr MeshFactory::Sphere(float radius, int rings, int segments) {
     rings = std::max(rings, 2);
     segments = std::max(segments, 3);
@@ -251,6 +272,7 @@ MeshPtr MeshFactory::Builtin(std::string_view name) {
     // Characters are built of dozens of small spheres and capsules: 16 segments are as round
     // as 24 to the eye at the sizes they are seen, for under half the triangles; below 6
     // pixels in radius, 8 segments stray from the circle by under half a pixel.
+    else if (name == "cone") m = Cone(0.5f, 1.0f, 16);
     else if (name == "sphere") m = WithCoarser(Sphere(0.5f, 8, 16), Sphere(0.5f, 4, 8), 0.5f, 6.0f);
     else if (name == "capsule") m = WithCoarser(Capsule(0.5f, 2.0f, 4, 16), Capsule(0.5f, 2.0f, 2, 8), 0.5f, 6.0f);
     else if (name == "plane") m = Plane(10.0f, 10);

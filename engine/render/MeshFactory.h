@@ -1,4 +1,4 @@
-// Mesh generators: boxes, cylinders, spheres, capsules, planes and deck strips.
+// Mesh generators: boxes, cylinders, cones, spheres, capsules, planes and deck strips.
 //
 // Model: every generator returns a new immutable mesh centred on the origin of its local
 // space (the deck strip follows its centre line instead). Builtin(name) returns one shared
@@ -20,6 +20,8 @@ public:
     static MeshPtr Box(const Vec3& size = Vec3(1.0f));
     // Axis along y, from -height/2 to +height/2.
     static MeshPtr Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 24);
+    // Axis along y: the apex at +height/2, the base (closed) at -height/2.
+    static MeshPtr Cone(float radius = 0.5f, float height = 1.0f, int segments = 16);
     static MeshPtr Sphere(float radius = 0.5f, int rings = 12, int segments = 24);
     // Axis along y; total height includes the two hemispheres.
     static MeshPtr Capsule(float radius = 0.5f, float height = 2.0f, int rings = 8, int segments = 24);
@@ -34,7 +36,8 @@ public:
     static int DeckSections(float length, float samplesPerUnit);
     static MeshPtr DeckStrip(const std::function<void(float d, Vec3& pos, Quat& rot)>& sample, float length,
                              float width, float thickness, float samplesPerUnit);
-    // "cube", "cylinder" (24 segments), "sphere" (8 rings, 16 segments), "capsule" (4 rings
+    // "cube", "cylinder" (24 segments), "cone" (16 segments, 1 unit across and
+    // high), "sphere" (8 rings, 16 segments), "capsule" (4 rings
     // per end, 16 segments), "plane" (10 x 10 cells), "quad"; null for unknown names. The
     // sphere and the capsule carry a coarser stand-in (8 segments) for when they are small on
     // screen (Mesh::coarser).

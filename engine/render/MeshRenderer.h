@@ -6,8 +6,8 @@
 // colour for this renderer only without creating an instance (a property block), so objects
 // that differ only in such overrides can still be drawn together. The main colour drawn is
 // the block's "_BaseColor" if set, else the material's main colour.
-// Authored fields: "mesh" (a built-in mesh name: cube, cylinder, sphere, capsule, plane,
-// quad), "color", "shader" (lit, unlit, water; any other name is a load error), "smoothness",
+// Authored fields: "mesh" (a built-in mesh name: cube, cylinder, cone, sphere, capsule,
+// plane, quad), "color", "shader" (lit, unlit, water; any other name is a load error), "smoothness",
 // "visible".
 // The built-in mesh is looked up again whenever `mesh` is empty, so copies of a template
 // (which copy the authored name, not the pointer) draw too.

@@ -12,16 +12,16 @@ namespace game {
 namespace {
 // A plain pointer, cleared when the instance is destroyed: a handle kept across worlds could
 // name a slot of a later world that happens to reuse the address.
-GameDesign*& LiveInstance() {
+GameDesign*& LiveGameDesign() {
     static GameDesign* instance = nullptr;
     return instance;
 }
 }  // namespace
 
-GameDesign* GameDesign::Instance() { return LiveInstance(); }
+GameDesign* GameDesign::Instance() { return LiveGameDesign(); }
 
 void GameDesign::OnCreate() {
-    GameDesign*& instance = LiveInstance();
+    GameDesign*& instance = LiveGameDesign();
     if (!instance) {
         if (IsRootObject(*this)) KeepForWholeRun(*this);
         else keepAtFirstFrame_ = true;
@@ -41,7 +41,7 @@ void GameDesign::OnStart() {
 }
 
 void GameDesign::OnDestroy() {
-    if (LiveInstance() == this) LiveInstance() = nullptr;
+    if (LiveGameDesign() == this) LiveGameDesign() = nullptr;
 }
 
 const GameDesignAsset& GameDesign::asset() const {

@@ -19,7 +19,7 @@ namespace game {
 namespace {
 // A plain pointer, cleared when the instance is destroyed: a handle kept across worlds could
 // name a slot of a later world that happens to reuse the address.
-SaveLoadManager*& LiveInstance() {
+SaveLoadManager*& LiveSaveLoadManager() {
     static SaveLoadManager* instance = nullptr;
     return instance;
 }
@@ -32,7 +32,7 @@ std::optional<int>& SavedLevelOverride() {
 std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 }  // namespace
 
-SaveLoadManager* SaveLoadManager::Instance() { return LiveInstance(); }
+SaveLoadManager* SaveLoadManager::Instance() { return LiveSaveLoadManager(); }
 
 void SaveLoadManager::SetSavedLevelOverride(std::optional<int> level) { SavedLevelOverride() = level; }
 
@@ -41,7 +41,7 @@ std::optional<int> SaveLoadManager::savedLevelOverride() { return SavedLevelOver
 std::filesystem::path SaveLoadManager::SavePath() { return engine::DataDirectory::PathOf(kFileName); }
 
 void SaveLoadManager::OnCreate() {
-    SaveLoadManager*& instance = LiveInstance();
+    SaveLoadManager*& instance = LiveSaveLoadManager();
     if (!instance) {
         if (IsRootObject(*this)) KeepForWholeRun(*this);
         else keepAtFirstFrame_ = true;
@@ -63,7 +63,7 @@ void SaveLoadManager::OnStart() {
 void SaveLoadManager::OnDestroy() {
     if (!isInstance_) return;
     SaveGame();
-    LiveInstance() = nullptr;
+    LiveSaveLoadManager() = nullptr;
 }
 
 void SaveLoadManager::OnApplicationPause(bool paused) {

@@ -10,6 +10,7 @@
 #include "game/level/CircularMultiplierZone.h"
 #include "game/level/CubeMultiplier.h"
 #include "game/level/EnemyController.h"
+#include "game/level/EnvironmentScenery.h"
 #include "game/level/EnvironmentStyle.h"
 #include "game/level/FinalMinigame.h"
 #include "game/level/GateController.h"
@@ -134,6 +135,7 @@ void RegisterLevelTypes(engine::TypeRegistry& registry) {
     registry.Register<Rotater>("Rotater");
     registry.Register<Saw>("Saw");
     RunnerState::SetSection("obstacles", ObstaclesSection);
+    registry.Register<EnvironmentScenery>("EnvironmentScenery");
 }
 
 }  // namespace game

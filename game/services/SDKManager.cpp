@@ -19,7 +19,7 @@ namespace game {
 
 namespace {
 // A plain pointer, cleared when the instance is destroyed (as SaveLoadManager's).
-SDKManager*& LiveInstance() {
+SDKManager*& LiveSDKManager() {
     static SDKManager* instance = nullptr;
     return instance;
 }
@@ -30,7 +30,7 @@ SDKManager::ServiceFactory& Factory() {
 }
 }  // namespace
 
-SDKManager* SDKManager::Instance() { return LiveInstance(); }
+SDKManager* SDKManager::Instance() { return LiveSDKManager(); }
 
 void SDKManager::SetServiceFactoryForTesting(ServiceFactory factory) { Factory() = std::move(factory); }
 
@@ -44,7 +44,7 @@ SDKManager::Services SDKManager::MakeDefaultServices(const SDKManager& manager) 
 }
 
 void SDKManager::OnCreate() {
-    SDKManager*& instance = LiveInstance();
+    SDKManager*& instance = LiveSDKManager();
     if (instance && instance != this) {
         world().Destroy(object());
         return;
@@ -75,7 +75,7 @@ void SDKManager::OnDestroy() {
     if (!isInstance_) return;
     // The subscriptions end with the component (Listen); the services stop here.
     services_ = Services{};
-    LiveInstance() = nullptr;
+    LiveSDKManager() = nullptr;
 }
 
 void SDKManager::OnApplicationPause(bool paused) {

@@ -8,22 +8,22 @@
 namespace game {
 
 namespace {
-engine::Handle<PathManager>& LiveInstance() {
+engine::Handle<PathManager>& LivePathManager() {
     static engine::Handle<PathManager> instance;
     return instance;
 }
 }  // namespace
 
-PathManager* PathManager::Instance() { return LiveInstance().Get(); }
+PathManager* PathManager::Instance() { return LivePathManager().Get(); }
 
 void PathManager::OnCreate() {
-    LiveInstance() = this;
+    LivePathManager() = this;
     pathList.clear();
     connections.Clear();
 }
 
 void PathManager::OnDestroy() {
-    if (LiveInstance() == this) LiveInstance() = nullptr;
+    if (LivePathManager() == this) LivePathManager() = nullptr;
 }
 
 void PathManager::AddPathPiece(PathPiece& piece) {

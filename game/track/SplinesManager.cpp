@@ -5,22 +5,22 @@
 namespace game {
 
 namespace {
-engine::Handle<SplinesManager>& LiveInstance() {
+engine::Handle<SplinesManager>& LiveSplinesManager() {
     static engine::Handle<SplinesManager> instance;
     return instance;
 }
 }  // namespace
 
-SplinesManager* SplinesManager::Instance() { return LiveInstance().Get(); }
+SplinesManager* SplinesManager::Instance() { return LiveSplinesManager().Get(); }
 
 void SplinesManager::OnCreate() {
-    LiveInstance() = this;
+    LiveSplinesManager() = this;
     pathSegments.clear();
     for (PathSegment* s : GetComponentsInChildren<PathSegment>()) pathSegments.emplace_back(s);
 }
 
 void SplinesManager::OnDestroy() {
-    if (LiveInstance() == this) LiveInstance() = nullptr;
+    if (LiveSplinesManager() == this) LiveSplinesManager() = nullptr;
 }
 
 PathSegment* SplinesManager::segment(int index) const {

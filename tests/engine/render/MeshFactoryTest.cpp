@@ -101,6 +101,8 @@ TEST(MeshFactoryTest, ClosedShapesAreWatertightWoundOutwardAndSized) {
         {"sphere", MeshFactory::Sphere(0.5f, 24, 48), sphereV, 0.02, Vec3(-0.5f), Vec3(0.5f)},
         {"capsule", MeshFactory::Capsule(0.5f, 3.0f, 12, 48), sphereV + math::kPi * 0.25 * 2.0, 0.02,
          Vec3(-0.5f, -1.5f, -0.5f), Vec3(0.5f, 1.5f, 0.5f)},
+        // A pyramid of 24 sides: a third of its prism.
+        {"cone", MeshFactory::Cone(0.5f, 2.0f, 24), PrismVolume(0.5, 2.0, 24) / 3.0, 1e-5, Vec3(-0.5f, -1, -0.5f), Vec3(0.5f, 1, 0.5f)},
         // A capsule shorter than its diameter is a sphere.
         {"capsule, short", MeshFactory::Capsule(0.5f, 0.4f, 12, 48), sphereV, 0.02, Vec3(-0.5f), Vec3(0.5f)},
     };
@@ -186,7 +188,7 @@ TEST(MeshFactoryTest, DeckWithoutSamplingStillHasBothEnds) {
 }
 
 TEST(MeshFactoryTest, BuiltinMeshesAreSharedPerName) {
-    const char* names[] = {"cube", "cylinder", "sphere", "capsule", "plane", "quad"};
+    const char* names[] = {"cube", "cylinder", "cone", "sphere", "capsule", "plane", "quad"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         MeshPtr a = MeshFactory::Builtin(name);
@@ -203,7 +205,7 @@ TEST(MeshFactoryTest, BuiltinMeshesAreSharedPerName) {
 TEST(MeshFactoryTest, BuiltinSizesMatchTheirNames) {
     struct Case { const char* name; Vec3 size; };
     const Case cases[] = {
-        {"cube", Vec3(1)}, {"cylinder", Vec3(1, 2, 1)}, {"sphere", Vec3(1)},
+        {"cube", Vec3(1)}, {"cylinder", Vec3(1, 2, 1)}, {"cone", Vec3(1)}, {"sphere", Vec3(1)},
         {"capsule", Vec3(1, 2, 1)}, {"plane", Vec3(10, 0, 10)}, {"quad", Vec3(1, 1, 0)},
     };
     for (const Case& c : cases) {

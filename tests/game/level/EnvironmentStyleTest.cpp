@@ -2,14 +2,12 @@
 // follow the environment of the saved level, the way the water does.
 #include "game/level/EnvironmentStyle.h"
 
-#include "app/LevelRun.h"
-#include "engine/headless/HeadlessRunner.h"
+#include "RealLevel.h"
+
 #include "engine/render/Atmosphere.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/track/PathDeck.h"
 #include "game/track/PathSegment.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +17,8 @@
 
 namespace {
 
-struct LevelRun {
-    testsupport::TempDir data;
-    std::unique_ptr<engine::HeadlessRunner> runner;
-    explicit LevelRun(int savedLevel) {
-        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
-        runner = std::make_unique<engine::HeadlessRunner>(
-            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data.path()));
-        EXPECT_TRUE(runner->Load());
-        runner->Frames(3);  // the level is generated and its decks broken up
-    }
-    ~LevelRun() {
-        runner.reset();
-        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
-    }
-    engine::World& world() { return runner->world(); }
+struct LevelRun : testsupport::RealLevel {
+    using RealLevel::RealLevel;
     // The colours the path's pieces are drawn in, fragments included.
     std::set<std::string> DeckColors() {
         std::set<std::string> out;

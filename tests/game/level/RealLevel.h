@@ -1,0 +1,34 @@
+// The real level scene of the shipped content, loaded headless with a saved level and run
+// three frames: the level is generated, set up, its decks broken up and its scenery placed.
+#pragma once
+
+#include "app/LevelRun.h"
+#include "engine/headless/HeadlessRunner.h"
+#include "game/core/SaveLoadManager.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace testsupport {
+
+struct RealLevel {
+    TempDir data;
+    std::unique_ptr<engine::HeadlessRunner> runner;
+    explicit RealLevel(int savedLevel) {
+        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
+        runner = std::make_unique<engine::HeadlessRunner>(
+            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data.path()));
+        EXPECT_TRUE(runner->Load());
+        runner->Frames(3);
+    }
+    ~RealLevel() {
+        runner.reset();
+        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
+    }
+    engine::World& world() { return runner->world(); }
+};
+
+}  // namespace testsupport
