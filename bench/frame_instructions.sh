@@ -4,21 +4,22 @@
 # level to its end screen with the solver's winning script (read from <build>/world.json,
 # which scripts/check-world writes; made with `flexfling solve --all --json` when missing),
 # and the hand-made levels also with short throws to a collapse and an overshoot into the
-# water (scripts/lib/level-runs.sh). Per level and run it prints the level's two first frames,
+# water (scripts/lib/level-runs.sh). Per level and run it prints the level's two start frames,
 # the heaviest frame after them and the mean frame.
-# The first frame builds the level: LevelGenerator copies its template and the
-# OnLevelGenerated set-ups spawn the final minigame's characters. No release of the throw bar
-# can have been played yet; it belongs to the load, whose budget is the reload's (5 ms of CPU
-# time, bench/ReloadBench.cpp), and has a limit of its own. Every later frame is held to 2 M
-# instructions: the second too, in which the path segments replace their decks with the
-# baked fragments, which join the physics (it is printed beside the first all the same).
+# The start frames build the level: in the first LevelGenerator copies its template and the
+# OnLevelGenerated set-ups spawn the final minigame's characters, in the second the path
+# segments replace their decks with the baked fragments, which join the physics, and the
+# environment's scenery is placed around the level. No release
+# of the throw bar can have been played yet; they belong to the load, whose budget is the
+# reload's (5 ms of CPU time, bench/ReloadBench.cpp), and have a limit of their own. Every
+# later frame is a play frame, held to 2 M instructions.
 # Instruction counts do not depend on the machine or its load, so the figures compare from run
 # to run and the limits are gates, not timings. A dump costs callgrind some milliseconds, which
 # is most of the time this takes: about 4 minutes of CPU for thirty levels, run in parallel.
 #   bench/frame_instructions.sh [--check] [--limit N] [--first-limit N] [--levels "0 2"]
 #                               [--runs "whole short"] [--jobs N] [BIN]
-# --check exits 1 when a frame is over its limit (2,000,000 instructions, the first frame
-# 16,000,000); the heaviest functions of such a frame are listed. A dump holds one frame
+# --check exits 1 when a frame is over its limit (play frames 2,000,000 instructions, the start
+# frames 16,000,000); the heaviest functions of such a frame are listed. A dump holds one frame
 # and what the runner does before the next (its steps: a few thousand instructions); the
 # start-up before the first frame and the last frame with the exit are left out.
 set -euo pipefail
@@ -154,21 +155,19 @@ for pid in "${pids[@]}"; do wait "$pid" || status=2; done
 [ "$status" -eq 0 ] || exit "$status"
 
 over=0
-printf '%-6s %-6s %7s %22s %26s %10s\n' level run frames 'frames 1, 2' 'heaviest later (frame)' mean
+printf '%-6s %-6s %7s %22s %26s %10s\n' level run frames 'start frames 1, 2' 'heaviest play (frame)' mean
 while read -r level name; do
   out="$tmp/$level-$name"
   read -r frames first second max at mean <"$out/result"
   printf '%-6s %-6s %7d %11d %10d %16d (%7d) %10d\n' "$level" "$name" "$frames" "$first" "$second" "$max" "$at" "$mean"
-  if [ "$first" -gt "$firstLimit" ]; then
-    over=1
-    echo "  the first frame is over $firstLimit instructions; the heaviest of our functions in it (inclusive):"
-    heaviest_functions "$out/kept.2"
-  fi
-  if [ "$second" -gt "$limit" ]; then
-    over=1
-    echo "  frame 2 is over $limit instructions; the heaviest of our functions in it (inclusive):"
-    heaviest_functions "$out/kept.3"
-  fi
+  for f in 1 2; do
+    cost=$first; [ "$f" -eq 1 ] || cost=$second
+    if [ "$cost" -gt "$firstLimit" ]; then
+      over=1
+      echo "  start frame $f is over $firstLimit instructions; the heaviest of our functions in it (inclusive):"
+      heaviest_functions "$out/kept.$((f + 1))"
+    fi
+  done
   if [ "$max" -gt "$limit" ]; then
     over=1
     echo "  frame $at is over $limit instructions; the heaviest of our functions in it (inclusive):"
@@ -176,6 +175,6 @@ while read -r level name; do
   fi
 done <"$tmp/runs"
 if [ "$check" -eq 1 ] && [ "$over" -eq 1 ]; then
-  echo "frame_instructions: a frame is over its limit ($limit instructions, the first frame $firstLimit)" >&2
+  echo "frame_instructions: a frame is over its limit (play frames $limit, the start frames $firstLimit instructions)" >&2
   exit 1
 fi
