@@ -157,6 +157,7 @@ void PlayerController::ThrowPlayerInput() {
 
 void PlayerController::ThrowPlayer(float normalizedForce) {
     throwInputEnabled = false;
+    runToResolve_ = true;
     moveTimer = engine::math::Lerp(playerConfig.minMaxThrowForce.x, playerConfig.minMaxThrowForce.y, normalizedForce);
     moveTimerElapsed = 0.0f;
     isPlayerMoving = true;
@@ -245,6 +246,11 @@ void PlayerController::HandleTerrainChanged(TerrainType terrainType, bool enable
 // ---------------------------------------------------------------- the outcome
 
 void PlayerController::HandleCylinderEnter(engine::Object& cylinder) {
+    // The base he set out from is no target: his hit box, switched back on there after a
+    // knock-back, enters it afresh (switching off reported no exit), and a knock-back can push
+    // him back into it. Taking it for the target would end the next run in the water (he runs
+    // out of it) or count a landing he never made.
+    if (startCylinderTriggered.Get() == &cylinder) return;
     if (startCylinderTriggered) targetCylinderTriggered = cylinder.handle();
     else startCylinderTriggered = cylinder.handle();
 }
@@ -267,6 +273,7 @@ void PlayerController::HandleCylinderExit() {
 
 void PlayerController::CheckCorrectThrow() {
     if (isMinigame) return;
+    runToResolve_ = false;
     if (targetCylinderTriggered) {
         throwResult = ThrowResult::onBase;
         startCylinderTriggered = targetCylinderTriggered;
@@ -464,7 +471,9 @@ void PlayerController::ResetKnockback() {
     if (engine::Spline* spline = currentSpline.Get()) percentage = spline->Project(transform().position());
     SetHitboxActive(true);
     isKnockback = false;
-    CheckCorrectThrow();
+    // A knock-back ends a run where he stands. With none under way there is nothing to
+    // resolve: he waits where it put him, and a reset already waiting for it goes on.
+    if (runToResolve_) CheckCorrectThrow();
 }
 
 void PlayerController::SetSlowMotion(bool on) {

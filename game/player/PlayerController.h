@@ -260,7 +260,14 @@ private:
     void PlayLevelUpParticle();
     engine::Sequence ResetPlayerPos();
     engine::Sequence PlayerHitWaterCo(float waterYPos);
+    // A released throw not yet resolved by CheckCorrectThrow. A knock-back ends such a run
+    // where he stands; one that meets him with no run under way (waiting on a base, holding
+    // the bar, after a short throw, or between a landing and its reset) has no run to end: he waits
+    // where it put him and nothing is resolved, so no segment loses a hit point and no second
+    // reset moves him on.
+    bool runToResolve_ = false;
 };
+
 
 }  // namespace game
 

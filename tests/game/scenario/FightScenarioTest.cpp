@@ -148,6 +148,37 @@ TEST(FightScenario, AHazardKnocksHimBackWithoutLevelLossAndTheRunEndsWhereHeStan
     EXPECT_EQ(p.currentSplineIndex, 0);
 }
 
+TEST(FightScenario, AHitWithNoRunUnderWayEndsNoRun) {
+    // A hazard reaching a base where he waits, or hitting him between a landing and its reset:
+    // he is knocked back, but there is no run to end, so no segment loses a hit point and no
+    // second reset moves him on; the base he set out from is still no target.
+    ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
+    ASSERT_TRUE(run.loaded());
+    run->Frames(2);
+    game::PlayerController& p = run.player();
+
+    const engine::Vec3 waiting = p.transform().position();
+    game::GameEvents::OnHazardGetHit.Raise();
+    EXPECT_TRUE(p.isKnockback);
+    EXPECT_EQ(run->Until("OnPlayerPositionResetted", 1.5), engine::StepResult::TimedOut) << "nothing to reset";
+    EXPECT_FALSE(p.isKnockback);
+    EXPECT_LT(glm::length(p.transform().position() - (waiting - 0.7f * p.transform().forward())), 1e-3f);
+    EXPECT_EQ(run.segment(0).hp, 3);
+    EXPECT_TRUE(p.throwInputEnabled);
+    EXPECT_EQ(p.throwResult, Result::ND);
+
+    run.ThrowAtBarStep(kGoodThrow[0][0]);
+    ASSERT_TRUE(run.RunUntil([&] { return p.throwResult == Result::onBase; }))
+        << int(p.throwResult) << " moving " << p.isPlayerMoving << " input " << p.throwInputEnabled << " idx " << p.currentSplineIndex << " pct " << p.percentage;
+    game::GameEvents::OnHazardGetHit.Raise();
+    ASSERT_EQ(run->Until("OnPlayerPositionResetted", 3.0), engine::StepResult::Done);
+    EXPECT_EQ(p.currentSplineIndex, 1) << "the landing's reset, once";
+    EXPECT_EQ(run->Until("OnPlayerPositionResetted", 1.5), engine::StepResult::TimedOut);
+    EXPECT_EQ(p.currentSplineIndex, 1);
+    EXPECT_EQ(run.segment(0).hp, 2) << "only the landing costs a hit point";
+    EXPECT_TRUE(p.throwInputEnabled);
+}
+
 TEST(FightScenario, PunchesAlternateRightAndLeftAcrossEnemies) {
     // Template 1: one enemy on segment 0, two on segment 1, all weaker than he is by then.
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(1));
