@@ -5,7 +5,8 @@
 //
 // After every reload it checks that the game's handler lists (every GameEvents list) and the
 // world's object and component counts are back to what they were the first time the same
-// level was loaded (levels repeat every 30: three templates, ten levels per environment),
+// level was loaded (the same level number: templates repeat every 30 levels, but the
+// scenery's layout follows the level number, so level 60 need not count what level 30 did),
 // and that the level really advanced or stayed. Memory is sampled every tenth of the run:
 // the heap in use (what a leak grows), the resident set and its peak; the figures are printed, and built with AddressSanitizer the run
 // also ends with its leak check. Exit code 1 on any mismatch.
@@ -32,6 +33,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdio>
@@ -125,7 +127,7 @@ int main(int argc, char** argv) {
             run.ClearTrace();
         };
         settle();
-        std::map<int, Counts> firstSeen;  // by level within its cycle of 30
+        std::map<int, Counts> firstSeen;  // by saved level
         std::mt19937 random(1234);
         const long report = std::max(1L, attempts / 10);
         std::printf("%10s %8s %8s %10s %10s %10s %10s\n", "attempts", "level", "handlers", "objects", "heap_mib", "rss_mib",
@@ -139,11 +141,15 @@ int main(int argc, char** argv) {
                 // Played: a few throws anywhere on the bar (short, onto the base, into the
                 // water), then the failure a lost fight raises.
                 // A throw that lands on the last base walks on to the fight: no more throws.
+                // On a short level the throws can reach the final fight and win it: that
+                // attempt is a completion, and its end screen is already up.
                 for (int t = 0; t < 3; ++t) {
                     run.Throw(float(random() % 61) / 60.0f);
                     if (run.Until("OnPlayerPositionResetted", 15) != engine::StepResult::Done) break;
                 }
-                GameEvents::InvokeLevelFailedEvent();
+                completed = std::any_of(run.trace().begin(), run.trace().end(),
+                                        [](const engine::TraceEvent& e) { return e.event == "OnLevelCompleted"; });
+                if (!completed) GameEvents::InvokeLevelFailedEvent();
             } else if (kind == 1) {
                 GameEvents::InvokeLevelFailedEvent();
             } else {
@@ -158,10 +164,10 @@ int main(int argc, char** argv) {
             if (button && run.Click(button) != engine::StepResult::Done) fail(attempt, run.failure());
             settle();
             completed ? ++completions : ++failures;
-            if (Level() != (completed ? before + 1 : before)) fail(attempt, "the saved level did not follow");
+            if (Level() != (completed ? before + 1 : before))
+                fail(attempt, "the saved level did not follow (" + std::to_string(before) + " before)");
             const Counts now{Handlers(), run.world().objectCount(), run.world().componentCount()};
-            const int key = Level() < 30 ? Level() : 30 + Level() % 30;
-            auto [it, inserted] = firstSeen.emplace(key, now);
+            auto [it, inserted] = firstSeen.emplace(Level(), now);
             if (!inserted && !(it->second == now))
                 fail(attempt, "after the reload " + std::to_string(now.handlers) + " handlers, " +
                                   std::to_string(now.objects) + " objects, " + std::to_string(now.components) +
