@@ -1,7 +1,7 @@
 // Fights and the final minigame of the real level scene, rendered offscreen as `flexfling
 // shot` renders them: an enemy with his level label on the first segment, and the minigame's
 // coloured cubes with the boss on his platform once the walk has begun.
-#include "ShotSupport.h"
+#include "LevelSceneShot.h"
 
 #include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
@@ -23,39 +23,18 @@ namespace {
 
 using namespace engine;
 
-constexpr int kW = 540, kH = 960;
-
 // The first level's script up to the minigame (saved level 0: the tutorial's first throw).
 constexpr const char* kIntoTheMinigame =
     "throw 0.625; until OnPlayerPositionResetted; throw 0.70833; until OnPlayerPositionResetted;"
     "throw 0.60833; until OnPlayerPositionResetted; throw 0.3; until OnFinalMinigameTriggered";
 
-class FightShot : public ::testing::Test {
+class FightShot : public shot::LevelSceneShot {
 protected:
-    void SetUp() override {
-        renderer_ = std::make_unique<shot::Renderer>(kW, kH, content_);
-        if (!renderer_->Ready()) GTEST_SKIP() << "no offscreen GL context: " << renderer_->why();
-        game::SaveLoadManager::SetSavedLevelOverride(0);
-        runner_ = std::make_unique<HeadlessRunner>(app::LevelRunnerSettings(content_, data_.path()));
-        runner_->world().Service<Screen>().SetSize(kW, kH);
-        ASSERT_TRUE(runner_->Load()) << (runner_->errors().empty() ? "" : runner_->errors().front());
-    }
-    void TearDown() override {
-        runner_.reset();
-        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
-    }
-    World& world() { return runner_->world(); }
-    Vec3 OnScreen(const Vec3& p) { return Camera::Main(world())->WorldToScreenPoint(p, Vec2(kW, kH)); }
-    static bool Inside(const Vec3& s) { return s.z > 0 && s.x >= 0 && s.x < kW && s.y >= 0 && s.y < kH; }
+    FightShot() : LevelSceneShot(0) {}
     bool IsWater(const shot::Rgb& c) {
         const WaterSurface* w = world().FindFirst<WaterSurface>();
         return w && (c.DistanceTo(shot::Rgb::From(w->shallowColor)) < 40 || c.DistanceTo(shot::Rgb::From(w->deepColor)) < 40);
     }
-
-    std::filesystem::path content_ = std::filesystem::path(FF_SOURCE_DIR) / "content";
-    testsupport::TempDir data_;
-    std::unique_ptr<shot::Renderer> renderer_;
-    std::unique_ptr<HeadlessRunner> runner_;
 };
 
 TEST_F(FightShot, AnEnemyStandsOnTheFirstSegmentWithHisLevelAboveHim) {

@@ -1,6 +1,6 @@
 // The real level scene, played headless and rendered offscreen as `flexfling shot` renders
 // it: what a player sees at the level start and while he holds the pointer.
-#include "ShotSupport.h"
+#include "LevelSceneShot.h"
 
 #include "app/LevelRun.h"
 #include "engine/render/Camera.h"
@@ -20,8 +20,6 @@
 namespace {
 
 using namespace engine;
-
-constexpr int kW = 540, kH = 960;
 
 // Distance of a colour from the water's ramp (shallow → deep → horizon), channel units.
 int WaterDistance(const shot::Rgb& c, const WaterSurface& w) {
@@ -45,28 +43,9 @@ PixelRect RectOf(const Object& o) {
     return {int(lo.x), int(lo.y), int(lo.x + size.x), int(lo.y + size.y)};
 }
 
-class LevelShot : public ::testing::Test {
+class LevelShot : public shot::LevelSceneShot {
 protected:
-    void SetUp() override {
-        renderer_ = std::make_unique<shot::Renderer>(kW, kH, content_);
-        if (!renderer_->Ready()) GTEST_SKIP() << "no offscreen GL context: " << renderer_->why();
-        game::SaveLoadManager::SetSavedLevelOverride(0);
-        runner_ = std::make_unique<HeadlessRunner>(app::LevelRunnerSettings(content_, data_.path()));
-        runner_->world().Service<Screen>().SetSize(kW, kH);
-        ASSERT_TRUE(runner_->Load()) << (runner_->errors().empty() ? "" : runner_->errors().front());
-    }
-    void TearDown() override {
-        runner_.reset();
-        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
-    }
-    World& world() { return runner_->world(); }
-    Vec3 OnScreen(const Vec3& p) { return Camera::Main(world())->WorldToScreenPoint(p, Vec2(kW, kH)); }
-    static bool Inside(const Vec3& s) { return s.z > 0 && s.x >= 0 && s.x < kW && s.y >= 0 && s.y < kH; }
-
-    std::filesystem::path content_ = std::filesystem::path(FF_SOURCE_DIR) / "content";
-    testsupport::TempDir data_;
-    std::unique_ptr<shot::Renderer> renderer_;
-    std::unique_ptr<HeadlessRunner> runner_;
+    LevelShot() : LevelSceneShot(0) {}
 };
 
 TEST_F(LevelShot, LevelStartShowsWaterPathPlayerAndBar) {

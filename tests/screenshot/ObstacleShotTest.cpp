@@ -1,7 +1,7 @@
 // The third level's obstacles on screen: from the second base the saw and the hammer are in
 // view and drawn, and the mover preview adds the ghosts of their sweeps where the real parts
 // are not.
-#include "ShotSupport.h"
+#include "LevelSceneShot.h"
 #include "support/TempDir.h"
 
 #include "app/LevelRun.h"
@@ -18,36 +18,21 @@ namespace {
 
 using namespace engine;
 
-constexpr int kW = 540, kH = 960;
-
-class ObstacleShot : public ::testing::Test {
+class ObstacleShot : public shot::LevelSceneShot {
 protected:
+    ObstacleShot() : LevelSceneShot(32) {}  // the third template, without the tutorial (the design lists thirty)
     void SetUp() override {
-        renderer_ = std::make_unique<shot::Renderer>(kW, kH, content_);
-        if (!renderer_->Ready()) GTEST_SKIP() << "no offscreen GL context: " << renderer_->why();
-        game::SaveLoadManager::SetSavedLevelOverride(32);  // the third template, without the tutorial (the design lists thirty)
-        runner_ = std::make_unique<HeadlessRunner>(app::LevelRunnerSettings(content_, data_.path()));
-        runner_->world().Service<Screen>().SetSize(kW, kH);
-        ASSERT_TRUE(runner_->Load()) << (runner_->errors().empty() ? "" : runner_->errors().front());
+        LevelSceneShot::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // On the second base, the saw on the segment ahead parked at the side of its track.
         ASSERT_TRUE(runner_->Run("frames 2; throw 0.658; until OnPlayerPositionResetted; throw 0.725; "
                                  "until OnPlayerPositionResetted; wait 0.6"));
     }
-    void TearDown() override {
-        runner_.reset();
-        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
-    }
-    Vec3 OnScreen(const Vec3& p) { return Camera::Main(runner_->world())->WorldToScreenPoint(p, Vec2(kW, kH)); }
     game::Mover* MoverOf(const char* target) {
         for (game::Mover* m : runner_->world().FindAll<game::Mover>())
             if (m->target.Get()->name() == target) return m;
         return nullptr;
     }
-
-    std::filesystem::path content_ = std::filesystem::path(FF_SOURCE_DIR) / "content";
-    testsupport::TempDir data_;
-    std::unique_ptr<shot::Renderer> renderer_;
-    std::unique_ptr<HeadlessRunner> runner_;
 };
 
 }  // namespace
