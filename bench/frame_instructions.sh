@@ -60,21 +60,7 @@ fi
 
 # The winning scripts, one file per level index.
 if grep -q ' whole$' "$tmp/runs"; then
-  world="$(dirname "$bin")/world.json"
-  if [ ! -s "$world" ]; then
-    echo "frame_instructions: no $world; solving every level for the winning scripts" >&2
-    world="$tmp/world.json"
-    "$bin" solve --all --json >"$world" || { echo "frame_instructions: flexfling solve --all failed" >&2; exit 2; }
-  fi
-  mkdir -p "$tmp/scripts"
-  python3 - "$world" "$tmp/scripts" <<'PY'
-import json, sys
-for line in open(sys.argv[1]):
-    if line.strip():
-        r = json.loads(line)
-        # The completed screen for a moment after the win.
-        open(f"{sys.argv[2]}/{r['level']}", "w").write(r["script"] + "wait 1\n")
-PY
+  write_winning_scripts "$bin" "$tmp/scripts" frame_instructions || exit 2
 fi
 
 # One run. Writes "frames first heaviest-later at mean" to $out/result and keeps the dumps of

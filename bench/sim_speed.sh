@@ -29,23 +29,11 @@ if [ -z "$levels" ]; then
   levels=$(seq -s ' ' 0 $((count - 1)))
 fi
 tmp="$(mktemp -d)"; trap 'rm -rf "$tmp"' EXIT
-world="$(dirname "$bin")/world.json"
-if [ ! -s "$world" ]; then
-  echo "sim_speed: no $world; solving every level for the winning scripts" >&2
-  world="$tmp/world.json"
-  "$bin" solve --all --json >"$world" || { echo "sim_speed: flexfling solve --all failed" >&2; exit 2; }
-fi
-python3 - "$world" "$tmp" <<'PY'
-import json, sys
-for line in open(sys.argv[1]):
-    if line.strip():
-        r = json.loads(line)
-        open(f"{sys.argv[2]}/script.{r['level']}", "w").write(r["script"] + "wait 1\n")
-PY
+write_winning_scripts "$bin" "$tmp/scripts" sim_speed || exit 2
 
 printf '%-6s %10s %12s %10s\n' level 'game s' 'best cpu ms' 'x real'
 for level in $levels; do
-  script="$tmp/script.$level"
+  script="$tmp/scripts/$level"
   [ -s "$script" ] || { echo "sim_speed: no winning script for level index $level" >&2; exit 2; }
   rm -rf "$tmp/data"; mkdir -p "$tmp/data"
   game=$("$bin" sim --data "$tmp/data" --saved-level "$level" --script "$script" --trace 2>/dev/null |
