@@ -1,5 +1,6 @@
 // Walks the input one UTF-8 sequence at a time: a well-formed sequence of a printable code
-// point is copied, anything else becomes escapes, and counting stops at `maxChars`.
+// point is copied, anything else becomes escapes; each piece is charged the columns it prints,
+// and the walk stops before a piece that would pass `maxChars`.
 #include "engine/platform/EchoText.h"
 
 #include <cstdint>
@@ -33,6 +34,13 @@ std::size_t Sequence(std::string_view s, uint32_t& cp) {
     return n;
 }
 
+// The columns Escape prints for `bytes`.
+std::size_t EscapedWidth(std::string_view bytes) {
+    std::size_t width = 0;
+    for (char c : bytes) width += (c == '\n' || c == '\t' || c == '\r') ? 2 : 4;
+    return width;
+}
+
 void Escape(std::string& out, std::string_view bytes) {
     for (char c : bytes) {
         switch (c) {
@@ -52,16 +60,19 @@ void Escape(std::string& out, std::string_view bytes) {
 
 std::string EchoText(std::string_view input, std::size_t maxChars) {
     std::string out;
-    std::size_t i = 0, chars = 0;
-    while (i < input.size() && chars < maxChars) {
+    std::size_t i = 0, columns = 0;
+    while (i < input.size()) {
         uint32_t cp = 0;
         std::size_t n = Sequence(input.substr(i), cp);
         const bool printable = n > 0 && cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0);
         if (n == 0) n = 1;
-        if (printable) out.append(input.substr(i, n));
-        else Escape(out, input.substr(i, n));
+        const std::string_view piece = input.substr(i, n);
+        const std::size_t width = printable ? 1 : EscapedWidth(piece);
+        if (columns + width > maxChars) break;
+        if (printable) out.append(piece);
+        else Escape(out, piece);
         i += n;
-        ++chars;
+        columns += width;
     }
     if (i < input.size()) out += "...(" + std::to_string(input.size() - i) + " more bytes)";
     return out;

@@ -31,4 +31,8 @@ TEST(EchoText, ClipsLongInputAndSaysHowMuchWasLeftOut) {
     // Characters are counted, not bytes: a cut never splits a UTF-8 sequence.
     EXPECT_EQ(EchoText("ééé", 2), "éé...(2 more bytes)");
     EXPECT_LE(EchoText(std::string(1 << 20, '\x01')).size(), 4 * engine::kEchoChars + 32);
+    // Escapes use up the width they print, so bad bytes are cut where letters would be.
+    EXPECT_EQ(EchoText("ab\xff\xff" "cd", 6), "ab\\xff...(3 more bytes)");
+    EXPECT_EQ(EchoText("a\nb", 3), "a\\n...(1 more bytes)");
+    EXPECT_LE(EchoText(std::string(1 << 20, '\xc2')).size(), engine::kEchoChars + 32);
 }
