@@ -1,13 +1,13 @@
 // Enemies and the boss from the real templates: the label, the knock-back and its timing, the
 // respawn, the collapse of the segment under them, and the boss's looks.
-#include "game/level/EnemyController.h"
+#include "game/character/EnemyController.h"
 
 #include "EnemyFixture.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleEffect.h"
+#include "game/character/BossController.h"
+#include "game/character/Fsm.h"
 #include "game/core/GameEvents.h"
-#include "game/level/BossController.h"
-#include "game/player/Fsm.h"
 
 #include <gtest/gtest.h>
 

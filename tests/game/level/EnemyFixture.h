@@ -8,8 +8,8 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/runtime/FrameLoop.h"
 #include "game/GameTypes.h"
-#include "game/level/EnemyController.h"
-#include "game/player/CharacterRig.h"
+#include "game/character/CharacterRig.h"
+#include "game/character/EnemyController.h"
 #include "support/GameRegistries.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "game/player/CharacterController.h"
+#include "game/character/CharacterController.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/TextLabel.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
-#include "game/player/Fsm.h"
+#include "game/character/Fsm.h"
 #include "game/player/PlayerController.h"
 #include "support/GameRegistries.h"
 

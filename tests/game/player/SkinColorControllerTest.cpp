@@ -1,6 +1,6 @@
 // Skin colour by level band: the band lookup, repainting only on a change of named colour
 // during play, set-ups that always paint, and the renderers' own material instances.
-#include "game/player/SkinColorController.h"
+#include "game/character/SkinColorController.h"
 
 #include "engine/render/MeshRenderer.h"
 #include "support/GameRegistries.h"

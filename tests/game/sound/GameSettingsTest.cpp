@@ -1,7 +1,7 @@
 // The settings file: its form, what reads as damaged, and the damaged file set aside.
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Files.h"
-#include "game/ui/GameSettings.h"
+#include "game/feedback/GameSettings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,16 +4,16 @@
 #include "engine/anim/Animator.h"
 #include "engine/platform/Files.h"
 #include "engine/scene/World.h"
+#include "game/character/EnemyController.h"
+#include "game/character/Fsm.h"
+#include "game/character/PoseDriver.h"
 #include "game/core/GameEvents.h"
 #include "game/core/SaveLoadManager.h"
-#include "game/level/EnemyController.h"
+#include "game/feedback/GameSettings.h"
+#include "game/feedback/SettingsPanel.h"
+#include "game/feedback/SoundDirector.h"
 #include "game/level/FinalMinigame.h"
-#include "game/player/Fsm.h"
-#include "game/player/PoseDriver.h"
 #include "game/scenario/ScenarioRun.h"
-#include "game/ui/GameSettings.h"
-#include "game/ui/SettingsPanel.h"
-#include "game/ui/SoundDirector.h"
 
 #include <gtest/gtest.h>
 

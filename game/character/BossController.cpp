@@ -1,4 +1,4 @@
-#include "game/level/BossController.h"
+#include "game/character/BossController.h"
 
 #include "engine/scene/Object.h"
 #include "game/core/SaveLoadManager.h"

@@ -1,4 +1,4 @@
-#include "game/ui/GameSettings.h"
+#include "game/feedback/GameSettings.h"
 
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Files.h"

@@ -1,4 +1,4 @@
-#include "game/player/CharacterRig.h"
+#include "game/character/CharacterRig.h"
 
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"

@@ -1,4 +1,4 @@
-#include "game/player/BodyPose.h"
+#include "game/character/BodyPose.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/level/EnemyController.h"
+#include "game/character/EnemyController.h"
 
 #include "engine/render/ParticleEffect.h"
 #include "engine/scene/Object.h"

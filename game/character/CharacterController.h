@@ -17,7 +17,7 @@
 #include "engine/render/TextLabel.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
-#include "game/player/SkinColorController.h"
+#include "game/character/SkinColorController.h"
 
 #include <cstdint>
 

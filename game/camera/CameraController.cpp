@@ -1,4 +1,4 @@
-#include "game/player/CameraController.h"
+#include "game/camera/CameraController.h"
 
 #include "engine/render/Camera.h"
 #include "engine/scene/Object.h"

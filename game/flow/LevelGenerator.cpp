@@ -1,4 +1,4 @@
-#include "game/core/LevelGenerator.h"
+#include "game/flow/LevelGenerator.h"
 
 #include "engine/platform/Log.h"
 #include "engine/scene/World.h"

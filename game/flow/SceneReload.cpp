@@ -1,4 +1,4 @@
-#include "game/ui/SceneReload.h"
+#include "game/flow/SceneReload.h"
 
 #include "engine/scene/World.h"
 #include "game/core/SaveLoadManager.h"

@@ -1,4 +1,4 @@
-#include "game/player/SkinColorController.h"
+#include "game/character/SkinColorController.h"
 
 #include "game/core/GameDesign.h"
 

@@ -1,8 +1,8 @@
-#include "game/player/CharacterController.h"
+#include "game/character/CharacterController.h"
 
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
-#include "game/player/Fsm.h"
+#include "game/character/Fsm.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/player/Fsm.h"
+#include "game/character/Fsm.h"
 
 #include "engine/scene/Object.h"
 

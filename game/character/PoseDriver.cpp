@@ -1,9 +1,9 @@
-#include "game/player/PoseDriver.h"
+#include "game/character/PoseDriver.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
-#include "game/player/CharacterRig.h"
+#include "game/character/CharacterRig.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "game/ui/FeedbackTypes.h"
+#include "game/feedback/FeedbackTypes.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Haptics.h"
@@ -6,8 +6,8 @@
 #include "engine/scene/World.h"
 #include "engine/ui/UiMethods.h"
 #include "game/core/RunnerState.h"
-#include "game/ui/SettingsPanel.h"
-#include "game/ui/SoundDirector.h"
+#include "game/feedback/SettingsPanel.h"
+#include "game/feedback/SoundDirector.h"
 
 namespace game {
 

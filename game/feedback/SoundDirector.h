@@ -41,7 +41,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 #include "game/core/GameEnums.h"
-#include "game/ui/GameSettings.h"
+#include "game/feedback/GameSettings.h"
 
 #include <cstdint>
 #include <set>

@@ -26,10 +26,10 @@
 #include "engine/math/Math.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/Sequence.h"
+#include "game/character/CharacterController.h"
+#include "game/character/Fsm.h"
 #include "game/core/Hurtbox.h"
 #include "game/core/IHurtboxResponder.h"
-#include "game/player/CharacterController.h"
-#include "game/player/Fsm.h"
 
 #include <cstdint>
 

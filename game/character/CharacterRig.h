@@ -18,7 +18,7 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
-#include "game/player/BodyPose.h"
+#include "game/character/BodyPose.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "game/ui/SettingsPanel.h"
+#include "game/feedback/SettingsPanel.h"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/scene/Handle.h"
-#include "game/level/EnemyController.h"
+#include "game/character/EnemyController.h"
 
 #include <cstdint>
 

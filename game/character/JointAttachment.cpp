@@ -1,4 +1,4 @@
-#include "game/player/JointAttachment.h"
+#include "game/character/JointAttachment.h"
 
 #include "engine/scene/Object.h"
 

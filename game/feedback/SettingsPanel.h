@@ -16,7 +16,7 @@
 #include "engine/scene/Handle.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiText.h"
-#include "game/ui/SoundDirector.h"
+#include "game/feedback/SoundDirector.h"
 
 namespace game {
 
