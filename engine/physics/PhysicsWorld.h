@@ -29,6 +29,10 @@
 // added with default filter groups never meets kinematic bodies, so this world sets its own
 // groups; bodies are read through their own world transforms, never a motion state.
 //
+// Joints (Joint.h) hold bodies together; CollisionGroup.h keeps the bodies of one group from
+// colliding with each other. Dynamic bodies at rest sleep (Bullet's rule: a body, and every
+// body jointed or touching it, slow for the rest time) until something touches or moves them.
+//
 // Not here: ray or shape queries, collision callbacks for solid contacts, physics materials,
 // interpolation between steps (transforms show the last step's pose).
 #pragma once
@@ -42,6 +46,7 @@
 namespace engine {
 
 class Collider;
+class Joint;
 class RigidBody;
 
 class PhysicsWorld : public WorldService {
@@ -73,6 +78,7 @@ public:
     // next step.
     std::size_t colliderCount() const;
     std::size_t bodyCount() const;
+    std::size_t jointCount() const;
     uint64_t stepCount() const { return steps_; }
 
     // Registration, called by the components' enable and disable hooks.
@@ -80,6 +86,8 @@ public:
     void Remove(Collider& c);
     void Add(RigidBody& b);
     void Remove(RigidBody& b);
+    void Add(Joint& j);
+    void Remove(Joint& j);
 
     class Impl;
 
