@@ -29,8 +29,14 @@ btDefaultCollisionConstructionInfo PoolSizes() {
 }  // namespace
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& owner)
-    : config_(PoolSizes()), dispatcher_(&config_), dynamics_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    : owner_(owner), config_(PoolSizes()), dispatcher_(&config_), dynamics_(&dispatcher_, &broadphase_, &solver_, &config_) {
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+    // A moving proxy's broadphase volume reaches half its size further in the direction it
+    // moves, so a body that keeps moving (a falling ragdoll, the running player's hit box) is
+    // not taken out of the tree and put back at every step. Only which candidate pairs exist
+    // changes: trigger contacts are still decided by exact tests, solid ones by the
+    // narrowphase.
+    broadphase_.setVelocityPrediction(1.0f);
     dynamics_.setForceUpdateAllAabbs(false);
     dynamics_.setGravity(ToBt(owner.gravity_));
 }

@@ -109,6 +109,8 @@ private:
 
     // ---- write-back (PhysicsWorldWriteBack.cpp) ----
     void WriteBack();
+    // Puts to sleep, stopped, every island of awake dynamic bodies wholly below `floor`.
+    void StopSunkIslands(float floor);
 
     // ---- contacts (PhysicsWorldContacts.cpp) ----
     void CollectContacts();
@@ -118,6 +120,7 @@ private:
     static bool Alive(const Handle<Collider>& h, uint32_t id);
     void DeliverSide(const Report& r, bool sideA);
 
+    PhysicsWorld& owner_;
     btDefaultCollisionConfiguration config_;
     detail::Dispatcher dispatcher_;
     btDbvtBroadphase broadphase_;
@@ -137,6 +140,7 @@ private:
     bool dropRefusedPairs_ = false;  // a body turned kinematic or joined a group: some pairs are no longer allowed
     bool jointsDirty_ = false;       // a body or joint came, went or changed kind
     std::vector<BodyRecord*> dynamicOrder_;
+    std::vector<int> floating_;  // StopSunkIslands: island tags with a body above the floor
     TriggerContactSet contacts_;
     std::vector<Report> reports_;
 };

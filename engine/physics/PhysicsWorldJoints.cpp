@@ -28,6 +28,11 @@ namespace {
 
 float Radians(float degrees) { return glm::radians(degrees); }
 
+// Solver iterations for a joint's rows (Bullet's default for everything is 10). Four hold a
+// ragdoll's limbs together visibly as well, for well under half the solver's work; contacts
+// keep the world's ten.
+constexpr int kJointIterations = 4;
+
 }  // namespace
 
 BodyRecord* PhysicsWorld::Impl::OwnBody(const Joint& j) {
@@ -70,6 +75,7 @@ void PhysicsWorld::Impl::BuildJoint(JointRecord& j, BodyRecord& a, BodyRecord& b
         cone->setLimit(Radians(joint.swingLimit), Radians(joint.swingLimit), Radians(joint.twistLimit));
         j.constraint = std::move(cone);
     }
+    j.constraint->setOverrideNumSolverIterations(kJointIterations);
     dynamics_.addConstraint(j.constraint.get(), false);
     j.a = &a;
     j.b = &b;

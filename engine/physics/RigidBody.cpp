@@ -27,6 +27,10 @@ void RigidBody::SetAngularVelocity(const Vec3& w) {
     velocityWritten_ = true;
 }
 
+bool RigidBody::sleeping() const {
+    return record_ && record_->inWorld && !record_->kinematic && record_->body && !record_->body->isActive();
+}
+
 void RigidBody::AddImpulse(const Vec3& impulse) {
     if (isKinematic) return;
     velocity_ += impulse / std::max(mass, detail::kMinMass);

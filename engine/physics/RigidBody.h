@@ -17,8 +17,11 @@
 //
 // Authored fields: "isKinematic", "mass", "useGravity".
 //
-// Not here: forces applied over time, joints, continuous collision detection, sleeping
-// control (Bullet's defaults apply: a dynamic body at rest for a while sleeps until touched).
+// Sleep: a dynamic body at rest for two seconds (with everything jointed to or touching it)
+// sleeps until touched, moved or changed, as does one that sinks below the physics floor.
+//
+// Not here: forces applied over time, continuous collision detection, sleep thresholds.
+// Joints are components of their own (Joint.h).
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
@@ -48,6 +51,9 @@ public:
     // An instantaneous change of momentum through the centre of mass: velocity += impulse / mass.
     // Ignored while the body is kinematic.
     void AddImpulse(const Vec3& impulse);
+    // Whether physics has put this dynamic body to sleep as of the last step (at rest, or
+    // sunk below the floor: PhysicsWorld.h); false for kinematic bodies and out of physics.
+    bool sleeping() const;
 
     void OnEnable() final;
     void OnDisable() final;

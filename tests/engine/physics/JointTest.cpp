@@ -228,3 +228,61 @@ TEST(JointContent, BadLimitsAreRefusedAtTheirField) {
         EXPECT_TRUE(found) << (library.errors().empty() ? "no problem reported" : library.errors().front());
     }
 }
+
+TEST_F(JointTest, BodiesSunkBelowTheFloorStopThereAWholeIslandAtATime) {
+    world.DestroyNow(*top);
+    physics().SetFloor(-5.0f);
+    // A jointed pair falling feet first: the lower body sinks first but keeps falling with
+    // its partner until both are under the floor; a lone box beside them stops on its own.
+    Object& upper = Make("upper", Vec3(0, 0, 0));
+    Box(upper, Vec3(0.4f));
+    RigidBody& upperBody = Body(upper, false);
+    Object& lower = Make("lower", Vec3(0, -1, 0), &upper);
+    Box(lower, Vec3(0.4f));
+    RigidBody& lowerBody = Body(lower, false);
+    lower.AddComponent<Joint>().axis = Vec3(0, -1, 0);
+    Object& lone = Make("lone", Vec3(3, -1, 0));
+    Box(lone, Vec3(0.4f));
+    RigidBody& loneBody = Body(lone, false);
+    bool lowerStoppedAlone = false;
+    for (int i = 0; i < 120 && !upperBody.sleeping(); ++i) {
+        Frames(1);
+        const bool lowerSunk = lower.transform().position().y < -5.2f;
+        const bool upperSunk = upper.transform().position().y < -5.2f;
+        lowerStoppedAlone = lowerStoppedAlone || (lowerSunk && !upperSunk && lowerBody.sleeping());
+    }
+    EXPECT_FALSE(lowerStoppedAlone) << "a body jointed to one still above falls on";
+    ASSERT_TRUE(upperBody.sleeping()) << "the pair stops once both have sunk";
+    EXPECT_TRUE(lowerBody.sleeping());
+    EXPECT_TRUE(loneBody.sleeping());
+    EXPECT_EQ(loneBody.velocity(), Vec3(0.0f));
+    const Vec3 at = lone.transform().position();
+    EXPECT_LT(at.y, -5.2f);
+    Frames(30);
+    EXPECT_EQ(lone.transform().position(), at) << "and stays where it stopped";
+
+    lone.transform().SetPosition(Vec3(3, 0, 0));  // moved by code: awake and falling again
+    Frames(5);
+    EXPECT_FALSE(loneBody.sleeping());
+    EXPECT_LT(lone.transform().position().y, 0.0f);
+    EXPECT_LT(loneBody.velocity().y, -0.5f);
+}
+
+TEST_F(PhysicsTest, ABodyAtRestSleepsAndWakesWhenMoved) {
+    Object& ground = Make("ground", Vec3(0, -0.5f, 0));
+    Box(ground, Vec3(10, 1, 10));
+    Object& box = Make("box", Vec3(0, 0.5f, 0));
+    Box(box, Vec3(1));
+    RigidBody& rb = Body(box, false);
+    Frames(60);
+    EXPECT_FALSE(rb.sleeping()) << "settling";
+    Frames(150);
+    EXPECT_TRUE(rb.sleeping()) << "two seconds at rest";
+    const uint64_t version = box.transform().worldVersion();
+    Frames(10);
+    EXPECT_EQ(box.transform().worldVersion(), version) << "a sleeping body's transform is left alone";
+    rb.AddImpulse(Vec3(0, 3, 0));
+    Frames(2);
+    EXPECT_FALSE(rb.sleeping());
+    EXPECT_GT(box.transform().position().y, 0.5f);
+}
