@@ -54,13 +54,18 @@ Quat Joint::AxisFrame() const {
 
 void Joint::OnCreate() {
     connected_.Reset();
-    for (const Object* o = object().parent(); o && !connected_; o = o->parent())
-        if (RigidBody* body = o->GetComponent<RigidBody>()) connected_ = body;
-    if (RigidBody* body = connected_.Get()) {
-        const Transform& self = transform();
-        const Transform& other = body->transform();
-        restMatrix_ = other.worldToLocal() * self.localToWorld();
-        restRotation_ = glm::normalize(glm::inverse(other.rotation()) * self.rotation());
+    // The rest pose in the connected object's space is the chain of local poses up to it.
+    Mat4 matrix = transform().localMatrix();
+    Quat rotation = transform().localRotation();
+    for (const Object* o = object().parent(); o; o = o->parent()) {
+        if (RigidBody* body = o->GetComponent<RigidBody>()) {
+            connected_ = body;
+            restMatrix_ = matrix;
+            restRotation_ = glm::normalize(rotation);
+            return;
+        }
+        matrix = o->transform().localMatrix() * matrix;
+        rotation = o->transform().localRotation() * rotation;
     }
 }
 
