@@ -2,6 +2,7 @@
 
 #include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
+#include "engine/fracture/MeshFracture.h"
 #include "engine/headless/StepScript.h"
 #include "engine/platform/Log.h"
 #include "game/core/SaveLoadManager.h"
@@ -320,6 +321,10 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         for (const engine::Step& s : steps) run.RunStep(s);
     };
     play("frames 2");
+    // The level's decks are cut now, once, rather than a step a frame in every try forked
+    // while the segments are still cutting (they keep the cut with the level's template; the
+    // segments then shatter as soon as their turn comes, which changes no outcome).
+    for (engine::MeshFracture* f : run.world().FindAll<engine::MeshFracture>()) f->Bake();
     game::PlayerController* p = Player(run);
     if (!p) {
         report.problem = "the level has no player";
