@@ -120,6 +120,7 @@ struct BodyRecord : Record {
     bool kinematic = true;
     bool useGravity = true;
     float mass = 1.0f;
+    float drag = 0.0f, angularDrag = 0.0f;
     Signature sig;
     ChainCache chain;
     bool posed = false;

@@ -320,6 +320,7 @@ void PhysicsWorld::Impl::ApplyKind(BodyRecord& b) {
         if (b.members.empty()) inertia = btVector3(1, 1, 1) * (0.1f * b.mass);
         else b.shape->calculateLocalInertia(b.mass, inertia);
         body.setMassProps(b.mass, inertia);
+        body.setDamping(b.drag, b.angularDrag);
         body.setCollisionFlags(flags);
         body.forceActivationState(ACTIVE_TAG);
         dynamics_.Unpark(body);
@@ -386,8 +387,10 @@ void PhysicsWorld::Impl::SyncBodies() {
             for (ColliderRecord* m : b.members) m->worldValid = false;
         }
         float mass = std::max(c.mass, kMinMass);
+        const float drag = std::clamp(c.drag, 0.0f, 1.0f), angularDrag = std::clamp(c.angularDrag, 0.0f, 1.0f);
         bool kindChanged = c.isKinematic != b.kinematic;
-        bool configChanged = kindChanged || mass != b.mass || c.useGravity != b.useGravity;
+        bool configChanged = kindChanged || mass != b.mass || c.useGravity != b.useGravity || drag != b.drag ||
+                             angularDrag != b.angularDrag;
         if (kindChanged && c.isKinematic) {
             // Turning kinematic stops the body; what it had is not kept for later.
             c.velocity_ = c.angularVelocity_ = Vec3(0.0f);
@@ -397,6 +400,8 @@ void PhysicsWorld::Impl::SyncBodies() {
         b.kinematic = c.isKinematic;
         b.mass = mass;
         b.useGravity = c.useGravity;
+        b.drag = drag;
+        b.angularDrag = angularDrag;
         if (b.rebuild) RebuildShape(b);
         if (!b.inWorld) AddBody(b);
         else if (configChanged) ApplyKind(b);

@@ -8,7 +8,11 @@
 namespace engine {
 
 void RigidBody::Describe(TypeBuilder<RigidBody>& t) {
-    t.Field("isKinematic", &RigidBody::isKinematic).Field("mass", &RigidBody::mass).Field("useGravity", &RigidBody::useGravity);
+    t.Field("isKinematic", &RigidBody::isKinematic)
+        .Field("mass", &RigidBody::mass)
+        .Field("useGravity", &RigidBody::useGravity)
+        .Field("drag", &RigidBody::drag)
+        .Field("angularDrag", &RigidBody::angularDrag);
 }
 
 void RigidBody::OnEnable() { world().Service<PhysicsWorld>().Add(*this); }

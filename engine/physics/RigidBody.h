@@ -10,12 +10,13 @@
 // Mass is in kilograms, velocity in units per second, angular velocity in radians per second
 // about world axes, impulses in kg * units / s.
 //
-// Field changes (isKinematic, mass, useGravity) take effect at the next physics step. Velocity
+// Field changes (isKinematic, mass, useGravity, drag, angularDrag) take effect at the next
+// physics step. Velocity
 // writes and impulses are kept on the component until then, so turning a body dynamic and
 // pushing it in the same frame works: AddImpulse checks `isKinematic` as it is at the call.
 // A body that becomes kinematic loses its velocity.
 //
-// Authored fields: "isKinematic", "mass", "useGravity".
+// Authored fields: "isKinematic", "mass", "useGravity", "drag", "angularDrag".
 //
 // Sleep: a dynamic body at rest for two seconds (with everything jointed to or touching it)
 // sleeps until touched, moved or changed, as does one that sinks below the physics floor.
@@ -39,6 +40,10 @@ public:
     bool isKinematic = false;
     float mass = 1.0f;  // values below a small minimum count as that minimum
     bool useGravity = true;
+    // Damping while dynamic, 0..1: the fraction of linear (drag) and angular (angularDrag)
+    // velocity lost per second (Bullet's damping; 0 keeps all, as in a vacuum).
+    float drag = 0.0f;
+    float angularDrag = 0.0f;
 
     static void Describe(TypeBuilder<RigidBody>& t);
 
