@@ -6,6 +6,7 @@
 #include "engine/platform/Log.h"
 #include "game/core/SaveLoadManager.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerState.h"
 #include "game/services/IAnalytics.h"
 #include "game/services/OfflineAdMediation.h"
 #include "game/services/OfflineAttribution.h"
@@ -31,7 +32,7 @@ namespace app {
 
 namespace {
 
-using Result = game::PlayerController::ThrowResult;
+using Result = game::ThrowResult;
 
 constexpr double kTryLimitSeconds = 15.0;  // a throw resolves well within this
 constexpr double kMinigameLimitSeconds = 90.0;
@@ -83,9 +84,15 @@ std::string HoldStep(int frames, float dt) {
 
 bool Raised(engine::HeadlessRunner& run, std::string_view event) { return !run.Events(event).empty(); }
 
-game::PlayerController* Player(engine::HeadlessRunner& run) { return run.world().FindFirst<game::PlayerController>(); }
+// The player's shared record; his level is on his PlayerController beside it.
+game::PlayerState* Player(engine::HeadlessRunner& run) { return run.world().FindFirst<game::PlayerState>(); }
 
-double Progress(const game::PlayerController& p) { return p.currentSplineIndex + p.percentage; }
+int32_t LevelOf(const game::PlayerState& p) {
+    const game::PlayerController* player = p.GetComponent<game::PlayerController>();
+    return player ? player->Level() : 0;
+}
+
+double Progress(const game::PlayerState& p) { return p.currentSplineIndex + p.percentage; }
 
 // What the holder saw of the events while holding (it clears the trace every frame, so that
 // a try does not scan the whole hold's events every frame it runs).
@@ -110,7 +117,7 @@ Try PlayTry(engine::HeadlessRunner& run, int hold, Held held) {
     run.Frame();
     held.Read(run);
     t.bar = held.bar;
-    game::PlayerController* p = Player(run);
+    game::PlayerState* p = Player(run);
     const double end = run.time() + kTryLimitSeconds;
     while (p && run.time() < end) {
         if (held.failed || Raised(run, "OnLevelFailed")) {
@@ -128,7 +135,7 @@ Try PlayTry(engine::HeadlessRunner& run, int hold, Held held) {
         run.Frame();
     }
     if (p) {
-        t.level = p->Level();
+        t.level = LevelOf(*p);
         t.segment = p->currentSplineIndex;
         t.progress = Progress(*p);
     }
@@ -320,7 +327,7 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         for (const engine::Step& s : steps) run.RunStep(s);
     };
     play("frames 2");
-    game::PlayerController* p = Player(run);
+    game::PlayerState* p = Player(run);
     if (!p) {
         report.problem = "the level has no player";
         return finish();
@@ -334,7 +341,7 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         if (p->isMinigame) break;
         Decision decision;
         decision.segment = p->currentSplineIndex;
-        decision.levelBefore = p->Level();
+        decision.levelBefore = LevelOf(*p);
         const double before = Progress(*p);
         const std::vector<Try> tries = RunTries(run, 2 * fillFrames, settings.jobs);
         for (const Try& t : tries) {
@@ -405,12 +412,12 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         } else if (pick.outcome != 'F') {
             play("until OnPlayerPositionResetted");
         }
-        decision.levelAfter = p->Level();
+        decision.levelAfter = LevelOf(*p);
         report.decisions.push_back(decision);
     }
 
     report.completed = Raised(run, "OnLevelCompleted");
-    report.finalLevel = p->Level();
+    report.finalLevel = LevelOf(*p);
     if (nlohmann::json minigame = run.State()["minigame"]; minigame.is_object()) {
         report.reachedMinigame = minigame.value("isMinigame", false);
         report.cubesReached = minigame.value("currentMultiplierCounter", 0);

@@ -57,6 +57,7 @@ void SoundDirector::FindPlayer() {
     PlayerController* player = world().FindFirst<PlayerController>(true);
     player_ = engine::Handle<PlayerController>(player);
     if (!player) return;
+    state_ = engine::Handle<PlayerState>(player->GetComponent<PlayerState>());
     if (Fsm* fsm = player->GetComponentInChildren<Fsm>(true)) {
         if (engine::Animator* animator = fsm->GetComponent<engine::Animator>()) {
             animator_ = engine::Handle<engine::Animator>(animator);
@@ -164,24 +165,25 @@ void SoundDirector::OnLateUpdate() {
 
 void SoundDirector::ObservePlayer(float dt) {
     PlayerController* player = player_.Get();
-    if (!player) return;
-    const bool moving = player->isPlayerMoving && !player->isKnockback;
-    if (player->isPlayerMoving && !wasMoving_ && !player->isMinigame) {
+    const PlayerState* state = state_.Get();
+    if (!player || !state) return;
+    const bool moving = state->isPlayerMoving && !state->isKnockback;
+    if (state->isPlayerMoving && !wasMoving_ && !state->isMinigame) {
         const float force = player->normalizedThrowForce;
         Cue("throw", 0.55f + 0.45f * force, 0.9f + 0.25f * force);
         stridePhase_ = 0.0f;
     }
-    if (!player->isPlayerMoving && wasMoving_ && player->throwResult == PlayerController::ThrowResult::onBase) {
+    if (!state->isPlayerMoving && wasMoving_ && state->throwResult == ThrowResult::onBase) {
         Cue("land");
         Pulse(kLandPulse);
     }
-    wasMoving_ = player->isPlayerMoving;
+    wasMoving_ = state->isPlayerMoving;
 
-    const bool falling = player->throwResult == PlayerController::ThrowResult::inWater;
-    const bool running = moving && !falling && player->currentSpeed > 0.0f;
+    const bool falling = state->throwResult == ThrowResult::inWater;
+    const bool running = moving && !falling && state->currentSpeed > 0.0f;
     const engine::Animator* animator = animator_.Get();
     const float pace = animator ? std::clamp(animator->GetFloat(Fsm::kSpeedPercentage), 0.0f, 1.0f) : 0.0f;
-    const TerrainType terrain = player->currentTerrainType;
+    const TerrainType terrain = state->currentTerrainType;
 
     engine::AudioSystem& audio = world().Service<engine::AudioSystem>();
     if (running && terrain == TerrainType::ice) {

@@ -53,6 +53,7 @@ namespace game {
 
 class LevelConfig;
 class PlayerController;
+class PlayerState;
 class PoseDriver;
 class PathSegment;
 class MoneyUI;
@@ -111,6 +112,7 @@ private:
 
     GameSettings settings_;
     engine::Handle<PlayerController> player_;
+    engine::Handle<PlayerState> state_;
     engine::Handle<engine::Animator> animator_;
     engine::Handle<PoseDriver> pose_;
     engine::Handle<MoneyUI> money_;

@@ -43,10 +43,10 @@ int32_t SavedCurrentLevel() {
 
 void PlayerController::OnCreate() {
     CharacterController::OnCreate();
+    state_ = GetComponent<PlayerState>();
     world().Service<engine::Input>().multiTouchEnabled = false;
     hitbox = GetComponentInChildren<Hitbox>();
     muscleController = GetComponentInChildren<PlayerMuscleControllerBase>();
-    if (GameDesign* design = GameDesign::Instance()) playerConfig = design->GetPlayerConfig();
     if (engine::ParticleEffect* mud = mudSplatParticle.Get()) mud->object().SetActive(true);
 
     Listen(GameEvents::OnTerrainChanged, &PlayerController::HandleTerrainChanged);
@@ -74,8 +74,8 @@ void PlayerController::OnStart() {
 }
 
 void PlayerController::OnUpdate() {
-    if (isKnockback) return;
-    if (!isMinigame) ThrowPlayerInput();
+    if (state_->isKnockback) return;
+    if (!state_->isMinigame) ThrowPlayerInput();
     MovePlayer();
 }
 
@@ -96,16 +96,16 @@ void PlayerController::UpdateLevelTextTransform() {
 // ---------------------------------------------------------------- set-up
 
 void PlayerController::SetupPlayer(LevelConfig* /*levelConfig*/) {
-    splineManager = SplinesManager::Instance();
-    currentSpline = splineManager ? splineManager->GetSplineByIndex(0) : nullptr;
-    percentage = 0.0;
+    state_->splineManager = SplinesManager::Instance();
+    state_->currentSpline = state_->splineManager ? state_->splineManager->GetSplineByIndex(0) : nullptr;
+    state_->percentage = 0.0;
     PositionPlayerOnPath(false);
 }
 
 void PlayerController::PositionPlayerOnPath(bool smoothed) {
-    engine::Spline* spline = currentSpline.Get();
+    engine::Spline* spline = state_->currentSpline.Get();
     if (!spline) return;
-    engine::SplineSample sample = spline->EvaluateExact(percentage);
+    engine::SplineSample sample = spline->EvaluateExact(state_->percentage);
     if (!smoothed) {
         transform().SetPositionAndRotation(sample.position, sample.rotation);
         return;
@@ -119,7 +119,7 @@ void PlayerController::PositionPlayerOnPath(bool smoothed) {
 // ---------------------------------------------------------------- throw input
 
 void PlayerController::ThrowPlayerInput() {
-    if (!throwInputEnabled) return;
+    if (!state_->throwInputEnabled) return;
     const engine::Input& input = world().Service<engine::Input>();
     const float dt = world().time().deltaTime;
 
@@ -134,14 +134,14 @@ void PlayerController::ThrowPlayerInput() {
     if (input.held()) {
         if (fillDirectionUP) {
             pressedTimer += dt;
-            if (isTutorial && pressedTimer >= playerConfig.tutorialThrowDuration) {
-                pressedTimer = playerConfig.tutorialThrowDuration;
+            if (isTutorial && pressedTimer >= state_->playerConfig.tutorialThrowDuration) {
+                pressedTimer = state_->playerConfig.tutorialThrowDuration;
                 GameEvents::OnTutorialStageChanged.Raise(TutorialStage::release);
             }
         } else {
             pressedTimer -= dt;
         }
-        normalizedThrowForce = engine::math::Clamp01(Ratio(pressedTimer, playerConfig.throwTimerFillDuration));
+        normalizedThrowForce = engine::math::Clamp01(Ratio(pressedTimer, state_->playerConfig.throwTimerFillDuration));
         GameEvents::OnThrowBarUpdate.Raise(normalizedThrowForce);
         if (normalizedThrowForce <= 0.0f) fillDirectionUP = true;
         else if (normalizedThrowForce >= 1.0f) fillDirectionUP = false;
@@ -156,42 +156,42 @@ void PlayerController::ThrowPlayerInput() {
 }
 
 void PlayerController::ThrowPlayer(float normalizedForce) {
-    throwInputEnabled = false;
-    runToResolve_ = true;
-    moveTimer = engine::math::Lerp(playerConfig.minMaxThrowForce.x, playerConfig.minMaxThrowForce.y, normalizedForce);
+    state_->throwInputEnabled = false;
+    state_->runToResolve = true;
+    moveTimer = engine::math::Lerp(state_->playerConfig.minMaxThrowForce.x, state_->playerConfig.minMaxThrowForce.y, normalizedForce);
     moveTimerElapsed = 0.0f;
-    isPlayerMoving = true;
+    state_->isPlayerMoving = true;
 }
 
 // ---------------------------------------------------------------- the run
 
 void PlayerController::MovePlayer() {
-    if (!isPlayerMoving) return;
+    if (!state_->isPlayerMoving) return;
     const float dt = world().time().deltaTime;
     moveTimerElapsed += dt;
 
     float speed;
-    if (isMinigame) {
-        speed = playerConfig.minigameWalkSpeed;
+    if (state_->isMinigame) {
+        speed = state_->playerConfig.minigameWalkSpeed;
     } else {
-        float base = engine::math::Lerp(playerConfig.minMaxSpeed.x, playerConfig.minMaxSpeed.y,
-                                        Ratio(moveTimer, playerConfig.throwTimerFillDuration));
-        float shape = playerConfig.accelerationCurve.Evaluate(Ratio(moveTimerElapsed, moveTimer));
+        float base = engine::math::Lerp(state_->playerConfig.minMaxSpeed.x, state_->playerConfig.minMaxSpeed.y,
+                                        Ratio(moveTimer, state_->playerConfig.throwTimerFillDuration));
+        float shape = state_->playerConfig.accelerationCurve.Evaluate(Ratio(moveTimerElapsed, moveTimer));
         speed = base * shape * climbSpeedMultiplier * terrainTypeMultiplier;
     }
-    currentSpeed = std::max(speed, 0.0f);
-    if (Fsm* driver = fsm.Get()) driver->SetSpeed(Ratio(currentSpeed, playerConfig.minMaxSpeed.x));
+    state_->currentSpeed = std::max(speed, 0.0f);
+    if (Fsm* driver = fsm.Get()) driver->SetSpeed(Ratio(state_->currentSpeed, state_->playerConfig.minMaxSpeed.x));
 
-    if (currentSpeed == 0.0f && throwResult != ThrowResult::inWater) {
-        isPlayerMoving = false;
+    if (state_->currentSpeed == 0.0f && state_->throwResult != ThrowResult::inWater) {
+        state_->isPlayerMoving = false;
         CheckCorrectThrow();
     }
 
     // Past the end of the spline (or with no spline left: beyond the last base) he goes
     // straight on along his facing; only a player falling into the water sinks.
-    if (percentage >= 1.0 || !currentSpline) {
-        engine::Vec3 step = transform().forward() * (currentSpeed * dt);
-        if (throwResult == ThrowResult::inWater) step.y -= kSinkSpeed * dt;
+    if (state_->percentage >= 1.0 || !state_->currentSpline) {
+        engine::Vec3 step = transform().forward() * (state_->currentSpeed * dt);
+        if (state_->throwResult == ThrowResult::inWater) step.y -= kSinkSpeed * dt;
         transform().Translate(step);
     } else {
         MovePlayerOnPath();
@@ -200,8 +200,8 @@ void PlayerController::MovePlayer() {
 }
 
 void PlayerController::MovePlayerOnPath() {
-    const double distance = static_cast<double>(currentSpeed) * world().time().deltaTime;
-    percentage = std::clamp(currentSpline->Travel(percentage, distance), 0.0, 1.0);
+    const double distance = static_cast<double>(state_->currentSpeed) * world().time().deltaTime;
+    state_->percentage = std::clamp(state_->currentSpline->Travel(state_->percentage, distance), 0.0, 1.0);
     PositionPlayerOnPath(false);
     UpdateClimbSpeedMultiplier();
 }
@@ -217,10 +217,10 @@ void PlayerController::UpdateClimbSpeedMultiplier() {
 }
 
 void PlayerController::UpdateCurrentTerrainTypeParticle() {
-    if (currentTerrainType != TerrainType::mud) return;
+    if (state_->currentTerrainType != TerrainType::mud) return;
     engine::ParticleEffect* mud = mudSplatParticle.Get();
     if (!mud) return;
-    if (currentSpeed > 0.0f) {
+    if (state_->currentSpeed > 0.0f) {
         if (!mud->isPlaying()) mud->Play();
     } else {
         mud->Stop();
@@ -234,12 +234,12 @@ void PlayerController::HandleTerrainChanged(TerrainType terrainType, bool enable
         if (driver && terrainType == TerrainType::mud) driver->SetMudWalkAnimation(true);
         GameDesign* design = GameDesign::Instance();
         terrainTypeMultiplier = design ? design->GetTerrainSpeedMultiplier(terrainType) : 1.0f;
-        currentTerrainType = terrainType;
+        state_->currentTerrainType = terrainType;
     } else {
         if (driver && terrainType == TerrainType::ice) driver->SetSlideAnimation(false);
         if (driver && terrainType == TerrainType::mud) driver->SetMudWalkAnimation(false);
         terrainTypeMultiplier = 1.0f;
-        currentTerrainType = TerrainType::normal;
+        state_->currentTerrainType = TerrainType::normal;
     }
 }
 
@@ -256,13 +256,13 @@ void PlayerController::HandleCylinderEnter(engine::Object& cylinder) {
 }
 
 void PlayerController::HandleCylinderExit() {
-    if (isMinigame || !targetCylinderTriggered) return;
-    if (isKnockback) {
+    if (state_->isMinigame || !targetCylinderTriggered) return;
+    if (state_->isKnockback) {
         targetCylinderTriggered.Reset();
         return;
     }
     // He ran through the base and out on the far side.
-    throwResult = ThrowResult::inWater;
+    state_->throwResult = ThrowResult::inWater;
     if (Fsm* driver = fsm.Get()) driver->SetFallingAnimation(true);
     HideLevelText();
     targetCylinderTriggered.Reset();
@@ -272,10 +272,10 @@ void PlayerController::HandleCylinderExit() {
 }
 
 void PlayerController::CheckCorrectThrow() {
-    if (isMinigame) return;
-    runToResolve_ = false;
+    if (state_->isMinigame) return;
+    state_->runToResolve = false;
     if (targetCylinderTriggered) {
-        throwResult = ThrowResult::onBase;
+        state_->throwResult = ThrowResult::onBase;
         startCylinderTriggered = targetCylinderTriggered;
         targetCylinderTriggered.Reset();
         // A ring target's bonus counts as an adder; a bonus of 0 (or below) adds nothing but
@@ -286,69 +286,69 @@ void PlayerController::CheckCorrectThrow() {
             rings->SetActiveMultipliersText(false);
             triggeredCircularMultiplierController.Reset();
         }
-    } else if (throwResult != ThrowResult::inWater) {
-        throwResult = ThrowResult::onPath;
+    } else if (state_->throwResult != ThrowResult::inWater) {
+        state_->throwResult = ThrowResult::onPath;
     }
     // Reaching a base costs the segment just completed a hit point too. A collapse reaches
     // HandlePathSegmentCollapse before this call returns.
-    if (throwResult != ThrowResult::inWater)
-        if (SplinesManager* splines = splineManager.Get()) splines->ScaleShatterByIndex(currentSplineIndex);
+    if (state_->throwResult != ThrowResult::inWater)
+        if (SplinesManager* splines = state_->splineManager.Get()) splines->ScaleShatterByIndex(state_->currentSplineIndex);
     StartSequence(ResetPlayerPos());
 }
 
 engine::Sequence PlayerController::ResetPlayerPos() {
-    if (isKnockback) co_await engine::WaitUntil([this] { return !isKnockback; });
+    if (state_->isKnockback) co_await engine::WaitUntil([this] { return !state_->isKnockback; });
     co_await engine::Wait(kResetDelay);
 
     GameEvents::OnThrowBarUpdate.Raise(0.0f);
     if (Fsm* driver = fsm.Get()) driver->SetFallingAnimation(false);
-    SplinesManager* splines = splineManager.Get();
+    SplinesManager* splines = state_->splineManager.Get();
 
-    switch (throwResult) {
+    switch (state_->throwResult) {
         case ThrowResult::inWater:
             startCylinderTriggered.Reset();
-            if (splines) splines->ResetShatterByIndex(currentSplineIndex);
+            if (splines) splines->ResetShatterByIndex(state_->currentSplineIndex);
             ResetPlayer(lastPlayerLevel);
-            for (auto& enemy : hittedEnemies)
+            for (auto& enemy : state_->hittedEnemies)
                 if (EnemyController* e = enemy.Get()) e->RespawnEnemy();
-            percentage = 0.0;
+            state_->percentage = 0.0;
             PositionPlayerOnPath(false);
             if (CircularMultiplierController* rings = triggeredCircularMultiplierController.Get()) {
                 rings->triggered = false;
                 rings->SetActiveMultipliersText(true);
                 triggeredCircularMultiplierController.Reset();
             }
-            if (!splines || !splines->IsPathCollapsedByIndex(currentSplineIndex)) {
-                throwResult = ThrowResult::ND;
-                throwInputEnabled = true;
+            if (!splines || !splines->IsPathCollapsedByIndex(state_->currentSplineIndex)) {
+                state_->throwResult = ThrowResult::ND;
+                state_->throwInputEnabled = true;
             }
             GameEvents::OnPlayerPositionResetted.Raise();
             break;
 
         case ThrowResult::onBase:
             lastPlayerLevel = Level();
-            hittedEnemies.clear();
-            currentSplineIndex += 1;
-            currentSpline = splines ? splines->GetSplineByIndex(currentSplineIndex) : nullptr;
-            percentage = 0.0;
+            state_->hittedEnemies.clear();
+            state_->currentSplineIndex += 1;
+            state_->currentSpline = splines ? splines->GetSplineByIndex(state_->currentSplineIndex) : nullptr;
+            state_->percentage = 0.0;
             PositionPlayerOnPath(true);
             co_await engine::Wait(kJumpSettleTime);
-            throwResult = ThrowResult::ND;
-            throwInputEnabled = true;
+            state_->throwResult = ThrowResult::ND;
+            state_->throwInputEnabled = true;
             GameEvents::OnPlayerPositionResetted.Raise();
             break;
 
         case ThrowResult::onPath:
             // A collapsed segment: he is falling and the water will fail the level.
-            if (splines && splines->IsPathCollapsedByIndex(currentSplineIndex)) co_return;
-            throwResult = ThrowResult::ND;
-            throwInputEnabled = true;
+            if (splines && splines->IsPathCollapsedByIndex(state_->currentSplineIndex)) co_return;
+            state_->throwResult = ThrowResult::ND;
+            state_->throwInputEnabled = true;
             GameEvents::OnPlayerPositionResetted.Raise();
             break;
 
         case ThrowResult::ND:
             // A second reset after one that already finished.
-            throwInputEnabled = true;
+            state_->throwInputEnabled = true;
             GameEvents::OnPlayerPositionResetted.Raise();
             break;
     }
@@ -370,7 +370,7 @@ engine::Sequence PlayerController::PlayerHitWaterCo(float waterYPos) {
         engine::Vec3 at{p.x + kSplashAhead * f.x, waterYPos - kSplashDepth, p.z + kSplashAhead * f.z};
         world().Instantiate(*splash, at, splash->transform().rotation());
     }
-    if (throwResult == ThrowResult::onPath) {
+    if (state_->throwResult == ThrowResult::onPath) {
         // Falling from a collapsed segment.
         StopRun();
         GameEvents::InvokeLevelFailedEvent();
@@ -382,15 +382,15 @@ engine::Sequence PlayerController::PlayerHitWaterCo(float waterYPos) {
 }
 
 void PlayerController::StopRun() {
-    currentSpeed = 0.0f;
+    state_->currentSpeed = 0.0f;
     if (Fsm* driver = fsm.Get()) driver->SetSpeed(0.0f);
-    isPlayerMoving = false;
+    state_->isPlayerMoving = false;
 }
 
 void PlayerController::HandlePathSegmentCollapse() {
-    if (throwResult == ThrowResult::inWater) {
+    if (state_->throwResult == ThrowResult::inWater) {
         GameEvents::InvokeLevelFailedEvent();
-    } else if (throwResult == ThrowResult::onPath) {
+    } else if (state_->throwResult == ThrowResult::onPath) {
         // Gravity takes him down through the broken path.
         if (engine::RigidBody* body = GetComponent<engine::RigidBody>()) body->isKinematic = false;
         if (Fsm* driver = fsm.Get()) driver->SetFallingAnimation(true);
@@ -403,18 +403,18 @@ void PlayerController::AttackEnemy(EnemyController* enemy) {
     if (!enemy) return;
     const bool isBoss = enemy->GetComponent<BossController>() != nullptr;
     const int32_t before = Level();
-    hittedEnemies.emplace_back(enemy);
+    state_->hittedEnemies.emplace_back(enemy);
     if (!isBoss && before < enemy->Level()) {
-        PlayerGetHit(playerConfig.punchHitDelay, playerConfig.strongerEnemyDamage);
-        if (!playerConfig.instantGameover)
-            enemy->ReceiveKnockback(Fsm::PunchDir::frontal, playerConfig.punchForce, playerConfig.punchHitDelay);
+        PlayerGetHit(state_->playerConfig.punchHitDelay, state_->playerConfig.strongerEnemyDamage);
+        if (!state_->playerConfig.instantGameover)
+            enemy->ReceiveKnockback(Fsm::PunchDir::frontal, state_->playerConfig.punchForce, state_->playerConfig.punchHitDelay);
     } else if (!isBoss) {
         Fsm* driver = fsm.Get();
         const Fsm::PunchDir side = driver ? driver->Punch() : Fsm::PunchDir::right;
-        enemy->ReceiveKnockback(side, playerConfig.punchForce, playerConfig.punchHitDelay);
-        SetLevel(isMinigame ? LevelAfterGate(GateType::adder, before, 1)
+        enemy->ReceiveKnockback(side, state_->playerConfig.punchForce, state_->playerConfig.punchHitDelay);
+        SetLevel(state_->isMinigame ? LevelAfterGate(GateType::adder, before, 1)
                             : LevelAfterGate(GateType::adder, before, enemy->Level()));
-        StartSequence(UpdatePlayerLevelWithDelay(Level(), playerConfig.punchHitDelay, before));
+        StartSequence(UpdatePlayerLevelWithDelay(Level(), state_->playerConfig.punchHitDelay, before));
     } else {
         StartSequence(BossFight(enemy));
         StopRun();
@@ -424,16 +424,16 @@ void PlayerController::AttackEnemy(EnemyController* enemy) {
 
 void PlayerController::PlayerGetHit(float animationDelay, int32_t damage) {
     const int32_t before = Level();
-    if (isMinigame) {
+    if (state_->isMinigame) {
         StartSequence(PlayerKO_Co(animationDelay));
         StartSequence(UpdatePlayerLevelWithDelay(before, animationDelay, before));
         return;
     }
-    if (damage >= 1 && playerConfig.instantGameover) {
+    if (damage >= 1 && state_->playerConfig.instantGameover) {
         SetLevel(0);
     } else {
         SetLevel(LevelAfterGate(GateType::subtractor, before, -damage));
-        if (Level() == 0) SetLevel(playerConfig.isLevelZeroGameover ? 0 : 1);
+        if (Level() == 0) SetLevel(state_->playerConfig.isLevelZeroGameover ? 0 : 1);
     }
     if (Level() >= 1) StartSequence(ReceiveKnockbackCo(animationDelay));
     else StartSequence(PlayerKO_Co(animationDelay));
@@ -447,7 +447,7 @@ void PlayerController::SetHitboxActive(bool active) {
     if (!box) return;
     // Switching the hit box off ends its contacts without exit reports: a terrain patch he
     // stands in is left here, and entered afresh if he is still inside it when it comes on.
-    if (!active && currentTerrainType != TerrainType::normal) HandleTerrainChanged(currentTerrainType, false);
+    if (!active && state_->currentTerrainType != TerrainType::normal) HandleTerrainChanged(state_->currentTerrainType, false);
     box->object().SetActive(active);
 }
 
@@ -455,9 +455,9 @@ engine::Sequence PlayerController::ReceiveKnockbackCo(float delay) {
     SetHitboxActive(false);
     if (delay > 0.0f) co_await engine::Wait(delay);
     if (Fsm* driver = fsm.Get()) driver->PlayerGetHitAnimation();
-    isPlayerMoving = false;
-    currentSpeed = 0.0f;
-    isKnockback = true;
+    state_->isPlayerMoving = false;
+    state_->currentSpeed = 0.0f;
+    state_->isKnockback = true;
     const engine::Vec3 back = transform().position() - transform().forward() * kKnockbackDistance;
     // The tween goes with his object, so the callback never outlives him.
     world()
@@ -468,12 +468,12 @@ engine::Sequence PlayerController::ReceiveKnockbackCo(float delay) {
 }
 
 void PlayerController::ResetKnockback() {
-    if (engine::Spline* spline = currentSpline.Get()) percentage = spline->Project(transform().position());
+    if (engine::Spline* spline = state_->currentSpline.Get()) state_->percentage = spline->Project(transform().position());
     SetHitboxActive(true);
-    isKnockback = false;
+    state_->isKnockback = false;
     // A knock-back ends a run where he stands. With none under way there is nothing to
     // resolve: he waits where it put him, and a reset already waiting for it goes on.
-    if (runToResolve_) CheckCorrectThrow();
+    if (state_->runToResolve) CheckCorrectThrow();
 }
 
 void PlayerController::SetSlowMotion(bool on) {
@@ -493,7 +493,7 @@ engine::Sequence PlayerController::BossFight(EnemyController* enemy) {
         }
     } slowMotionEnd{this, engine::Handle<PlayerController>(this)};
 
-    isPlayerMoving = false;
+    state_->isPlayerMoving = false;
     auto& tweens = world().Service<engine::TweenSystem>();
     const engine::Vec3 landing = enemy->transform().position() - transform().forward() * kBossJumpBack;
     tweens.Jump(object(), landing, kBossJumpHeight, 1, kBossJumpDuration).SetEase(engine::Ease::InSine);
@@ -505,7 +505,7 @@ engine::Sequence PlayerController::BossFight(EnemyController* enemy) {
     SetSlowMotion(false);
 
     if (EnemyController* e = boss.Get()) {
-        engine::Vec3 force = playerConfig.punchForce;
+        engine::Vec3 force = state_->playerConfig.punchForce;
         force.y += kBossExtraLift;
         e->ReceiveKnockback(Fsm::PunchDir::right, force, kBossKnockbackDelay);
     }
@@ -519,9 +519,9 @@ engine::Sequence PlayerController::BossFight(EnemyController* enemy) {
 }
 
 void PlayerController::HandleFinalMinigameTriggered(FinalMinigame* finalMinigame) {
-    isMinigame = true;
-    currentSpline = finalMinigame ? finalMinigame->minigamePath.Get() : nullptr;
-    if (engine::Spline* spline = currentSpline.Get()) percentage = spline->Project(transform().position());
+    state_->isMinigame = true;
+    state_->currentSpline = finalMinigame ? finalMinigame->minigamePath.Get() : nullptr;
+    if (engine::Spline* spline = state_->currentSpline.Get()) state_->percentage = spline->Project(transform().position());
     PositionPlayerOnPath(false);
 }
 
@@ -605,8 +605,8 @@ void PlayerController::SpawnLevelsAddedText(int32_t levelsDifference) {
 engine::Sequence PlayerController::PlayerKO_Co(float delay) {
     SetHitboxActive(false);
     if (delay > 0.0f) co_await engine::Wait(delay);
-    isKnockback = true;  // never cleared again: the level ends with this jump
-    isPlayerMoving = false;
+    state_->isKnockback = true;  // never cleared again: the level ends with this jump
+    state_->isPlayerMoving = false;
     HideLevelText();
     if (Fsm* driver = fsm.Get()) driver->PlayerKOAnimation();
     const engine::Vec3 back = transform().position() - transform().forward() * kKnockOutJumpBack;
@@ -615,7 +615,7 @@ engine::Sequence PlayerController::PlayerKO_Co(float delay) {
         .Service<engine::TweenSystem>()
         .Jump(object(), back, kKnockOutJumpHeight, 1, kKnockOutJumpDuration)
         .OnComplete([this] {
-            if (isMinigame) GameEvents::InvokeLevelCompletedEvent();
+            if (state_->isMinigame) GameEvents::InvokeLevelCompletedEvent();
             else GameEvents::InvokeLevelFailedEvent();
         });
 }

@@ -59,6 +59,7 @@
 #include "game/core/GameEnums.h"
 #include "game/core/Hitbox.h"
 #include "game/core/PlayerControllerData.h"
+#include "game/player/PlayerState.h"
 
 #include <cstdint>
 #include <vector>
@@ -75,25 +76,14 @@ class SplinesManager;
 class PlayerController : public CharacterController {
 public:
     using Data = PlayerControllerData;
-
-    enum class ThrowResult : int32_t { ND = 0, onPath = 1, onBase = 2, inWater = 3 };
+    using ThrowResult = game::ThrowResult;
 
     // ---- fields (defaults as the game starts each level) ----
     bool isFirstTap = true;    // the next accepted press is the level's first: OnLevelStarted
-    bool isKnockback = false;  // knocked back or out: no update, and resets wait for it to clear
-    engine::Handle<SplinesManager> splineManager;  // the level's segments, taken at set-up
-    int32_t currentSplineIndex = 0;                // the segment he is on; +1 at every base
-    Data playerConfig;                             // a copy of the design's, taken at creation
-    engine::Handle<engine::Spline> currentSpline;  // none past the last base
-    double percentage = 0.0;    // 0..1 of currentSpline's arc length
-    float currentSpeed = 0.0f;  // world units per scaled second
-    ThrowResult throwResult = ThrowResult::ND;
     engine::Handle<Hitbox> hitbox;                            // on his object or below
     engine::Handle<PlayerMuscleControllerBase> muscleController;  // on his object or below
     engine::Handle<engine::ParticleEffect> mudSplatParticle;  // authored
     engine::TemplateRef waterSplashParticle;                  // authored; copied where he hits the water
-    TerrainType currentTerrainType = TerrainType::normal;
-    bool throwInputEnabled = true;
     float pressedTimer = 0.0f;  // the bar's hold timer, scaled seconds; not clamped
     float normalizedThrowForce = 0.0f;  // the bar, 0..1
     bool fillDirectionUP = false;       // the bar is rising (kept across presses)
@@ -103,18 +93,14 @@ public:
     int32_t lastPlayerLevel = 1;        // his level at the last base; restored after the water
     float terrainTypeMultiplier = 1.0f;
     float climbSpeedMultiplier = 1.0f;
-    bool isPlayerMoving = false;
     // Base nodes (each base's first child): the one this throw starts from, and the next one
     // while he is inside it during a run.
     engine::ObjectHandle startCylinderTriggered;
     engine::ObjectHandle targetCylinderTriggered;
-    bool isMinigame = false;  // the final minigame's walk: no input, no resolution of stops
-    // Enemies met since the last base (every contact, the boss included); respawned after
-    // a fall into the water.
-    std::vector<engine::Handle<EnemyController>> hittedEnemies;
     // The ring target last reported by OnCircularMultiplierTriggered; its bonus is applied
     // (or its labels shown again) when the run is resolved.
     engine::Handle<CircularMultiplierController> triggeredCircularMultiplierController;
+    engine::Handle<PlayerState> state_;
 
     // ---- the level's looks (authored) ----
     engine::ObjectHandle levelUpParticle;      // the level-up effect, shown on gains
@@ -260,18 +246,8 @@ private:
     void PlayLevelUpParticle();
     engine::Sequence ResetPlayerPos();
     engine::Sequence PlayerHitWaterCo(float waterYPos);
-    // A released throw not yet resolved by CheckCorrectThrow. A knock-back ends such a run
-    // where he stands; one that meets him with no run under way (waiting on a base, holding
-    // the bar, after a short throw, or between a landing and its reset) has no run to end: he waits
-    // where it put him and nothing is resolved, so no segment loses a hit point and no second
-    // reset moves him on.
-    bool runToResolve_ = false;
 };
 
 
 }  // namespace game
 
-FF_ENUM_NAMES(game::PlayerController::ThrowResult, {game::PlayerController::ThrowResult::ND, "ND"},
-              {game::PlayerController::ThrowResult::onPath, "onPath"},
-              {game::PlayerController::ThrowResult::onBase, "onBase"},
-              {game::PlayerController::ThrowResult::inWater, "inWater"});

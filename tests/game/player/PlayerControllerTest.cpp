@@ -14,6 +14,7 @@
 #include "game/track/PathSegment.h"
 #include "game/track/SplinesManager.h"
 #include "support/GameRegistries.h"
+#include "support/PlayerParts.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ constexpr float kDt = 1.0f / 60.0f;
 struct Rig {
     testsupport::GameRegistries reg;
     PlayerController* player = nullptr;
+    game::PlayerState* state = nullptr;
     engine::Animator* animator = nullptr;
     engine::ParticleEffect* mud = nullptr;
     engine::TextLabel* label = nullptr;
@@ -52,7 +54,9 @@ struct Rig {
         base1 = &w.CreateObject("Base1Node");
 
         engine::Object& p = w.CreateObject("Player");
-        player = &p.AddComponent<PlayerController>();
+        const testsupport::PlayerParts parts = testsupport::AddPlayerParts(p);
+        player = parts.player;
+        state = parts.state;
         engine::Object& model = w.CreateObject("Model", &p);
         animator = &model.AddComponent<engine::Animator>();
         model.AddComponent<game::Fsm>();
@@ -75,16 +79,16 @@ struct Rig {
 
 TEST(PlayerController, CreationTakesTheTuningRecordAndSwitchesTheMudEffectOn) {
     Rig r;
-    EXPECT_EQ(r.player->playerConfig.minMaxSpeed, r.reg.asset().playerConfig.minMaxSpeed);
-    EXPECT_EQ(r.player->playerConfig.throwTimerFillDuration, 1.0f);
+    EXPECT_EQ(r.state->playerConfig.minMaxSpeed, r.reg.asset().playerConfig.minMaxSpeed);
+    EXPECT_EQ(r.state->playerConfig.throwTimerFillDuration, 1.0f);
     EXPECT_TRUE(r.mud->object().activeSelf());
     EXPECT_FALSE(r.mud->isPlaying());
 }
 
 TEST(PlayerController, SetUpPlacesHimAtTheStartOfTheFirstSegmentFacingAlongIt) {
     Rig r(0.0f);
-    EXPECT_EQ(r.player->currentSpline.Get(), game::SplinesManager::Instance()->GetSplineByIndex(0));
-    EXPECT_EQ(r.player->percentage, 0.0);
+    EXPECT_EQ(r.state->currentSpline.Get(), game::SplinesManager::Instance()->GetSplineByIndex(0));
+    EXPECT_EQ(r.state->percentage, 0.0);
     EXPECT_NEAR(glm::length(r.player->transform().position()), 0.0f, 1e-5f);
     EXPECT_NEAR(glm::dot(r.player->transform().forward(), engine::math::kForward), 1.0f, 1e-5f);
 }
@@ -104,19 +108,19 @@ TEST(PlayerController, TerrainSwitchesItsAnimationAndFactorAndLeavingAnyTerrainI
     r.player->HandleTerrainChanged(TerrainType::ice, true);
     EXPECT_TRUE(r.animator->GetBool("slide"));
     EXPECT_EQ(r.player->terrainTypeMultiplier, 1.5f);
-    EXPECT_EQ(r.player->currentTerrainType, TerrainType::ice);
+    EXPECT_EQ(r.state->currentTerrainType, TerrainType::ice);
 
     r.player->HandleTerrainChanged(TerrainType::mud, true);
     EXPECT_TRUE(r.animator->GetBool("mudWalk"));
     EXPECT_EQ(r.player->terrainTypeMultiplier, 0.5f);
-    EXPECT_EQ(r.player->currentTerrainType, TerrainType::mud);
+    EXPECT_EQ(r.state->currentTerrainType, TerrainType::mud);
 
     // Leaving the ice while still on mud: normal ground all the same (the last report wins).
     r.player->HandleTerrainChanged(TerrainType::ice, false);
     EXPECT_FALSE(r.animator->GetBool("slide"));
     EXPECT_TRUE(r.animator->GetBool("mudWalk"));
     EXPECT_EQ(r.player->terrainTypeMultiplier, 1.0f);
-    EXPECT_EQ(r.player->currentTerrainType, TerrainType::normal);
+    EXPECT_EQ(r.state->currentTerrainType, TerrainType::normal);
 
     r.player->HandleTerrainChanged(TerrainType::mud, false);
     EXPECT_FALSE(r.animator->GetBool("mudWalk"));
@@ -125,17 +129,17 @@ TEST(PlayerController, TerrainSwitchesItsAnimationAndFactorAndLeavingAnyTerrainI
 TEST(PlayerController, OnMudTheSplashPlaysWhileHeMovesAndStopsWhenHeStands) {
     Rig r;
     r.player->HandleTerrainChanged(TerrainType::mud, true);
-    r.player->currentSpeed = 3.0f;
+    r.state->currentSpeed = 3.0f;
     r.player->UpdateCurrentTerrainTypeParticle();
     EXPECT_TRUE(r.mud->isPlaying());
-    r.player->currentSpeed = 0.0f;
+    r.state->currentSpeed = 0.0f;
     r.player->UpdateCurrentTerrainTypeParticle();
     EXPECT_FALSE(r.mud->isPlaying());
     // Off the mud the effect is left as it is.
-    r.player->currentSpeed = 3.0f;
+    r.state->currentSpeed = 3.0f;
     r.player->UpdateCurrentTerrainTypeParticle();
     r.player->HandleTerrainChanged(TerrainType::mud, false);
-    r.player->currentSpeed = 0.0f;
+    r.state->currentSpeed = 0.0f;
     r.player->UpdateCurrentTerrainTypeParticle();
     EXPECT_TRUE(r.mud->isPlaying());
 }
@@ -146,7 +150,7 @@ TEST(PlayerController, TheFirstBaseIsTheStartAndEveryLaterOneTheTarget) {
     EXPECT_EQ(r.player->startCylinderTriggered.Get(), r.base0);
     EXPECT_FALSE(r.player->targetCylinderTriggered);
     r.player->HandleCylinderExit();  // leaving the start base changes nothing
-    EXPECT_EQ(r.player->throwResult, Result::ND);
+    EXPECT_EQ(r.state->throwResult, Result::ND);
     r.player->HandleCylinderEnter(*r.base1);
     EXPECT_EQ(r.player->startCylinderTriggered.Get(), r.base0);
     EXPECT_EQ(r.player->targetCylinderTriggered.Get(), r.base1);
@@ -157,19 +161,19 @@ TEST(PlayerController, LeavingTheTargetBaseIsTheWaterUnlessKnockedBackOrInTheMin
         Rig r;
         r.player->HandleCylinderEnter(*r.base0);
         r.player->HandleCylinderEnter(*r.base1);
-        r.player->isKnockback = true;
+        r.state->isKnockback = true;
         r.player->HandleCylinderExit();
         EXPECT_FALSE(r.player->targetCylinderTriggered);
-        EXPECT_EQ(r.player->throwResult, Result::ND);
+        EXPECT_EQ(r.state->throwResult, Result::ND);
     }
     {
         Rig r;
         r.player->HandleCylinderEnter(*r.base0);
         r.player->HandleCylinderEnter(*r.base1);
-        r.player->isMinigame = true;
+        r.state->isMinigame = true;
         r.player->HandleCylinderExit();
         EXPECT_TRUE(r.player->targetCylinderTriggered);
-        EXPECT_EQ(r.player->throwResult, Result::ND);
+        EXPECT_EQ(r.state->throwResult, Result::ND);
     }
     {
         Rig r;
@@ -177,7 +181,7 @@ TEST(PlayerController, LeavingTheTargetBaseIsTheWaterUnlessKnockedBackOrInTheMin
         r.player->ThrowPlayer(1.0f);
         r.player->HandleCylinderEnter(*r.base1);
         r.player->HandleCylinderExit();
-        EXPECT_EQ(r.player->throwResult, Result::inWater);
+        EXPECT_EQ(r.state->throwResult, Result::inWater);
         EXPECT_FALSE(r.player->targetCylinderTriggered);
         EXPECT_TRUE(r.animator->GetBool("falling"));
         EXPECT_FALSE(r.label->object().activeSelf());
@@ -190,18 +194,18 @@ TEST(PlayerController, ARunStopsOnTheFrameItsSpeedReachesZeroExceptOnTheWayIntoT
     for (bool inWater : {false, true}) {
         Rig r;
         r.player->ThrowPlayer(0.0f);  // 0.5 s
-        if (inWater) r.player->throwResult = Result::inWater;
+        if (inWater) r.state->throwResult = Result::inWater;
         int frames = 0;
-        while (r.player->isPlayerMoving && frames < 60) {
+        while (r.state->isPlayerMoving && frames < 60) {
             r.Frame();
             ++frames;
         }
         if (inWater) {
-            EXPECT_TRUE(r.player->isPlayerMoving);
-            EXPECT_EQ(r.player->currentSpeed, 0.0f);
+            EXPECT_TRUE(r.state->isPlayerMoving);
+            EXPECT_EQ(r.state->currentSpeed, 0.0f);
         } else {
             EXPECT_EQ(frames, 30);  // 0.5 s at 60 frames a second
-            EXPECT_EQ(r.player->throwResult, Result::onPath);
+            EXPECT_EQ(r.state->throwResult, Result::onPath);
             EXPECT_EQ(game::SplinesManager::Instance()->segment(0)->hp, 2);  // resolved that frame
         }
     }
@@ -210,14 +214,14 @@ TEST(PlayerController, ARunStopsOnTheFrameItsSpeedReachesZeroExceptOnTheWayIntoT
 TEST(PlayerController, PastTheEndOfTheSplineHeGoesStraightOnAndSinksOnlyIntoTheWater) {
     for (bool inWater : {false, true}) {
         Rig r(0.0f, 5.0f);
-        r.player->percentage = 1.0;
+        r.state->percentage = 1.0;
         r.player->PositionPlayerOnPath(false);
         r.player->ThrowPlayer(1.0f);
-        if (inWater) r.player->throwResult = Result::inWater;
+        if (inWater) r.state->throwResult = Result::inWater;
         engine::Vec3 before = r.player->transform().position();
         r.Frame();
         engine::Vec3 after = r.player->transform().position();
-        EXPECT_NEAR(after.z - before.z, r.player->currentSpeed * kDt, 1e-4f);
+        EXPECT_NEAR(after.z - before.z, r.state->currentSpeed * kDt, 1e-4f);
         EXPECT_NEAR(after.x, before.x, 1e-5f);
         EXPECT_NEAR(after.y - before.y, inWater ? -PlayerController::kSinkSpeed * kDt : 0.0f, 1e-5f);
     }

@@ -14,6 +14,7 @@
 #include "game/core/GameEvents.h"
 #include "game/level/CircularMultiplierController.h"
 #include "support/GameRegistries.h"
+#include "support/PlayerParts.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ struct Rig {
     testsupport::GameRegistries reg;
     engine::World library;
     PlayerController* player = nullptr;
+    game::PlayerState* state = nullptr;
     engine::TextLabel* label = nullptr;
     engine::MeshRenderer* skinPart = nullptr;
     engine::Object* levelUp = nullptr;
@@ -59,7 +61,9 @@ struct Rig {
         engine::World& w = reg.world;
         w.BeginLoad();
         engine::Object& p = w.CreateObject("Player");
-        player = &p.AddComponent<PlayerController>();
+        const testsupport::PlayerParts parts = testsupport::AddPlayerParts(p);
+        player = parts.player;
+        state = parts.state;
         player->level = 3;
         hitbox = &w.CreateObject("Hitbox", &p);
         hitbox->AddComponent<game::Hitbox>();
@@ -214,13 +218,13 @@ TEST(PlayerLevel, WithTheSwitchOffThePlayerIsNeverRecoloured) {
 
 TEST(PlayerLevel, ReachingZeroThroughAGateKnocksHimOutAndFailsTheLevelAfterTheJump) {
     Rig r;
-    r.player->isPlayerMoving = true;
+    r.state->isPlayerMoving = true;
     r.player->HandleGateTriggered(GateType::subtractor, -5);
     EXPECT_EQ(r.player->Level(), 0);
     EXPECT_EQ(r.FloatingTexts(), std::vector<std::string>{"-3"});
     EXPECT_FALSE(r.hitbox->activeSelf());
-    EXPECT_TRUE(r.player->isKnockback);
-    EXPECT_FALSE(r.player->isPlayerMoving);
+    EXPECT_TRUE(r.state->isKnockback);
+    EXPECT_FALSE(r.state->isPlayerMoving);
     EXPECT_FALSE(r.label->object().activeSelf());
     const engine::Vec3 start = r.player->transform().position();
     for (int i = 0; i < 47; ++i) r.Frame();
@@ -249,7 +253,7 @@ TEST(PlayerLevel, ARingBonusAboveZeroIsAddedOnTheBaseAndTheTargetIsUsedUpWhateve
         r.updates.clear();
 
         r.player->CheckCorrectThrow();
-        EXPECT_EQ(r.player->throwResult, PlayerController::ThrowResult::onBase);
+        EXPECT_EQ(r.state->throwResult, PlayerController::ThrowResult::onBase);
         EXPECT_EQ(r.player->Level(), 3 + std::max(bonus, 0));
         EXPECT_EQ(r.updates, bonus > 0 ? std::vector<int32_t>{3 + bonus} : std::vector<int32_t>{});
         EXPECT_FALSE(zone.valueText->object().activeSelf());

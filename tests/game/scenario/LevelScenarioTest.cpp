@@ -45,7 +45,7 @@ TEST(LevelScenario, AFirstRunWritesTheAuthoredRecordAndAReloadKeepsTheRegistries
     EXPECT_EQ(run->world().FindAll<game::GameDesign>().size(), 1u);
     EXPECT_EQ(run->world().FindAll<game::SaveLoadManager>().size(), 1u);
     EXPECT_FALSE(player);  // the scene's own objects were made afresh
-    EXPECT_EQ(run.player().currentSplineIndex, 0);
+    EXPECT_EQ(run.state().currentSplineIndex, 0);
     // The fresh scene plays the level the record now names.
     EXPECT_EQ(run->Events("OnLevelGenerated").back().args, nlohmann::json::array({"Level03"}));
 }

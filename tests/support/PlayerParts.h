@@ -1,0 +1,26 @@
+// The player's components added to an object by hand, in the order content/templates/
+// player.json lists them (the order their hooks and handlers run in), for unit tests that
+// build a player without content files:
+//     testsupport::PlayerParts parts = testsupport::AddPlayerParts(object);
+//     parts.player->levelText = label;   // authored fields, before the load ends
+#pragma once
+
+#include "engine/scene/Object.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerState.h"
+
+namespace testsupport {
+
+struct PlayerParts {
+    game::PlayerController* player = nullptr;
+    game::PlayerState* state = nullptr;
+};
+
+inline PlayerParts AddPlayerParts(engine::Object& o) {
+    PlayerParts parts;
+    parts.player = &o.AddComponent<game::PlayerController>();
+    parts.state = &o.AddComponent<game::PlayerState>();
+    return parts;
+}
+
+}  // namespace testsupport
