@@ -11,6 +11,8 @@
 #include "game/level/FinalMinigame.h"
 #include "game/level/WaterController.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerState.h"
+#include "game/player/PlayerThrowBar.h"
 #include "game/track/PathSegment.h"
 #include "game/track/SplinesManager.h"
 #include "game/ui/LevelCompleted.h"
@@ -58,6 +60,7 @@ void SoundDirector::FindPlayer() {
     player_ = engine::Handle<PlayerController>(player);
     if (!player) return;
     state_ = engine::Handle<PlayerState>(player->GetComponent<PlayerState>());
+    bar_ = engine::Handle<PlayerThrowBar>(player->GetComponent<PlayerThrowBar>());
     if (Fsm* fsm = player->GetComponentInChildren<Fsm>(true)) {
         if (engine::Animator* animator = fsm->GetComponent<engine::Animator>()) {
             animator_ = engine::Handle<engine::Animator>(animator);
@@ -169,7 +172,8 @@ void SoundDirector::ObservePlayer(float dt) {
     if (!player || !state) return;
     const bool moving = state->isPlayerMoving && !state->isKnockback;
     if (state->isPlayerMoving && !wasMoving_ && !state->isMinigame) {
-        const float force = player->normalizedThrowForce;
+        const PlayerThrowBar* bar = bar_.Get();
+        const float force = bar ? bar->value() : 0.0f;
         Cue("throw", 0.55f + 0.45f * force, 0.9f + 0.25f * force);
         stridePhase_ = 0.0f;
     }

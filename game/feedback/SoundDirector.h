@@ -54,6 +54,7 @@ namespace game {
 class LevelConfig;
 class PlayerController;
 class PlayerState;
+class PlayerThrowBar;
 class PoseDriver;
 class PathSegment;
 class MoneyUI;
@@ -113,6 +114,7 @@ private:
     GameSettings settings_;
     engine::Handle<PlayerController> player_;
     engine::Handle<PlayerState> state_;
+    engine::Handle<PlayerThrowBar> bar_;
     engine::Handle<engine::Animator> animator_;
     engine::Handle<PoseDriver> pose_;
     engine::Handle<MoneyUI> money_;

@@ -1,7 +1,6 @@
 #include "game/player/PlayerController.h"
 
 #include "engine/anim/TweenSystem.h"
-#include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
@@ -16,6 +15,7 @@
 #include "game/level/CircularMultiplierController.h"
 #include "game/level/FinalMinigame.h"
 #include "game/player/PlayerMuscleControllerBase.h"
+#include "game/player/PlayerRun.h"
 #include "game/track/SplinesManager.h"
 
 #include <algorithm>
@@ -26,58 +26,26 @@
 
 namespace game {
 
-namespace {
-
-// a / b for the run's ratios; a run of no duration counts as complete rather than dividing
-// by zero (authored durations are positive).
-float Ratio(float a, float b) { return b > 0.0f ? a / b : 1.0f; }
-
-int32_t SavedCurrentLevel() {
-    SaveLoadManager* saves = SaveLoadManager::Instance();
-    return saves ? saves->GetPlayerData().currentLevel : 0;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- lifecycle
 
 void PlayerController::OnCreate() {
     CharacterController::OnCreate();
     state_ = GetComponent<PlayerState>();
-    world().Service<engine::Input>().multiTouchEnabled = false;
+    run_ = GetComponent<PlayerRun>();
     hitbox = GetComponentInChildren<Hitbox>();
     muscleController = GetComponentInChildren<PlayerMuscleControllerBase>();
-    if (engine::ParticleEffect* mud = mudSplatParticle.Get()) mud->object().SetActive(true);
 
-    Listen(GameEvents::OnTerrainChanged, &PlayerController::HandleTerrainChanged);
-    Listen(GameEvents::OnLevelGenerated, &PlayerController::SetupPlayer);
     Listen(GameEvents::OnPlayerHitWater, &PlayerController::HandlePlayerHitWater);
     Listen(GameEvents::OnPathSegmentCollapse, &PlayerController::HandlePathSegmentCollapse);
     Listen(GameEvents::OnGateTriggered, &PlayerController::HandleGateTriggered);
     Listen(GameEvents::OnEnemyGetHit, &PlayerController::AttackEnemy);
     Listen(GameEvents::OnHazardGetHit, &PlayerController::HandleHazardGetHit);
-    Listen(GameEvents::OnFinalMinigameTriggered, &PlayerController::HandleFinalMinigameTriggered);
     Listen(GameEvents::OnCircularMultiplierTriggered, &PlayerController::HandleCircualMultiplierTriggered);
 }
 
 // A boss fight cut short (the scene reloads mid-fight) must not leave the game slowed down.
 void PlayerController::OnDestroy() { SetSlowMotion(false); }
 
-
-void PlayerController::OnStart() {
-    CharacterController::OnStart();
-    GameEvents::OnThrowBarUpdate.Raise(0.0f);
-    if (SavedCurrentLevel() == 0) {
-        isTutorial = true;
-        GameEvents::OnTutorialStageChanged.Raise(TutorialStage::hold);
-    }
-}
-
-void PlayerController::OnUpdate() {
-    if (state_->isKnockback) return;
-    if (!state_->isMinigame) ThrowPlayerInput();
-    MovePlayer();
-}
 
 void PlayerController::UpdateLevelText(int32_t value) {
     if (engine::TextLabel* label = levelText.Get())
@@ -91,156 +59,6 @@ void PlayerController::UpdateLevelTextTransform() {
     const PlayerMuscleControllerBase* muscles = muscleController.Get();
     const float growth = muscles ? muscles->normalizedMuscleAmount : 0.0f;
     label->transform().SetLocalPosition({0.0f, engine::math::Lerp(kLabelHeightAtNoGrowth, kLabelHeightAtFullGrowth, growth), 0.0f});
-}
-
-// ---------------------------------------------------------------- set-up
-
-void PlayerController::SetupPlayer(LevelConfig* /*levelConfig*/) {
-    state_->splineManager = SplinesManager::Instance();
-    state_->currentSpline = state_->splineManager ? state_->splineManager->GetSplineByIndex(0) : nullptr;
-    state_->percentage = 0.0;
-    PositionPlayerOnPath(false);
-}
-
-void PlayerController::PositionPlayerOnPath(bool smoothed) {
-    engine::Spline* spline = state_->currentSpline.Get();
-    if (!spline) return;
-    engine::SplineSample sample = spline->EvaluateExact(state_->percentage);
-    if (!smoothed) {
-        transform().SetPositionAndRotation(sample.position, sample.rotation);
-        return;
-    }
-    if (Fsm* driver = fsm.Get()) driver->PlayJumpAnimation();
-    auto& tweens = world().Service<engine::TweenSystem>();
-    tweens.Jump(object(), sample.position, kJumpHeight, 1, kJumpDuration).SetEase(engine::Ease::InSine).SetDelay(kJumpDelay);
-    tweens.Rotate(object(), sample.rotation, kJumpTurnDuration).SetEase(engine::Ease::InOutQuad).SetDelay(kJumpDelay);
-}
-
-// ---------------------------------------------------------------- throw input
-
-void PlayerController::ThrowPlayerInput() {
-    if (!state_->throwInputEnabled) return;
-    const engine::Input& input = world().Service<engine::Input>();
-    const float dt = world().time().deltaTime;
-
-    if (input.wentDown()) {
-        if (isFirstTap) {
-            isFirstTap = false;
-            GameEvents::InvokeLevelStartedEvent();
-        }
-        if (isTutorial) GameEvents::OnTutorialStageChanged.Raise(TutorialStage::keepHolding);
-    }
-
-    if (input.held()) {
-        if (fillDirectionUP) {
-            pressedTimer += dt;
-            if (isTutorial && pressedTimer >= state_->playerConfig.tutorialThrowDuration) {
-                pressedTimer = state_->playerConfig.tutorialThrowDuration;
-                GameEvents::OnTutorialStageChanged.Raise(TutorialStage::release);
-            }
-        } else {
-            pressedTimer -= dt;
-        }
-        normalizedThrowForce = engine::math::Clamp01(Ratio(pressedTimer, state_->playerConfig.throwTimerFillDuration));
-        GameEvents::OnThrowBarUpdate.Raise(normalizedThrowForce);
-        if (normalizedThrowForce <= 0.0f) fillDirectionUP = true;
-        else if (normalizedThrowForce >= 1.0f) fillDirectionUP = false;
-    } else if (input.released()) {
-        ThrowPlayer(normalizedThrowForce);
-        pressedTimer = 0.0f;
-        if (isTutorial) {
-            isTutorial = false;
-            GameEvents::OnTutorialStageChanged.Raise(TutorialStage::end);
-        }
-    }
-}
-
-void PlayerController::ThrowPlayer(float normalizedForce) {
-    state_->throwInputEnabled = false;
-    state_->runToResolve = true;
-    moveTimer = engine::math::Lerp(state_->playerConfig.minMaxThrowForce.x, state_->playerConfig.minMaxThrowForce.y, normalizedForce);
-    moveTimerElapsed = 0.0f;
-    state_->isPlayerMoving = true;
-}
-
-// ---------------------------------------------------------------- the run
-
-void PlayerController::MovePlayer() {
-    if (!state_->isPlayerMoving) return;
-    const float dt = world().time().deltaTime;
-    moveTimerElapsed += dt;
-
-    float speed;
-    if (state_->isMinigame) {
-        speed = state_->playerConfig.minigameWalkSpeed;
-    } else {
-        float base = engine::math::Lerp(state_->playerConfig.minMaxSpeed.x, state_->playerConfig.minMaxSpeed.y,
-                                        Ratio(moveTimer, state_->playerConfig.throwTimerFillDuration));
-        float shape = state_->playerConfig.accelerationCurve.Evaluate(Ratio(moveTimerElapsed, moveTimer));
-        speed = base * shape * climbSpeedMultiplier * terrainTypeMultiplier;
-    }
-    state_->currentSpeed = std::max(speed, 0.0f);
-    if (Fsm* driver = fsm.Get()) driver->SetSpeed(Ratio(state_->currentSpeed, state_->playerConfig.minMaxSpeed.x));
-
-    if (state_->currentSpeed == 0.0f && state_->throwResult != ThrowResult::inWater) {
-        state_->isPlayerMoving = false;
-        CheckCorrectThrow();
-    }
-
-    // Past the end of the spline (or with no spline left: beyond the last base) he goes
-    // straight on along his facing; only a player falling into the water sinks.
-    if (state_->percentage >= 1.0 || !state_->currentSpline) {
-        engine::Vec3 step = transform().forward() * (state_->currentSpeed * dt);
-        if (state_->throwResult == ThrowResult::inWater) step.y -= kSinkSpeed * dt;
-        transform().Translate(step);
-    } else {
-        MovePlayerOnPath();
-    }
-    UpdateCurrentTerrainTypeParticle();
-}
-
-void PlayerController::MovePlayerOnPath() {
-    const double distance = static_cast<double>(state_->currentSpeed) * world().time().deltaTime;
-    state_->percentage = std::clamp(state_->currentSpline->Travel(state_->percentage, distance), 0.0, 1.0);
-    PositionPlayerOnPath(false);
-    UpdateClimbSpeedMultiplier();
-}
-
-void PlayerController::UpdateClimbSpeedMultiplier() {
-    GameDesign* design = GameDesign::Instance();
-    if (!design) return;
-    const engine::Transform& t = transform();
-    // Positive when pitched nose-up (climbing), negative nose-down.
-    float angle = engine::math::SignedAngle(t.up(), engine::math::kUp, t.right());
-    float c = design->ClimbSpeedMultiplier();
-    climbSpeedMultiplier = StaticMath::RemapClamped(angle, kSteepSlope, -kSteepSlope, c, c + 1.0f);
-}
-
-void PlayerController::UpdateCurrentTerrainTypeParticle() {
-    if (state_->currentTerrainType != TerrainType::mud) return;
-    engine::ParticleEffect* mud = mudSplatParticle.Get();
-    if (!mud) return;
-    if (state_->currentSpeed > 0.0f) {
-        if (!mud->isPlaying()) mud->Play();
-    } else {
-        mud->Stop();
-    }
-}
-
-void PlayerController::HandleTerrainChanged(TerrainType terrainType, bool enable) {
-    Fsm* driver = fsm.Get();
-    if (enable) {
-        if (driver && terrainType == TerrainType::ice) driver->SetSlideAnimation(true);
-        if (driver && terrainType == TerrainType::mud) driver->SetMudWalkAnimation(true);
-        GameDesign* design = GameDesign::Instance();
-        terrainTypeMultiplier = design ? design->GetTerrainSpeedMultiplier(terrainType) : 1.0f;
-        state_->currentTerrainType = terrainType;
-    } else {
-        if (driver && terrainType == TerrainType::ice) driver->SetSlideAnimation(false);
-        if (driver && terrainType == TerrainType::mud) driver->SetMudWalkAnimation(false);
-        terrainTypeMultiplier = 1.0f;
-        state_->currentTerrainType = TerrainType::normal;
-    }
 }
 
 // ---------------------------------------------------------------- the outcome
@@ -266,9 +84,7 @@ void PlayerController::HandleCylinderExit() {
     if (Fsm* driver = fsm.Get()) driver->SetFallingAnimation(true);
     HideLevelText();
     targetCylinderTriggered.Reset();
-    // The run's clock jumps to one second before its end: the speed follows the last second
-    // of the acceleration curve while he sinks.
-    moveTimerElapsed = moveTimer - 1.0f;
+    if (PlayerRun* run = run_.Get()) run->RunOutLastSecond();
 }
 
 void PlayerController::CheckCorrectThrow() {
@@ -312,7 +128,7 @@ engine::Sequence PlayerController::ResetPlayerPos() {
             for (auto& enemy : state_->hittedEnemies)
                 if (EnemyController* e = enemy.Get()) e->RespawnEnemy();
             state_->percentage = 0.0;
-            PositionPlayerOnPath(false);
+            run_->PositionPlayerOnPath(false);
             if (CircularMultiplierController* rings = triggeredCircularMultiplierController.Get()) {
                 rings->triggered = false;
                 rings->SetActiveMultipliersText(true);
@@ -331,7 +147,7 @@ engine::Sequence PlayerController::ResetPlayerPos() {
             state_->currentSplineIndex += 1;
             state_->currentSpline = splines ? splines->GetSplineByIndex(state_->currentSplineIndex) : nullptr;
             state_->percentage = 0.0;
-            PositionPlayerOnPath(true);
+            run_->PositionPlayerOnPath(true);
             co_await engine::Wait(kJumpSettleTime);
             state_->throwResult = ThrowResult::ND;
             state_->throwInputEnabled = true;
@@ -372,19 +188,13 @@ engine::Sequence PlayerController::PlayerHitWaterCo(float waterYPos) {
     }
     if (state_->throwResult == ThrowResult::onPath) {
         // Falling from a collapsed segment.
-        StopRun();
+        run_->StopRun();
         GameEvents::InvokeLevelFailedEvent();
         co_return;
     }
     co_await engine::Wait(kWaterResolveDelay);
-    StopRun();
+    run_->StopRun();
     CheckCorrectThrow();
-}
-
-void PlayerController::StopRun() {
-    state_->currentSpeed = 0.0f;
-    if (Fsm* driver = fsm.Get()) driver->SetSpeed(0.0f);
-    state_->isPlayerMoving = false;
 }
 
 void PlayerController::HandlePathSegmentCollapse() {
@@ -417,7 +227,7 @@ void PlayerController::AttackEnemy(EnemyController* enemy) {
         StartSequence(UpdatePlayerLevelWithDelay(Level(), state_->playerConfig.punchHitDelay, before));
     } else {
         StartSequence(BossFight(enemy));
-        StopRun();
+        run_->StopRun();
         GameEvents::OnFinalBossDefeated.Raise();
     }
 }
@@ -447,7 +257,7 @@ void PlayerController::SetHitboxActive(bool active) {
     if (!box) return;
     // Switching the hit box off ends its contacts without exit reports: a terrain patch he
     // stands in is left here, and entered afresh if he is still inside it when it comes on.
-    if (!active && state_->currentTerrainType != TerrainType::normal) HandleTerrainChanged(state_->currentTerrainType, false);
+    if (!active && state_->currentTerrainType != TerrainType::normal) run_->HandleTerrainChanged(state_->currentTerrainType, false);
     box->object().SetActive(active);
 }
 
@@ -516,13 +326,6 @@ engine::Sequence PlayerController::BossFight(EnemyController* enemy) {
 
     if (Fsm* driver = fsm.Get()) driver->PlayVictoryAnimation();
     GameEvents::InvokeLevelCompletedEvent();
-}
-
-void PlayerController::HandleFinalMinigameTriggered(FinalMinigame* finalMinigame) {
-    state_->isMinigame = true;
-    state_->currentSpline = finalMinigame ? finalMinigame->minigamePath.Get() : nullptr;
-    if (engine::Spline* spline = state_->currentSpline.Get()) state_->percentage = spline->Project(transform().position());
-    PositionPlayerOnPath(false);
 }
 
 // ---------------------------------------------------------------- the level

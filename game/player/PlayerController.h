@@ -71,6 +71,7 @@ class EnemyController;
 class FinalMinigame;
 class LevelConfig;
 class PlayerMuscleControllerBase;
+class PlayerRun;
 class SplinesManager;
 
 class PlayerController : public CharacterController {
@@ -79,20 +80,10 @@ public:
     using ThrowResult = game::ThrowResult;
 
     // ---- fields (defaults as the game starts each level) ----
-    bool isFirstTap = true;    // the next accepted press is the level's first: OnLevelStarted
     engine::Handle<Hitbox> hitbox;                            // on his object or below
     engine::Handle<PlayerMuscleControllerBase> muscleController;  // on his object or below
-    engine::Handle<engine::ParticleEffect> mudSplatParticle;  // authored
     engine::TemplateRef waterSplashParticle;                  // authored; copied where he hits the water
-    float pressedTimer = 0.0f;  // the bar's hold timer, scaled seconds; not clamped
-    float normalizedThrowForce = 0.0f;  // the bar, 0..1
-    bool fillDirectionUP = false;       // the bar is rising (kept across presses)
-    bool isTutorial = false;            // the first level's tutorial throw is under way
-    float moveTimerElapsed = 0.0f;      // scaled seconds since the throw
-    float moveTimer = 0.0f;             // the run's duration, seconds
     int32_t lastPlayerLevel = 1;        // his level at the last base; restored after the water
-    float terrainTypeMultiplier = 1.0f;
-    float climbSpeedMultiplier = 1.0f;
     // Base nodes (each base's first child): the one this throw starts from, and the next one
     // while he is inside it during a run.
     engine::ObjectHandle startCylinderTriggered;
@@ -101,6 +92,7 @@ public:
     // (or its labels shown again) when the run is resolved.
     engine::Handle<CircularMultiplierController> triggeredCircularMultiplierController;
     engine::Handle<PlayerState> state_;
+    engine::Handle<PlayerRun> run_;
 
     // ---- the level's looks (authored) ----
     engine::ObjectHandle levelUpParticle;      // the level-up effect, shown on gains
@@ -109,22 +101,9 @@ public:
 
     // ---- lifecycle ----
     void OnCreate() override;
-    void OnStart() override;
-    void OnUpdate() override;
     void OnDestroy() override;
 
     // ---- set-up and the run ----
-    void SetupPlayer(LevelConfig* levelConfig);
-    // Places him on currentSpline at percentage: at once, or (smoothed) with the jump
-    // animation, a 0.5 s jump after 0.1 s and a 0.3 s turn. Nothing without a spline.
-    void PositionPlayerOnPath(bool smoothed);
-    void ThrowPlayerInput();
-    void ThrowPlayer(float normalizedForce);
-    void MovePlayer();
-    void MovePlayerOnPath();
-    void UpdateClimbSpeedMultiplier();
-    void UpdateCurrentTerrainTypeParticle();
-    void HandleTerrainChanged(TerrainType terrainType, bool enable);
 
     // ---- the outcome ----
     // Called by the bases (PathCylinderController) with the base's first child node.
@@ -145,7 +124,6 @@ public:
     // run resolved (CheckCorrectThrow).
     void ResetKnockback();
     engine::Sequence BossFight(EnemyController* enemy);
-    void HandleFinalMinigameTriggered(FinalMinigame* finalMinigame);
 
     // ---- the level ----
     // OnGateTriggered (and a ring target's bonus at a base, as an adder): the level changes
@@ -181,8 +159,7 @@ public:
 
     static void Describe(engine::TypeBuilder<PlayerController>& t) {
         DescribeBase(t);
-        t.Field("mudSplatParticle", &PlayerController::mudSplatParticle)
-            .Field("waterSplashParticle", &PlayerController::waterSplashParticle)
+        t.Field("waterSplashParticle", &PlayerController::waterSplashParticle)
             .Field("levelUpParticle", &PlayerController::levelUpParticle)
             .Field("levelAddedTextPrefab", &PlayerController::levelAddedTextPrefab)
             .Field("levelSubtractedTextPrefab", &PlayerController::levelSubtractedTextPrefab);
@@ -192,15 +169,8 @@ public:
     static constexpr float kResetDelay = 0.2f;            // resolution → reset outcome
     static constexpr float kJumpSettleTime = 1.1f;        // jump → input back after a base
     static constexpr float kWaterResolveDelay = 0.5f;     // water contact → resolution
-    static constexpr float kSinkSpeed = 2.0f;             // falling into the water
     static constexpr float kSplashDepth = 0.1f;           // splash below the surface
     static constexpr float kSplashAhead = 0.3f;           // splash ahead of him
-    static constexpr float kJumpHeight = 0.1f;
-    static constexpr float kJumpDuration = 0.5f;
-    static constexpr float kJumpTurnDuration = 0.3f;
-    static constexpr float kJumpDelay = 0.1f;
-    // Degrees of pitch at which the slope factor reaches its ends (c uphill, c + 1 downhill).
-    static constexpr float kSteepSlope = 10.0f;
     // The floating level difference: starts this far above the label, rises this much.
     static constexpr float kFloatingTextLift = 0.1f;
     static constexpr float kFloatingTextRise = 0.1f;
@@ -234,8 +204,6 @@ protected:
     void UpdateLevelTextTransform() override;
 
 private:
-    // Speed 0, the animator told so, the run over.
-    void StopRun();
     // The hit box on or off; off also leaves the terrain patch he is in.
     void SetHitboxActive(bool active);
     // Slow motion of the boss fight; SetSlowMotion(false) restores time scale 1 (only if

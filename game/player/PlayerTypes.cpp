@@ -10,7 +10,9 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerMuscleController.h"
 #include "game/player/PlayerMuscleControllerLvlup.h"
+#include "game/player/PlayerRun.h"
 #include "game/player/PlayerState.h"
+#include "game/player/PlayerThrowBar.h"
 
 #include <string>
 
@@ -55,6 +57,8 @@ nlohmann::json PlayerSection(engine::World& world) {
 void RegisterPlayerTypes(engine::TypeRegistry& registry) {
     registry.Register<PlayerController>("PlayerController");
     registry.Register<PlayerState>("PlayerState");
+    registry.Register<PlayerThrowBar>("PlayerThrowBar");
+    registry.Register<PlayerRun>("PlayerRun");
     registry.Register<PathCylinderController>("PathCylinderController");
     registry.Register<PlayerMuscleController>("PlayerMuscleController");
     registry.Register<PlayerMuscleControllerLvlup>("PlayerMuscleControllerLvlup");

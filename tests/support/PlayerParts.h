@@ -7,19 +7,25 @@
 
 #include "engine/scene/Object.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerRun.h"
 #include "game/player/PlayerState.h"
+#include "game/player/PlayerThrowBar.h"
 
 namespace testsupport {
 
 struct PlayerParts {
     game::PlayerController* player = nullptr;
     game::PlayerState* state = nullptr;
+    game::PlayerThrowBar* bar = nullptr;
+    game::PlayerRun* run = nullptr;
 };
 
 inline PlayerParts AddPlayerParts(engine::Object& o) {
     PlayerParts parts;
     parts.player = &o.AddComponent<game::PlayerController>();
     parts.state = &o.AddComponent<game::PlayerState>();
+    parts.bar = &o.AddComponent<game::PlayerThrowBar>();
+    parts.run = &o.AddComponent<game::PlayerRun>();
     return parts;
 }
 

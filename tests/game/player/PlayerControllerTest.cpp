@@ -34,6 +34,7 @@ struct Rig {
     testsupport::GameRegistries reg;
     PlayerController* player = nullptr;
     game::PlayerState* state = nullptr;
+    game::PlayerRun* run = nullptr;
     engine::Animator* animator = nullptr;
     engine::ParticleEffect* mud = nullptr;
     engine::TextLabel* label = nullptr;
@@ -57,6 +58,7 @@ struct Rig {
         const testsupport::PlayerParts parts = testsupport::AddPlayerParts(p);
         player = parts.player;
         state = parts.state;
+        run = parts.run;
         engine::Object& model = w.CreateObject("Model", &p);
         animator = &model.AddComponent<engine::Animator>();
         model.AddComponent<game::Fsm>();
@@ -64,7 +66,7 @@ struct Rig {
         splat.SetActive(false);
         mud = &splat.AddComponent<engine::ParticleEffect>();
         mud->playOnEnable = false;
-        player->mudSplatParticle = mud;
+        parts.run->mudSplatParticle = mud;
         label = &w.CreateObject("LevelText", &p).AddComponent<engine::TextLabel>();
         player->levelText = label;
         w.EndLoad();
@@ -98,49 +100,49 @@ TEST(PlayerController, SlopeFactorRunsFromCUphillToCPlusOneDownhill) {
     const Case cases[] = {{10, 0.0f}, {25, 0.0f}, {5, 0.25f}, {0, 0.5f}, {-5, 0.75f}, {-10, 1.0f}, {-30, 1.0f}};
     for (const Case& k : cases) {
         Rig r(k.pitch);
-        r.player->UpdateClimbSpeedMultiplier();
-        EXPECT_NEAR(r.player->climbSpeedMultiplier, r.c() + k.offset, 1e-4f) << k.pitch << "°";
+        r.run->UpdateClimbSpeedMultiplier();
+        EXPECT_NEAR(r.run->climbSpeedMultiplier(), r.c() + k.offset, 1e-4f) << k.pitch << "°";
     }
 }
 
 TEST(PlayerController, TerrainSwitchesItsAnimationAndFactorAndLeavingAnyTerrainIsNormalGround) {
     Rig r;
-    r.player->HandleTerrainChanged(TerrainType::ice, true);
+    r.run->HandleTerrainChanged(TerrainType::ice, true);
     EXPECT_TRUE(r.animator->GetBool("slide"));
-    EXPECT_EQ(r.player->terrainTypeMultiplier, 1.5f);
+    EXPECT_EQ(r.run->terrainTypeMultiplier(), 1.5f);
     EXPECT_EQ(r.state->currentTerrainType, TerrainType::ice);
 
-    r.player->HandleTerrainChanged(TerrainType::mud, true);
+    r.run->HandleTerrainChanged(TerrainType::mud, true);
     EXPECT_TRUE(r.animator->GetBool("mudWalk"));
-    EXPECT_EQ(r.player->terrainTypeMultiplier, 0.5f);
+    EXPECT_EQ(r.run->terrainTypeMultiplier(), 0.5f);
     EXPECT_EQ(r.state->currentTerrainType, TerrainType::mud);
 
     // Leaving the ice while still on mud: normal ground all the same (the last report wins).
-    r.player->HandleTerrainChanged(TerrainType::ice, false);
+    r.run->HandleTerrainChanged(TerrainType::ice, false);
     EXPECT_FALSE(r.animator->GetBool("slide"));
     EXPECT_TRUE(r.animator->GetBool("mudWalk"));
-    EXPECT_EQ(r.player->terrainTypeMultiplier, 1.0f);
+    EXPECT_EQ(r.run->terrainTypeMultiplier(), 1.0f);
     EXPECT_EQ(r.state->currentTerrainType, TerrainType::normal);
 
-    r.player->HandleTerrainChanged(TerrainType::mud, false);
+    r.run->HandleTerrainChanged(TerrainType::mud, false);
     EXPECT_FALSE(r.animator->GetBool("mudWalk"));
 }
 
 TEST(PlayerController, OnMudTheSplashPlaysWhileHeMovesAndStopsWhenHeStands) {
     Rig r;
-    r.player->HandleTerrainChanged(TerrainType::mud, true);
+    r.run->HandleTerrainChanged(TerrainType::mud, true);
     r.state->currentSpeed = 3.0f;
-    r.player->UpdateCurrentTerrainTypeParticle();
+    r.run->UpdateCurrentTerrainTypeParticle();
     EXPECT_TRUE(r.mud->isPlaying());
     r.state->currentSpeed = 0.0f;
-    r.player->UpdateCurrentTerrainTypeParticle();
+    r.run->UpdateCurrentTerrainTypeParticle();
     EXPECT_FALSE(r.mud->isPlaying());
     // Off the mud the effect is left as it is.
     r.state->currentSpeed = 3.0f;
-    r.player->UpdateCurrentTerrainTypeParticle();
-    r.player->HandleTerrainChanged(TerrainType::mud, false);
+    r.run->UpdateCurrentTerrainTypeParticle();
+    r.run->HandleTerrainChanged(TerrainType::mud, false);
     r.state->currentSpeed = 0.0f;
-    r.player->UpdateCurrentTerrainTypeParticle();
+    r.run->UpdateCurrentTerrainTypeParticle();
     EXPECT_TRUE(r.mud->isPlaying());
 }
 
@@ -178,14 +180,14 @@ TEST(PlayerController, LeavingTheTargetBaseIsTheWaterUnlessKnockedBackOrInTheMin
     {
         Rig r;
         r.player->HandleCylinderEnter(*r.base0);
-        r.player->ThrowPlayer(1.0f);
+        r.run->ThrowPlayer(1.0f);
         r.player->HandleCylinderEnter(*r.base1);
         r.player->HandleCylinderExit();
         EXPECT_EQ(r.state->throwResult, Result::inWater);
         EXPECT_FALSE(r.player->targetCylinderTriggered);
         EXPECT_TRUE(r.animator->GetBool("falling"));
         EXPECT_FALSE(r.label->object().activeSelf());
-        EXPECT_EQ(r.player->moveTimerElapsed, r.player->moveTimer - 1.0f);
+        EXPECT_EQ(r.run->moveTimerElapsed(), r.run->moveTimer() - 1.0f);
     }
 }
 
@@ -193,7 +195,7 @@ TEST(PlayerController, ARunStopsOnTheFrameItsSpeedReachesZeroExceptOnTheWayIntoT
     // The fixture's curve falls linearly from 1 to 0 over the run.
     for (bool inWater : {false, true}) {
         Rig r;
-        r.player->ThrowPlayer(0.0f);  // 0.5 s
+        r.run->ThrowPlayer(0.0f);  // 0.5 s
         if (inWater) r.state->throwResult = Result::inWater;
         int frames = 0;
         while (r.state->isPlayerMoving && frames < 60) {
@@ -215,14 +217,14 @@ TEST(PlayerController, PastTheEndOfTheSplineHeGoesStraightOnAndSinksOnlyIntoTheW
     for (bool inWater : {false, true}) {
         Rig r(0.0f, 5.0f);
         r.state->percentage = 1.0;
-        r.player->PositionPlayerOnPath(false);
-        r.player->ThrowPlayer(1.0f);
+        r.run->PositionPlayerOnPath(false);
+        r.run->ThrowPlayer(1.0f);
         if (inWater) r.state->throwResult = Result::inWater;
         engine::Vec3 before = r.player->transform().position();
         r.Frame();
         engine::Vec3 after = r.player->transform().position();
         EXPECT_NEAR(after.z - before.z, r.state->currentSpeed * kDt, 1e-4f);
         EXPECT_NEAR(after.x, before.x, 1e-5f);
-        EXPECT_NEAR(after.y - before.y, inWater ? -PlayerController::kSinkSpeed * kDt : 0.0f, 1e-5f);
+        EXPECT_NEAR(after.y - before.y, inWater ? -game::PlayerRun::kSinkSpeed * kDt : 0.0f, 1e-5f);
     }
 }

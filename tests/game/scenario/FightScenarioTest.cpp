@@ -294,10 +294,10 @@ TEST(FightScenario, AKnockBackInsideAMudPatchLeavesItAndEntersItAgainIfHeIsStill
     run->Frames(3);  // well inside
     game::GameEvents::OnHazardGetHit.Raise();
     EXPECT_EQ(state.currentTerrainType, game::TerrainType::normal);
-    EXPECT_EQ(p.terrainTypeMultiplier, 1.0f);
+    EXPECT_EQ(run.Part<game::PlayerRun>().terrainTypeMultiplier(), 1.0f);
     EXPECT_FALSE(p.fsm->GetComponent<engine::Animator>()->GetBool("mudWalk"));
     run->Wait(0.6);  // the knock-back is over, the hit box on again inside the patch
     EXPECT_FALSE(state.isKnockback);
     EXPECT_EQ(state.currentTerrainType, game::TerrainType::mud);
-    EXPECT_LT(p.terrainTypeMultiplier, 1.0f);
+    EXPECT_LT(run.Part<game::PlayerRun>().terrainTypeMultiplier(), 1.0f);
 }

@@ -42,11 +42,11 @@ std::vector<Frame> RunOver(int t, int segment, const char* patch, bool withoutPa
         *designFactor = game::GameDesign::Instance()->GetTerrainSpeedMultiplier(type);
     }
     auto& animator = *p.fsm->GetComponent<engine::Animator>();
-    auto& splash = *p.mudSplatParticle;
+    auto& splash = *run.Part<game::PlayerRun>().mudSplatParticle;
     std::vector<Frame> frames;
     run.ThrowAtBarStep(kGoodThrow[t][segment]);
     do {
-        frames.push_back({state.currentSpeed, state.currentTerrainType, p.terrainTypeMultiplier, animator.GetBool("slide"),
+        frames.push_back({state.currentSpeed, state.currentTerrainType, run.Part<game::PlayerRun>().terrainTypeMultiplier(), animator.GetBool("slide"),
                           animator.GetBool("mudWalk"), splash.isPlaying()});
         run->Frame();
     } while (state.isPlayerMoving && frames.size() < 600);

@@ -32,7 +32,7 @@ TEST(ThrowInputScenario, TheFirstLevelsTutorialAsksToHoldKeepHoldingAndReleaseOn
     ASSERT_TRUE(run.loaded());
     run->Frames(1);
     EXPECT_EQ(Stages(run->Events("OnTutorialStageChanged")), std::vector<std::string>{"hold"});
-    EXPECT_TRUE(run.player().isTutorial);
+    EXPECT_TRUE(run.Part<game::PlayerThrowBar>().isTutorial());
 
     run->ClearTrace();
     const float rest = run.state().playerConfig.tutorialThrowDuration / run.state().playerConfig.throwTimerFillDuration;
@@ -49,7 +49,7 @@ TEST(ThrowInputScenario, TheFirstLevelsTutorialAsksToHoldKeepHoldingAndReleaseOn
     EXPECT_GT(atRest, 20u);
     EXPECT_NEAR(bars.back(), rest, 1e-4f);
     for (float b : bars) EXPECT_LE(b, rest + 1e-4f);
-    EXPECT_FALSE(run.player().isTutorial);
+    EXPECT_FALSE(run.Part<game::PlayerThrowBar>().isTutorial());
 
     // The tutorial throw is tuned to land on the first base; later presses show no tutorial.
     run->Until("OnPlayerPositionResetted");
@@ -70,12 +70,12 @@ TEST(ThrowInputScenario, OnlyTheFirstAcceptedPressStartsTheLevelAndPressesDuring
     EXPECT_EQ(started[0].args, nlohmann::json::array({scenario::SavedLevelWithoutTutorial(1)}));
 
     // A tap while he runs: no bar, no second throw.
-    const float moveTimer = run.player().moveTimer;
+    const float moveTimer = run.Part<game::PlayerRun>().moveTimer();
     ASSERT_TRUE(run.state().isPlayerMoving);
     run->ClearTrace();
     run->Tap();
     EXPECT_TRUE(run->Events("OnThrowBarUpdate").empty());
-    EXPECT_EQ(run.player().moveTimer, moveTimer);
+    EXPECT_EQ(run.Part<game::PlayerRun>().moveTimer(), moveTimer);
     EXPECT_FALSE(run.state().throwInputEnabled);
 
     // A press held through the reset is ignored until input is back.
@@ -149,7 +149,7 @@ TEST(ThrowInputScenario, ReleasingAtEmptyAndAtFullGivesTheShortestAndLongestRuns
         run.ThrowAtBarStep(c.barStep);
         const auto& config = run.state().playerConfig;
         const float expected = c.full ? config.minMaxThrowForce.y : config.minMaxThrowForce.x;
-        EXPECT_NEAR(run.player().moveTimer, expected, 1e-5f);
+        EXPECT_NEAR(run.Part<game::PlayerRun>().moveTimer(), expected, 1e-5f);
         // The release frame already moves him; he stops on the frame the run's time is up.
         int frames = 1;
         while (run.state().isPlayerMoving && frames < 1000) {
