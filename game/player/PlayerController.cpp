@@ -16,6 +16,7 @@
 #include "game/level/FinalMinigame.h"
 #include "game/player/PlayerMuscleControllerBase.h"
 #include "game/player/PlayerRun.h"
+#include "game/player/PlayerThrowOutcome.h"
 #include "game/track/SplinesManager.h"
 
 #include <algorithm>
@@ -32,15 +33,13 @@ void PlayerController::OnCreate() {
     CharacterController::OnCreate();
     state_ = GetComponent<PlayerState>();
     run_ = GetComponent<PlayerRun>();
+    outcome_ = GetComponent<PlayerThrowOutcome>();
     hitbox = GetComponentInChildren<Hitbox>();
     muscleController = GetComponentInChildren<PlayerMuscleControllerBase>();
 
-    Listen(GameEvents::OnPlayerHitWater, &PlayerController::HandlePlayerHitWater);
-    Listen(GameEvents::OnPathSegmentCollapse, &PlayerController::HandlePathSegmentCollapse);
     Listen(GameEvents::OnGateTriggered, &PlayerController::HandleGateTriggered);
     Listen(GameEvents::OnEnemyGetHit, &PlayerController::AttackEnemy);
     Listen(GameEvents::OnHazardGetHit, &PlayerController::HandleHazardGetHit);
-    Listen(GameEvents::OnCircularMultiplierTriggered, &PlayerController::HandleCircualMultiplierTriggered);
 }
 
 // A boss fight cut short (the scene reloads mid-fight) must not leave the game slowed down.
@@ -61,150 +60,11 @@ void PlayerController::UpdateLevelTextTransform() {
     label->transform().SetLocalPosition({0.0f, engine::math::Lerp(kLabelHeightAtNoGrowth, kLabelHeightAtFullGrowth, growth), 0.0f});
 }
 
-// ---------------------------------------------------------------- the outcome
-
-void PlayerController::HandleCylinderEnter(engine::Object& cylinder) {
-    // The base he set out from is no target: his hit box, switched back on there after a
-    // knock-back, enters it afresh (switching off reported no exit), and a knock-back can push
-    // him back into it. Taking it for the target would end the next run in the water (he runs
-    // out of it) or count a landing he never made.
-    if (startCylinderTriggered.Get() == &cylinder) return;
-    if (startCylinderTriggered) targetCylinderTriggered = cylinder.handle();
-    else startCylinderTriggered = cylinder.handle();
-}
-
-void PlayerController::HandleCylinderExit() {
-    if (state_->isMinigame || !targetCylinderTriggered) return;
-    if (state_->isKnockback) {
-        targetCylinderTriggered.Reset();
-        return;
-    }
-    // He ran through the base and out on the far side.
-    state_->throwResult = ThrowResult::inWater;
-    if (Fsm* driver = fsm.Get()) driver->SetFallingAnimation(true);
-    HideLevelText();
-    targetCylinderTriggered.Reset();
-    if (PlayerRun* run = run_.Get()) run->RunOutLastSecond();
-}
-
-void PlayerController::CheckCorrectThrow() {
-    if (state_->isMinigame) return;
-    state_->runToResolve = false;
-    if (targetCylinderTriggered) {
-        state_->throwResult = ThrowResult::onBase;
-        startCylinderTriggered = targetCylinderTriggered;
-        targetCylinderTriggered.Reset();
-        // A ring target's bonus counts as an adder; a bonus of 0 (or below) adds nothing but
-        // still uses the target up.
-        if (CircularMultiplierController* rings = triggeredCircularMultiplierController.Get()) {
-            const int32_t bonus = rings->lastTriggeredMultiplierValue;
-            if (bonus >= 1) HandleGateTriggered(GateType::adder, bonus);
-            rings->SetActiveMultipliersText(false);
-            triggeredCircularMultiplierController.Reset();
-        }
-    } else if (state_->throwResult != ThrowResult::inWater) {
-        state_->throwResult = ThrowResult::onPath;
-    }
-    // Reaching a base costs the segment just completed a hit point too. A collapse reaches
-    // HandlePathSegmentCollapse before this call returns.
-    if (state_->throwResult != ThrowResult::inWater)
-        if (SplinesManager* splines = state_->splineManager.Get()) splines->ScaleShatterByIndex(state_->currentSplineIndex);
-    StartSequence(ResetPlayerPos());
-}
-
-engine::Sequence PlayerController::ResetPlayerPos() {
-    if (state_->isKnockback) co_await engine::WaitUntil([this] { return !state_->isKnockback; });
-    co_await engine::Wait(kResetDelay);
-
-    GameEvents::OnThrowBarUpdate.Raise(0.0f);
-    if (Fsm* driver = fsm.Get()) driver->SetFallingAnimation(false);
-    SplinesManager* splines = state_->splineManager.Get();
-
-    switch (state_->throwResult) {
-        case ThrowResult::inWater:
-            startCylinderTriggered.Reset();
-            if (splines) splines->ResetShatterByIndex(state_->currentSplineIndex);
-            ResetPlayer(lastPlayerLevel);
-            for (auto& enemy : state_->hittedEnemies)
-                if (EnemyController* e = enemy.Get()) e->RespawnEnemy();
-            state_->percentage = 0.0;
-            run_->PositionPlayerOnPath(false);
-            if (CircularMultiplierController* rings = triggeredCircularMultiplierController.Get()) {
-                rings->triggered = false;
-                rings->SetActiveMultipliersText(true);
-                triggeredCircularMultiplierController.Reset();
-            }
-            if (!splines || !splines->IsPathCollapsedByIndex(state_->currentSplineIndex)) {
-                state_->throwResult = ThrowResult::ND;
-                state_->throwInputEnabled = true;
-            }
-            GameEvents::OnPlayerPositionResetted.Raise();
-            break;
-
-        case ThrowResult::onBase:
-            lastPlayerLevel = Level();
-            state_->hittedEnemies.clear();
-            state_->currentSplineIndex += 1;
-            state_->currentSpline = splines ? splines->GetSplineByIndex(state_->currentSplineIndex) : nullptr;
-            state_->percentage = 0.0;
-            run_->PositionPlayerOnPath(true);
-            co_await engine::Wait(kJumpSettleTime);
-            state_->throwResult = ThrowResult::ND;
-            state_->throwInputEnabled = true;
-            GameEvents::OnPlayerPositionResetted.Raise();
-            break;
-
-        case ThrowResult::onPath:
-            // A collapsed segment: he is falling and the water will fail the level.
-            if (splines && splines->IsPathCollapsedByIndex(state_->currentSplineIndex)) co_return;
-            state_->throwResult = ThrowResult::ND;
-            state_->throwInputEnabled = true;
-            GameEvents::OnPlayerPositionResetted.Raise();
-            break;
-
-        case ThrowResult::ND:
-            // A second reset after one that already finished.
-            state_->throwInputEnabled = true;
-            GameEvents::OnPlayerPositionResetted.Raise();
-            break;
-    }
-}
-
 void PlayerController::ResetPlayer(int32_t lastLevel) {
     SetLevel(lastLevel);
     UpdateVisbileLevel(level, true);
     SetupLevelTextVisibleState();
     GameEvents::OnPlayerUpdateLevel.Raise(level);
-}
-
-void PlayerController::HandlePlayerHitWater(float waterYPos) { StartSequence(PlayerHitWaterCo(waterYPos)); }
-
-engine::Sequence PlayerController::PlayerHitWaterCo(float waterYPos) {
-    if (const engine::Object* splash = waterSplashParticle.get()) {
-        engine::Vec3 p = transform().position();
-        engine::Vec3 f = transform().forward();
-        engine::Vec3 at{p.x + kSplashAhead * f.x, waterYPos - kSplashDepth, p.z + kSplashAhead * f.z};
-        world().Instantiate(*splash, at, splash->transform().rotation());
-    }
-    if (state_->throwResult == ThrowResult::onPath) {
-        // Falling from a collapsed segment.
-        run_->StopRun();
-        GameEvents::InvokeLevelFailedEvent();
-        co_return;
-    }
-    co_await engine::Wait(kWaterResolveDelay);
-    run_->StopRun();
-    CheckCorrectThrow();
-}
-
-void PlayerController::HandlePathSegmentCollapse() {
-    if (state_->throwResult == ThrowResult::inWater) {
-        GameEvents::InvokeLevelFailedEvent();
-    } else if (state_->throwResult == ThrowResult::onPath) {
-        // Gravity takes him down through the broken path.
-        if (engine::RigidBody* body = GetComponent<engine::RigidBody>()) body->isKinematic = false;
-        if (Fsm* driver = fsm.Get()) driver->SetFallingAnimation(true);
-    }
 }
 
 // ---------------------------------------------------------------- fights
@@ -283,7 +143,8 @@ void PlayerController::ResetKnockback() {
     state_->isKnockback = false;
     // A knock-back ends a run where he stands. With none under way there is nothing to
     // resolve: he waits where it put him, and a reset already waiting for it goes on.
-    if (state_->runToResolve) CheckCorrectThrow();
+    if (state_->runToResolve)
+        if (PlayerThrowOutcome* outcome = outcome_.Get()) outcome->CheckCorrectThrow();
 }
 
 void PlayerController::SetSlowMotion(bool on) {
@@ -356,10 +217,6 @@ int32_t PlayerController::LevelAfterGate(GateType gateType, int32_t level, int32
         }
     }
     return level;
-}
-
-void PlayerController::HandleCircualMultiplierTriggered(CircularMultiplierController* circularMultiplier) {
-    triggeredCircularMultiplierController = circularMultiplier;
 }
 
 void PlayerController::HandleGateTriggered(GateType gateType, int32_t gateValue) {

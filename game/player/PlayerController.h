@@ -72,6 +72,7 @@ class FinalMinigame;
 class LevelConfig;
 class PlayerMuscleControllerBase;
 class PlayerRun;
+class PlayerThrowOutcome;
 class SplinesManager;
 
 class PlayerController : public CharacterController {
@@ -82,17 +83,9 @@ public:
     // ---- fields (defaults as the game starts each level) ----
     engine::Handle<Hitbox> hitbox;                            // on his object or below
     engine::Handle<PlayerMuscleControllerBase> muscleController;  // on his object or below
-    engine::TemplateRef waterSplashParticle;                  // authored; copied where he hits the water
-    int32_t lastPlayerLevel = 1;        // his level at the last base; restored after the water
-    // Base nodes (each base's first child): the one this throw starts from, and the next one
-    // while he is inside it during a run.
-    engine::ObjectHandle startCylinderTriggered;
-    engine::ObjectHandle targetCylinderTriggered;
-    // The ring target last reported by OnCircularMultiplierTriggered; its bonus is applied
-    // (or its labels shown again) when the run is resolved.
-    engine::Handle<CircularMultiplierController> triggeredCircularMultiplierController;
     engine::Handle<PlayerState> state_;
     engine::Handle<PlayerRun> run_;
+    engine::Handle<PlayerThrowOutcome> outcome_;
 
     // ---- the level's looks (authored) ----
     engine::ObjectHandle levelUpParticle;      // the level-up effect, shown on gains
@@ -106,13 +99,7 @@ public:
     // ---- set-up and the run ----
 
     // ---- the outcome ----
-    // Called by the bases (PathCylinderController) with the base's first child node.
-    void HandleCylinderEnter(engine::Object& cylinder);
-    void HandleCylinderExit();
-    void CheckCorrectThrow();
     void ResetPlayer(int32_t lastLevel);
-    void HandlePlayerHitWater(float waterYPos);
-    void HandlePathSegmentCollapse();
 
     // ---- fights ----
     void AttackEnemy(EnemyController* enemy);
@@ -130,8 +117,6 @@ public:
     // at once by LevelAfterGate; a gain type plays the level-up effect; a level of 0 knocks
     // him out; the display follows at once.
     void HandleGateTriggered(GateType gateType, int32_t gateValue);
-    // OnCircularMultiplierTriggered: remembers the ring target, nothing else.
-    void HandleCircualMultiplierTriggered(CircularMultiplierController* circularMultiplier);
     // The level after a gate of `gateType` carrying `gateValue` meets level `level`:
     //   adder, subtractor  level + value (a subtractor carries a negative value)
     //   multiplier         level × value
@@ -159,18 +144,12 @@ public:
 
     static void Describe(engine::TypeBuilder<PlayerController>& t) {
         DescribeBase(t);
-        t.Field("waterSplashParticle", &PlayerController::waterSplashParticle)
-            .Field("levelUpParticle", &PlayerController::levelUpParticle)
+        t.Field("levelUpParticle", &PlayerController::levelUpParticle)
             .Field("levelAddedTextPrefab", &PlayerController::levelAddedTextPrefab)
             .Field("levelSubtractedTextPrefab", &PlayerController::levelSubtractedTextPrefab);
     }
 
     // Tuning of the outcome, in scaled seconds and world units.
-    static constexpr float kResetDelay = 0.2f;            // resolution → reset outcome
-    static constexpr float kJumpSettleTime = 1.1f;        // jump → input back after a base
-    static constexpr float kWaterResolveDelay = 0.5f;     // water contact → resolution
-    static constexpr float kSplashDepth = 0.1f;           // splash below the surface
-    static constexpr float kSplashAhead = 0.3f;           // splash ahead of him
     // The floating level difference: starts this far above the label, rises this much.
     static constexpr float kFloatingTextLift = 0.1f;
     static constexpr float kFloatingTextRise = 0.1f;
@@ -212,8 +191,6 @@ private:
     bool slowMotion_ = false;
     // Shows the level-up effect: activates its object, or replays it when already shown.
     void PlayLevelUpParticle();
-    engine::Sequence ResetPlayerPos();
-    engine::Sequence PlayerHitWaterCo(float waterYPos);
 };
 
 

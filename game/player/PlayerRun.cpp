@@ -11,6 +11,7 @@
 #include "game/level/FinalMinigame.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerState.h"
+#include "game/player/PlayerThrowOutcome.h"
 #include "game/track/SplinesManager.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ float Ratio(float a, float b) { return b > 0.0f ? a / b : 1.0f; }
 void PlayerRun::OnCreate() {
     state_ = GetComponent<PlayerState>();
     player_ = GetComponent<PlayerController>();
+    outcome_ = GetComponent<PlayerThrowOutcome>();
     if (engine::ParticleEffect* mud = mudSplatParticle.Get()) mud->object().SetActive(true);
 
     Listen(GameEvents::OnTerrainChanged, &PlayerRun::HandleTerrainChanged);
@@ -114,7 +116,7 @@ void PlayerRun::MovePlayer() {
 
     if (state.currentSpeed == 0.0f && state.throwResult != ThrowResult::inWater) {
         state.isPlayerMoving = false;
-        if (PlayerController* outcome = player_.Get()) outcome->CheckCorrectThrow();
+        if (PlayerThrowOutcome* outcome = outcome_.Get()) outcome->CheckCorrectThrow();
     }
 
     // Past the end of the spline (or with no spline left: beyond the last base) he goes

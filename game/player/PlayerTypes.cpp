@@ -13,6 +13,7 @@
 #include "game/player/PlayerRun.h"
 #include "game/player/PlayerState.h"
 #include "game/player/PlayerThrowBar.h"
+#include "game/player/PlayerThrowOutcome.h"
 
 #include <string>
 
@@ -59,6 +60,7 @@ void RegisterPlayerTypes(engine::TypeRegistry& registry) {
     registry.Register<PlayerState>("PlayerState");
     registry.Register<PlayerThrowBar>("PlayerThrowBar");
     registry.Register<PlayerRun>("PlayerRun");
+    registry.Register<PlayerThrowOutcome>("PlayerThrowOutcome");
     registry.Register<PathCylinderController>("PathCylinderController");
     registry.Register<PlayerMuscleController>("PlayerMuscleController");
     registry.Register<PlayerMuscleControllerLvlup>("PlayerMuscleControllerLvlup");

@@ -10,6 +10,7 @@
 #include "game/player/PlayerRun.h"
 #include "game/player/PlayerState.h"
 #include "game/player/PlayerThrowBar.h"
+#include "game/player/PlayerThrowOutcome.h"
 
 namespace testsupport {
 
@@ -18,6 +19,7 @@ struct PlayerParts {
     game::PlayerState* state = nullptr;
     game::PlayerThrowBar* bar = nullptr;
     game::PlayerRun* run = nullptr;
+    game::PlayerThrowOutcome* outcome = nullptr;
 };
 
 inline PlayerParts AddPlayerParts(engine::Object& o) {
@@ -26,6 +28,7 @@ inline PlayerParts AddPlayerParts(engine::Object& o) {
     parts.state = &o.AddComponent<game::PlayerState>();
     parts.bar = &o.AddComponent<game::PlayerThrowBar>();
     parts.run = &o.AddComponent<game::PlayerRun>();
+    parts.outcome = &o.AddComponent<game::PlayerThrowOutcome>();
     return parts;
 }
 

@@ -35,6 +35,7 @@ struct Rig {
     PlayerController* player = nullptr;
     game::PlayerState* state = nullptr;
     game::PlayerRun* run = nullptr;
+    game::PlayerThrowOutcome* outcome = nullptr;
     engine::Animator* animator = nullptr;
     engine::ParticleEffect* mud = nullptr;
     engine::TextLabel* label = nullptr;
@@ -59,6 +60,7 @@ struct Rig {
         player = parts.player;
         state = parts.state;
         run = parts.run;
+        outcome = parts.outcome;
         engine::Object& model = w.CreateObject("Model", &p);
         animator = &model.AddComponent<engine::Animator>();
         model.AddComponent<game::Fsm>();
@@ -148,43 +150,43 @@ TEST(PlayerController, OnMudTheSplashPlaysWhileHeMovesAndStopsWhenHeStands) {
 
 TEST(PlayerController, TheFirstBaseIsTheStartAndEveryLaterOneTheTarget) {
     Rig r;
-    r.player->HandleCylinderEnter(*r.base0);
-    EXPECT_EQ(r.player->startCylinderTriggered.Get(), r.base0);
-    EXPECT_FALSE(r.player->targetCylinderTriggered);
-    r.player->HandleCylinderExit();  // leaving the start base changes nothing
+    r.outcome->HandleCylinderEnter(*r.base0);
+    EXPECT_EQ(r.outcome->startCylinderTriggered(), r.base0);
+    EXPECT_FALSE(r.outcome->targetCylinderTriggered());
+    r.outcome->HandleCylinderExit();  // leaving the start base changes nothing
     EXPECT_EQ(r.state->throwResult, Result::ND);
-    r.player->HandleCylinderEnter(*r.base1);
-    EXPECT_EQ(r.player->startCylinderTriggered.Get(), r.base0);
-    EXPECT_EQ(r.player->targetCylinderTriggered.Get(), r.base1);
+    r.outcome->HandleCylinderEnter(*r.base1);
+    EXPECT_EQ(r.outcome->startCylinderTriggered(), r.base0);
+    EXPECT_EQ(r.outcome->targetCylinderTriggered(), r.base1);
 }
 
 TEST(PlayerController, LeavingTheTargetBaseIsTheWaterUnlessKnockedBackOrInTheMinigame) {
     {
         Rig r;
-        r.player->HandleCylinderEnter(*r.base0);
-        r.player->HandleCylinderEnter(*r.base1);
+        r.outcome->HandleCylinderEnter(*r.base0);
+        r.outcome->HandleCylinderEnter(*r.base1);
         r.state->isKnockback = true;
-        r.player->HandleCylinderExit();
-        EXPECT_FALSE(r.player->targetCylinderTriggered);
+        r.outcome->HandleCylinderExit();
+        EXPECT_FALSE(r.outcome->targetCylinderTriggered());
         EXPECT_EQ(r.state->throwResult, Result::ND);
     }
     {
         Rig r;
-        r.player->HandleCylinderEnter(*r.base0);
-        r.player->HandleCylinderEnter(*r.base1);
+        r.outcome->HandleCylinderEnter(*r.base0);
+        r.outcome->HandleCylinderEnter(*r.base1);
         r.state->isMinigame = true;
-        r.player->HandleCylinderExit();
-        EXPECT_TRUE(r.player->targetCylinderTriggered);
+        r.outcome->HandleCylinderExit();
+        EXPECT_TRUE(r.outcome->targetCylinderTriggered());
         EXPECT_EQ(r.state->throwResult, Result::ND);
     }
     {
         Rig r;
-        r.player->HandleCylinderEnter(*r.base0);
+        r.outcome->HandleCylinderEnter(*r.base0);
         r.run->ThrowPlayer(1.0f);
-        r.player->HandleCylinderEnter(*r.base1);
-        r.player->HandleCylinderExit();
+        r.outcome->HandleCylinderEnter(*r.base1);
+        r.outcome->HandleCylinderExit();
         EXPECT_EQ(r.state->throwResult, Result::inWater);
-        EXPECT_FALSE(r.player->targetCylinderTriggered);
+        EXPECT_FALSE(r.outcome->targetCylinderTriggered());
         EXPECT_TRUE(r.animator->GetBool("falling"));
         EXPECT_FALSE(r.label->object().activeSelf());
         EXPECT_EQ(r.run->moveTimerElapsed(), r.run->moveTimer() - 1.0f);

@@ -38,6 +38,7 @@ struct Rig {
     engine::World library;
     PlayerController* player = nullptr;
     game::PlayerState* state = nullptr;
+    game::PlayerThrowOutcome* outcome = nullptr;
     engine::TextLabel* label = nullptr;
     engine::MeshRenderer* skinPart = nullptr;
     engine::Object* levelUp = nullptr;
@@ -64,6 +65,7 @@ struct Rig {
         const testsupport::PlayerParts parts = testsupport::AddPlayerParts(p);
         player = parts.player;
         state = parts.state;
+        outcome = parts.outcome;
         player->level = 3;
         hitbox = &w.CreateObject("Hitbox", &p);
         hitbox->AddComponent<game::Hitbox>();
@@ -246,17 +248,16 @@ TEST(PlayerLevel, ARingBonusAboveZeroIsAddedOnTheBaseAndTheTargetIsUsedUpWhateve
         zone.valueText = &w.CreateObject("Label", &zone.object()).AddComponent<engine::TextLabel>();
         rings.multiplierRings = {&zone};
         rings.lastTriggeredMultiplierValue = bonus;
-        r.player->HandleCircualMultiplierTriggered(&rings);
-        engine::Object& node = w.CreateObject("BaseNode");
-        r.player->startCylinderTriggered = w.CreateObject("StartNode").handle();
-        r.player->targetCylinderTriggered = node.handle();
+        r.outcome->HandleCircularMultiplierTriggered(&rings);
+        r.outcome->HandleCylinderEnter(w.CreateObject("StartNode"));
+        r.outcome->HandleCylinderEnter(w.CreateObject("BaseNode"));
         r.updates.clear();
 
-        r.player->CheckCorrectThrow();
+        r.outcome->CheckCorrectThrow();
         EXPECT_EQ(r.state->throwResult, PlayerController::ThrowResult::onBase);
         EXPECT_EQ(r.player->Level(), 3 + std::max(bonus, 0));
         EXPECT_EQ(r.updates, bonus > 0 ? std::vector<int32_t>{3 + bonus} : std::vector<int32_t>{});
         EXPECT_FALSE(zone.valueText->object().activeSelf());
-        EXPECT_FALSE(r.player->triggeredCircularMultiplierController);
+        EXPECT_FALSE(r.outcome->triggeredCircularMultiplierController());
     }
 }

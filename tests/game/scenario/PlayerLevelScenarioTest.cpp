@@ -202,7 +202,7 @@ TEST(PlayerLevelScenario, StoppingOnTheBaseInsideTheRingsAddsTheInnermostTouched
     EXPECT_EQ(FloatingTexts(run), std::vector<std::string>{"+30"});
     EXPECT_EQ(run->Events("OnGateTriggered").size(), 3u) << "the bonus goes through the adder path, not a gate";
     EXPECT_TRUE(AllLabelsShown(rings, false));
-    EXPECT_FALSE(p.triggeredCircularMultiplierController);
+    EXPECT_FALSE(run.Part<game::PlayerThrowOutcome>().triggeredCircularMultiplierController());
     EXPECT_FALSE(run->State()["ringTargets"][0]["labelsShown"].get<bool>());
 
     // 39 is in the green band: the skin follows, with the level-up effect.
@@ -288,12 +288,12 @@ TEST(PlayerLevelScenario, AFallIntoTheWaterThroughTheRingsShowsTheLabelsAgainAnd
     run.ThrowAtBarStep(60);
     ASSERT_TRUE(run.RunUntil([&] { return state.throwResult == Result::inWater; }, 6.0));
     EXPECT_TRUE(rings.triggered);
-    EXPECT_TRUE(p.triggeredCircularMultiplierController);
+    EXPECT_TRUE(run.Part<game::PlayerThrowOutcome>().triggeredCircularMultiplierController());
     rings.SetActiveMultipliersText(false);  // as a stop on this base would have left them
     run->Until("OnPlayerPositionResetted");
     EXPECT_FALSE(rings.triggered);
     EXPECT_TRUE(AllLabelsShown(rings, true));
-    EXPECT_FALSE(p.triggeredCircularMultiplierController);
+    EXPECT_FALSE(run.Part<game::PlayerThrowOutcome>().triggeredCircularMultiplierController());
     EXPECT_EQ(p.Level(), atBase) << "no bonus, and the level of the last base";
 }
 

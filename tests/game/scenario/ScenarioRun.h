@@ -14,6 +14,7 @@
 #include "game/player/PlayerRun.h"
 #include "game/player/PlayerState.h"
 #include "game/player/PlayerThrowBar.h"
+#include "game/player/PlayerThrowOutcome.h"
 #include "game/track/PathSegment.h"
 #include "game/track/SplinesManager.h"
 #include "support/TempDir.h"

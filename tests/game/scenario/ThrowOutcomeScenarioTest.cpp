@@ -58,8 +58,8 @@ TEST(ThrowOutcomeScenario, AGoodThrowEndsOnTheBaseAndJumpsToTheNextSegmentWithIn
     EXPECT_EQ(state.percentage, 0.0);
     EXPECT_EQ(state.throwResult, Result::ND);
     EXPECT_TRUE(state.throwInputEnabled);
-    EXPECT_EQ(p.lastPlayerLevel, 11);  // 5, the level-1 enemy and the segment's "+5" gate on the way
-    EXPECT_EQ(p.startCylinderTriggered.Get(), run->world().FindObject("Base1")->FindChild("Node"));
+    EXPECT_EQ(run.Part<game::PlayerThrowOutcome>().lastPlayerLevel(), 11);  // 5, the level-1 enemy and the segment's "+5" gate on the way
+    EXPECT_EQ(run.Part<game::PlayerThrowOutcome>().startCylinderTriggered(), run->world().FindObject("Base1")->FindChild("Node"));
     // The jump has landed on the next segment's start, facing along it.
     const engine::SplineSample start = state.currentSpline->EvaluateExact(0.0);
     EXPECT_LT(glm::length(p.transform().position() - start.position), 1e-3f);
@@ -151,7 +151,7 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
     game::PlayerController& p = run.player();
     game::PlayerState& state = run.state();
     run->ClearTrace();
-    const int32_t atBase = p.lastPlayerLevel;  // 7: the first segment's enemy and "+5" gate
+    const int32_t atBase = run.Part<game::PlayerThrowOutcome>().lastPlayerLevel();  // 7: the first segment's enemy and "+5" gate
     ASSERT_EQ(atBase, 7);
     run.ThrowAtBarStep(60);
     p.SetLevel(9);  // as if another gate had raised it on the way
@@ -199,7 +199,7 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
     EXPECT_TRUE(state.throwInputEnabled);
     // Back inside the start base, which the next frames' contact makes the start again.
     run->Frames(2);
-    EXPECT_EQ(p.startCylinderTriggered.Get(), run->world().FindObject("Base1")->FindChild("Node"));
+    EXPECT_EQ(run.Part<game::PlayerThrowOutcome>().startCylinderTriggered(), run->world().FindObject("Base1")->FindChild("Node"));
 
     // And the next good throw is resolved on the base as usual.
     run.ThrowAtBarStep(kGoodThrow[kTemplate][1]);
