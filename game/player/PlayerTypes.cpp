@@ -8,6 +8,7 @@
 #include "game/core/RunnerState.h"
 #include "game/player/PathCylinderController.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerFight.h"
 #include "game/player/PlayerMuscleController.h"
 #include "game/player/PlayerMuscleControllerLvlup.h"
 #include "game/player/PlayerRun.h"
@@ -61,6 +62,7 @@ void RegisterPlayerTypes(engine::TypeRegistry& registry) {
     registry.Register<PlayerThrowBar>("PlayerThrowBar");
     registry.Register<PlayerRun>("PlayerRun");
     registry.Register<PlayerThrowOutcome>("PlayerThrowOutcome");
+    registry.Register<PlayerFight>("PlayerFight");
     registry.Register<PathCylinderController>("PathCylinderController");
     registry.Register<PlayerMuscleController>("PlayerMuscleController");
     registry.Register<PlayerMuscleControllerLvlup>("PlayerMuscleControllerLvlup");

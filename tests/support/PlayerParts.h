@@ -7,6 +7,7 @@
 
 #include "engine/scene/Object.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerFight.h"
 #include "game/player/PlayerRun.h"
 #include "game/player/PlayerState.h"
 #include "game/player/PlayerThrowBar.h"
@@ -20,6 +21,7 @@ struct PlayerParts {
     game::PlayerThrowBar* bar = nullptr;
     game::PlayerRun* run = nullptr;
     game::PlayerThrowOutcome* outcome = nullptr;
+    game::PlayerFight* fight = nullptr;
 };
 
 inline PlayerParts AddPlayerParts(engine::Object& o) {
@@ -29,6 +31,7 @@ inline PlayerParts AddPlayerParts(engine::Object& o) {
     parts.bar = &o.AddComponent<game::PlayerThrowBar>();
     parts.run = &o.AddComponent<game::PlayerRun>();
     parts.outcome = &o.AddComponent<game::PlayerThrowOutcome>();
+    parts.fight = &o.AddComponent<game::PlayerFight>();
     return parts;
 }
 

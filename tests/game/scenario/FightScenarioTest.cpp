@@ -81,7 +81,7 @@ TEST(FightScenario, TheFightTableAgainstTheEnemyOnTheFirstSegment) {
         EXPECT_EQ(p.Level(), c.after) << "the level changes at the contact";
         ASSERT_EQ(state.hittedEnemies.size(), 1u);
         EXPECT_EQ(state.hittedEnemies[0].Get(), &e);
-        EXPECT_EQ(p.hitbox->object().activeSelf(), c.then == Then::punch) << "the hit box is off from the hit on";
+        EXPECT_EQ(run.Part<game::PlayerFight>().hitbox()->object().activeSelf(), c.then == Then::punch) << "the hit box is off from the hit on";
 
         run->RunUntilTime(contact + delay - 2 * run->dt());
         EXPECT_TRUE(run->Events("OnPlayerUpdateLevel").empty()) << "the display waits for the punch";
@@ -103,7 +103,7 @@ TEST(FightScenario, TheFightTableAgainstTheEnemyOnTheFirstSegment) {
             // (measured from a frame into the move)
             EXPECT_LT(glm::length(p.transform().position() - (from + 0.7f * back)), 0.01f) << "0.7 units back";
             EXPECT_FALSE(state.isKnockback);
-            EXPECT_TRUE(p.hitbox->object().activeSelf());
+            EXPECT_TRUE(run.Part<game::PlayerFight>().hitbox()->object().activeSelf());
             EXPECT_EQ(state.throwResult, Result::onPath) << "the run is resolved where he stands";
             EXPECT_EQ(run.segment(0).hp, 2);
             run->Until("OnPlayerPositionResetted", 1.0);

@@ -168,7 +168,7 @@ TEST(PlayerLevelScenario, ASubtractorThatTakesTheLevelToZeroKnocksHimOutAndTheLe
     EXPECT_EQ(FloatingTexts(run), std::vector<std::string>{"-3"});
     EXPECT_TRUE(state.isKnockback);
     EXPECT_FALSE(state.isPlayerMoving);
-    EXPECT_FALSE(p.hitbox->object().activeSelf());
+    EXPECT_FALSE(run.Part<game::PlayerFight>().hitbox()->object().activeSelf());
     EXPECT_FALSE(p.levelText->object().activeSelf());
 
     ASSERT_EQ(run->Until("OnLevelFailed", 3), engine::StepResult::Done);
@@ -223,8 +223,8 @@ TEST(PlayerLevelScenario, TheCountedRingIsTheInnermostRingWhoseVolumeTheHitBoxTo
         run->Frames(2);
         WithoutEnemies(run);
         PlayToSegment(run, 2);
-        game::PlayerController& p = run.player();
         game::PlayerState& state = run.state();
+        const game::Hitbox& hitbox = *run.Part<game::PlayerFight>().hitbox();
         game::CircularMultiplierController& rings = Rings(run);
         int counted = -1;
         auto stopped = [&] {
@@ -238,8 +238,8 @@ TEST(PlayerLevelScenario, TheCountedRingIsTheInnermostRingWhoseVolumeTheHitBoxTo
         if (state.isMinigame || state.throwResult != Result::onBase) continue;
 
         // The hit box as an oriented box in world space, and each ring's sphere.
-        const auto* box = p.hitbox->GetComponent<engine::BoxCollider>();
-        const engine::Transform& t = p.hitbox->transform();
+        const auto* box = hitbox.GetComponent<engine::BoxCollider>();
+        const engine::Transform& t = hitbox.transform();
         const engine::Vec3 scale = t.lossyScale();
         const engine::Vec3 half = box->size * scale * 0.5f;
         const engine::Vec3 centre = t.TransformPoint(box->center);

@@ -11,6 +11,7 @@
 #include "engine/headless/HeadlessRunner.h"
 #include "game/core/SaveLoadManager.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerFight.h"
 #include "game/player/PlayerRun.h"
 #include "game/player/PlayerState.h"
 #include "game/player/PlayerThrowBar.h"
