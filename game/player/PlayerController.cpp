@@ -40,8 +40,8 @@ void PlayerController::UpdateLevelTextTransform() {
 
 // ---------------------------------------------------------------- the level
 
-void PlayerController::UpdateVisbileLevel(int32_t newLevel, bool isSetup) {
-    CharacterController::UpdateVisbileLevel(newLevel, isSetup);
+void PlayerController::UpdateVisibleLevel(int32_t newLevel, bool isSetup) {
+    CharacterController::UpdateVisibleLevel(newLevel, isSetup);
     GameDesign* design = GameDesign::Instance();
     if (!design || !design->PlayerDynamicSkinColor()) return;
     if (SkinColorController* skin = skinColorController.Get())
@@ -70,7 +70,7 @@ int32_t PlayerController::LevelAfterGate(GateType gateType, int32_t level, int32
 
 void PlayerController::ResetPlayer(int32_t lastLevel) {
     SetLevel(lastLevel);
-    UpdateVisbileLevel(level, true);
+    UpdateVisibleLevel(level, true);
     SetupLevelTextVisibleState();
     GameEvents::OnPlayerUpdateLevel.Raise(level);
 }
@@ -94,7 +94,7 @@ engine::Sequence PlayerController::UpdatePlayerLevelWithDelay(int32_t newPlayerL
     if (levelsDifference != 0)
         SpawnLevelsAddedText(static_cast<int32_t>(std::clamp<int64_t>(levelsDifference, -std::numeric_limits<int32_t>::max(),
                                                                        std::numeric_limits<int32_t>::max())));
-    UpdateVisbileLevel(newPlayerLevel, false);
+    UpdateVisibleLevel(newPlayerLevel, false);
     GameEvents::OnPlayerUpdateLevel.Raise(newPlayerLevel);
 }
 

@@ -66,7 +66,7 @@ public:
     void UpdatePlayerLevel(int32_t newPlayerLevel, float delay, int32_t oldPlayerLevel);
     // The delayed display of a level change, with the levels captured when it happened:
     // after `delay` scaled seconds (none when 0 or less: all of it in this call) the
-    // floating difference, the label and skin colour (UpdateVisbileLevel, not a set-up), then
+    // floating difference, the label and skin colour (UpdateVisibleLevel, not a set-up), then
     // OnPlayerUpdateLevel(newPlayerLevel).
     engine::Sequence UpdatePlayerLevelWithDelay(int32_t newPlayerLevel, float delay, int32_t oldPlayerLevel);
     // Copies the "+N" (difference of 1 or more) or "-N" floating text beside the level label,
@@ -77,7 +77,7 @@ public:
     void ResetPlayer(int32_t lastLevel);
     // The label, then the skin colour by level band: a change of band during play shows the
     // level-up effect (only while the design's playerDynamicSkinColor is on).
-    void UpdateVisbileLevel(int32_t level, bool isSetup) override;
+    void UpdateVisibleLevel(int32_t level, bool isSetup) override;
 
     static void Describe(engine::TypeBuilder<PlayerController>& t) {
         DescribeBase(t);

@@ -201,7 +201,7 @@ TEST(PlayerLevel, ADelayedDisplayShowsTheCapturedLevelsWhenItsDelayEnds) {
 TEST(PlayerLevel, CrossingIntoABandDuringPlayRecoloursAndPlaysTheEffectASetUpDoesNot) {
     Rig r;
     EXPECT_EQ(r.skinPart->EffectiveColor(), engine::Color(0.5f, 0.5f, 0.5f, 1));  // set up at creation
-    r.player->UpdateVisbileLevel(12, true);
+    r.player->UpdateVisibleLevel(12, true);
     EXPECT_EQ(r.skinPart->EffectiveColor(), engine::Color(0, 0, 1, 1));
     EXPECT_FALSE(r.levelUp->activeSelf());
     r.player->HandleGateTriggered(GateType::divider, 2);  // 3 → 2: grey again, a change in play

@@ -196,7 +196,7 @@ TEST(MinigameScenario, LosingToAStrongerEnemyOnASegmentFailsTheLevel) {
     // The enemy of the first segment is made far stronger than the player can be there.
     auto* enemy = run->world().FindObject("Enemy0_0")->GetComponent<game::EnemyController>();
     enemy->SetLevel(40);
-    enemy->UpdateVisbileLevel(40, true);
+    enemy->UpdateVisibleLevel(40, true);
     EXPECT_TRUE(run->Run("throw 0.80833; until OnLevelFailed 10"));
     EXPECT_EQ(run->Events("OnLevelFailed").size(), 1u);
     EXPECT_TRUE(run->Events("OnLevelCompleted").empty());
