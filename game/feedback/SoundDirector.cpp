@@ -10,7 +10,6 @@
 #include "game/core/SaveLoadManager.h"
 #include "game/level/FinalMinigame.h"
 #include "game/level/WaterController.h"
-#include "game/player/PlayerController.h"
 #include "game/player/PlayerState.h"
 #include "game/player/PlayerThrowBar.h"
 #include "game/track/PathSegment.h"
@@ -56,10 +55,9 @@ void SoundDirector::OnStart() {
 void SoundDirector::OnDestroy() { StopLoops(); }
 
 void SoundDirector::FindPlayer() {
-    PlayerController* player = world().FindFirst<PlayerController>(true);
-    player_ = engine::Handle<PlayerController>(player);
+    PlayerState* player = world().FindFirst<PlayerState>(true);
+    state_ = engine::Handle<PlayerState>(player);
     if (!player) return;
-    state_ = engine::Handle<PlayerState>(player->GetComponent<PlayerState>());
     bar_ = engine::Handle<PlayerThrowBar>(player->GetComponent<PlayerThrowBar>());
     if (Fsm* fsm = player->GetComponentInChildren<Fsm>(true)) {
         if (engine::Animator* animator = fsm->GetComponent<engine::Animator>()) {
@@ -167,9 +165,8 @@ void SoundDirector::OnLateUpdate() {
 }
 
 void SoundDirector::ObservePlayer(float dt) {
-    PlayerController* player = player_.Get();
     const PlayerState* state = state_.Get();
-    if (!player || !state) return;
+    if (!state) return;
     const bool moving = state->isPlayerMoving && !state->isKnockback;
     if (state->isPlayerMoving && !wasMoving_ && !state->isMinigame) {
         const PlayerThrowBar* bar = bar_.Get();
