@@ -5,8 +5,8 @@
 #include "engine/render/PngFile.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
-#include "engine/render/gl/GlContext.h"
-#include "engine/render/gl/SceneRenderer.h"
+#include "engine/gl/GlContext.h"
+#include "engine/gl/SceneRenderer.h"
 #include "game/level/MoverPreview.h"
 
 #include <cstdio>

@@ -13,7 +13,7 @@
 #include "app/LevelRun.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundLibrary.h"
-#include "engine/audio/sdl/SdlMixerBackend.h"
+#include "engine/audio_sdl/SdlMixerBackend.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/scene/World.h"
 #include "game/core/SaveLoadManager.h"

@@ -5,7 +5,7 @@
 // Music is switched off in the settings file, so the level before the release is silent.
 #include "app/LevelRun.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/audio/sdl/SdlMixerBackend.h"
+#include "engine/audio_sdl/SdlMixerBackend.h"
 #include "engine/platform/Files.h"
 #include "game/core/SaveLoadManager.h"
 #include "game/scenario/ScenarioRun.h"

@@ -1,4 +1,4 @@
-#include "engine/render/gl/GlContext.h"
+#include "engine/gl/GlContext.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

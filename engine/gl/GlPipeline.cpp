@@ -1,6 +1,6 @@
-#include "engine/render/gl/GlPipeline.h"
+#include "engine/gl/GlPipeline.h"
 
-#include "engine/render/gl/GlProgram.h"
+#include "engine/gl/GlProgram.h"
 
 namespace engine {
 namespace {

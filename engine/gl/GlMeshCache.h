@@ -1,4 +1,4 @@
-// GPU copies of meshes for the GL backend. Internal to engine/render/gl.
+// GPU copies of meshes for the GL backend. Internal to engine/gl.
 //
 // Model: a mesh drawn on its own (instanced) gets a vertex array of its object-space
 // positions and normals the first time it is drawn, found again by the mesh's address and

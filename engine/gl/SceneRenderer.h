@@ -12,7 +12,7 @@
 
 #include "engine/render/DrawList.h"
 #include "engine/render/FrameBuilder.h"
-#include "engine/render/gl/GlBackend.h"
+#include "engine/gl/GlBackend.h"
 #include "engine/ui/OverlayBuilder.h"
 
 #include <filesystem>

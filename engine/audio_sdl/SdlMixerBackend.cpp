@@ -1,4 +1,4 @@
-#include "engine/audio/sdl/SdlMixerBackend.h"
+#include "engine/audio_sdl/SdlMixerBackend.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/Log.h"

@@ -1,4 +1,4 @@
-#include "engine/render/gl/GlMeshCache.h"
+#include "engine/gl/GlMeshCache.h"
 
 #include <cstring>
 

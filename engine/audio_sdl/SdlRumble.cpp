@@ -1,4 +1,4 @@
-#include "engine/audio/sdl/SdlRumble.h"
+#include "engine/audio_sdl/SdlRumble.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "engine/render/gl/GameWindow.h"
+#include "engine/gl/GameWindow.h"
 
 #include <SDL.h>
 

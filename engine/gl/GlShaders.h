@@ -1,4 +1,4 @@
-// GLSL ES 3.00 sources of the GL backend's programs. Internal to engine/render/gl.
+// GLSL ES 3.00 sources of the GL backend's programs. Internal to engine/gl.
 //
 // Conventions shared by all of them: world space is left-handed (y up); `u_viewProj` maps it
 // to clip space; light travels along `u_lightDir`; fog blends in linearly with the distance d

@@ -12,9 +12,9 @@
 #include "engine/render/Screen.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/WaterSurface.h"
-#include "engine/render/gl/GlBackend.h"
-#include "engine/render/gl/GlContext.h"
-#include "engine/render/gl/SceneRenderer.h"
+#include "engine/gl/GlBackend.h"
+#include "engine/gl/GlContext.h"
+#include "engine/gl/SceneRenderer.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
@@ -218,7 +218,7 @@ TEST(GlScene, DemoSceneFromContentShowsWaterPathAndHud) {
     auto ctx = OffscreenContext::Create(w, h, &error);
     if (!ctx) GTEST_SKIP() << error;
     RegisterEngineTypes(TypeRegistry::Global());
-    ContentLibrary content(std::string(FF_SOURCE_DIR) + "/tests/engine/render_gl/fixtures/content");
+    ContentLibrary content(std::string(FF_SOURCE_DIR) + "/tests/engine/gl/fixtures/content");
     World world;
     world.Service<Screen>().SetSize(w, h);
     ASSERT_TRUE(content.LoadScene(world, "scenes/level")) << (content.errors().empty() ? "" : content.errors()[0]);

@@ -1,12 +1,12 @@
-#include "engine/render/gl/GlBackend.h"
+#include "engine/gl/GlBackend.h"
 
 #include "engine/render/DrawList.h"
 #include "engine/render/PictureLibrary.h"
 #include "engine/render/SdfAtlas.h"
-#include "engine/render/gl/GlMeshCache.h"
-#include "engine/render/gl/GlPipeline.h"
-#include "engine/render/gl/GlProgram.h"
-#include "engine/render/gl/GlShaders.h"
+#include "engine/gl/GlMeshCache.h"
+#include "engine/gl/GlPipeline.h"
+#include "engine/gl/GlProgram.h"
+#include "engine/gl/GlShaders.h"
 
 #include <GLES3/gl3.h>
 

@@ -1,4 +1,4 @@
-#include "engine/render/gl/SceneRenderer.h"
+#include "engine/gl/SceneRenderer.h"
 
 #include "engine/render/Font.h"
 #include "engine/render/PictureLibrary.h"

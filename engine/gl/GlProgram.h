@@ -1,4 +1,4 @@
-// A linked GLSL ES program and its uniform locations. Internal to engine/render/gl.
+// A linked GLSL ES program and its uniform locations. Internal to engine/gl.
 //
 // Model: Build() compiles and links a vertex and a fragment source in the current context;
 // U() looks a uniform's location up once and remembers it (-1 for a uniform the compiler
