@@ -10,7 +10,7 @@
 // not on the game's frame).
 // DirectorObserve times the sound director's per-frame observation on the real level
 // during a run (player, animator pace, segments, money counter, confetti, time scale).
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundLibrary.h"
 #include "engine/audio_sdl/SdlMixerBackend.h"
