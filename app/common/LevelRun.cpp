@@ -1,6 +1,7 @@
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 
-#include "app/Registration.h"
+#include "app/common/LevelSteps.h"
+#include "app/common/Registration.h"
 #include "engine/content/ContentChecksum.h"
 #include "engine/platform/EchoText.h"
 #include "engine/platform/Files.h"
@@ -43,10 +44,10 @@ bool ApplyHeader(const Options& options, const engine::ScriptHeader& header, con
         }
         setup.dt = float(*header.dt);
     }
-    if (header.savedLevel) {
-        if (options.savedLevel && *options.savedLevel != *header.savedLevel)
-            return disagree("saved-level " + std::to_string(*header.savedLevel), "--saved-level " + std::to_string(*options.savedLevel));
-        setup.savedLevel = int(*header.savedLevel);
+    if (const SavedRecordHeader record = SavedRecordOf(header); record.level) {
+        if (options.savedLevel && *options.savedLevel != *record.level)
+            return disagree("saved-level " + std::to_string(*record.level), "--saved-level " + std::to_string(*options.savedLevel));
+        setup.savedLevel = *record.level;
     }
     if (header.content) {
         std::string why;
@@ -70,6 +71,7 @@ engine::RunnerSettings LevelRunnerSettings(const std::filesystem::path& contentD
     settings.dataDir = dataDir;
     settings.scene = "level";
     settings.registerTypes = RegisterAllTypes;
+    settings.steps = LevelSteps();
     settings.throwBar = [](const engine::TraceEvent& e) { return game::ThrowBarReading(e.event, e.args); };
     return settings;
 }
@@ -88,7 +90,7 @@ std::optional<LevelRun> StartLevelRun(const Options& options,
         source = options.scriptFile;
     }
     LevelRun run;
-    if (!engine::StepScript::Parse(steps, run.steps, error, source)) {
+    if (!LevelSteps().Parse(steps, run.steps, error, source)) {
         PrintLine(stderr, prefix + error);
         return std::nullopt;
     }

@@ -2,17 +2,18 @@
 // and for the tests and benchmarks that play it as they do.
 //
 // LevelRunnerSettings() names scenes/level.json, registers every component type
-// (Registration.h) and lets `throw` steps read the game's bar; seed, dt and the trace keep
+// (Registration.h), parses the level steps (LevelSteps.h) and lets `throw` steps read the
+// game's bar; seed, dt and the trace keep
 // the runner's defaults. StartLevelRun() is what both commands do before their first step:
 // the steps (--do, or the --script file, read here with a size cap) are parsed and checked
 // before anything loads, the content directory is checked, the game's saved-level override is
 // set, the runner is built (`beforeLoad` then sees it: shot sets its picture size) and the
-// scene is loaded. A script's header steps (seed, dt, saved-level, content) are applied over
+// scene is loaded. A script's header steps (seed, dt, the saved record's, content) are applied over
 // the options first (ApplyHeader). Each problem is printed as "flexfling <command>: ..." on stderr.
 // A run started so stops at kMaxRunSeconds of game time, however many steps its script holds.
 #pragma once
 
-#include "app/Commands.h"
+#include "app/common/Commands.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
 

@@ -1,6 +1,6 @@
-#include "app/LevelSolver.h"
+#include "app/common/LevelSolver.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
 #include "engine/platform/Log.h"
@@ -316,7 +316,7 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         report.script += text + "\n";
         std::vector<engine::Step> steps;
         std::string error;
-        engine::StepScript::Parse(text, steps, error);
+        run.settings().steps.Parse(text, steps, error);
         for (const engine::Step& s : steps) run.RunStep(s);
     };
     play("frames 2");

@@ -1,5 +1,6 @@
-#include "app/PlayRecording.h"
+#include "app/common/PlayRecording.h"
 
+#include "app/common/LevelSteps.h"
 #include "engine/content/ContentChecksum.h"
 #include "engine/platform/EchoText.h"
 #include "game/core/SaveLoadManager.h"
@@ -25,7 +26,7 @@ void BeginPlayRecording(engine::StepRecorder& recorder, engine::World& world, en
     header.comment = "content '" + options.contentDir + "'";
     if (game::SaveLoadManager* saves = game::SaveLoadManager::Instance()) {
         const game::PlayerData& record = saves->GetPlayerData();
-        header.savedLevel = record.currentLevel;
+        header.words = HeaderWordsOf({.level = record.currentLevel});
         const std::size_t environments = record.environmentsUnlocked ? record.environmentsUnlocked->size() : 0;
         header.comment += "; the saved record at the start: level " + std::to_string(record.currentLevel) + ", money " +
                           std::to_string(record.currentMoney) + ", " + std::to_string(environments) +

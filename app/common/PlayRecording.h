@@ -5,12 +5,12 @@
 // OpenPlayRecording() takes the content's checksum and opens the file (both before any window
 // opens, so a bad path or unreadable content is reported at once). BeginPlayRecording() writes
 // the header once the scene has loaded: the seed, the loop's step, the saved record's level as
-// the session found it (saved-level: the level a replay plays), the checksum, and a comment
+// the session found it (LevelSteps.h: saved-level, the level a replay plays), the checksum, and a comment
 // with the content folder and the rest of the saved record; then the recorder observes the
 // loop.
 #pragma once
 
-#include "app/Commands.h"
+#include "app/common/Commands.h"
 #include "engine/headless/StepRecorder.h"
 #include "engine/runtime/FixedStepLoop.h"
 
