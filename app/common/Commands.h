@@ -1,38 +1,48 @@
-// The flexfling commands and the options they share.
+// The flexfling commands: one table from which the parser learns each command's options,
+// help and the README's usage lines are written (Cli.h), and main() runs the command.
+//
+// A command's `flags` is its usage line without the values, in the order help shows it:
+//   "[--content] [--do | --script] --out (--level | --all)"
+// a bracketed group is optional, a bare option or a parenthesised group required; options of
+// one group joined by '|' exclude each other (a required group takes exactly one). Each
+// option's value and description are in the option table (Cli.cpp); the parser refuses an
+// option the command does not name, and checks the groups.
+// Windowed commands open a window or a GL context: the windowed program runs them, the
+// headless one hands them over (ProgramMain.h), so their `run` is null here.
 #pragma once
 
-#include <optional>
-#include <string>
+#include "app/common/Options.h"
+
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace app {
 
-struct Options {
-    std::string command;         // play, sim, validate, shot, solve
-    std::string contentDir;      // --content (default: the content/ folder of the source tree)
-    std::string dataDir;         // --data (default: the platform's per-user data directory)
-    std::optional<int> savedLevel;  // --saved-level N
-    unsigned long long seed = 1; // --seed N
-    float dt = 1.0f / 60.0f;     // --dt S
-    bool seedGiven = false, dtGiven = false;  // given on the command line (a script's header must agree)
-    std::string steps;           // --do "STEPS"
-    std::string scriptFile;      // --script FILE: the steps, read by the command (LevelRun.h)
-    std::string recordFile;      // --record FILE (play): the session written as a step script
-    std::optional<float> maxTime;  // --max-time S
-    bool trace = false;          // --trace
-    bool state = false;          // --state
-    std::string out;             // --out FILE.png (shot)
-    int width = 540, height = 960;  // --window WxH (play) or --size WxH (shot)
-    bool noOverlays = false;     // --no-overlays (shot)
-    bool previewMovers = false;  // --preview-movers (shot)
-    bool solveAll = false;       // --all (solve; --level N is savedLevel)
-    bool json = false;           // --json (solve)
-    int jobs = 0;                // --jobs N (solve; 0: chosen from the machine)
+struct Command {
+    std::string_view name;
+    std::string_view flags;
+    std::string_view summary;  // one line for the overview
+    std::string_view about;    // help's paragraph before the options
+    std::string_view exits;    // help's last paragraph (exit codes), or empty
+    bool windowed = false;
+    int (*run)(const Options& options) = nullptr;
 };
 
-int RunPlay(const Options& options);
+std::span<const Command> Commands();
+const Command* FindCommand(std::string_view name);
+
+// One group of a command's `flags`: "[--do | --script]" is {{"--do", "--script"}, false}.
+struct FlagGroup {
+    std::vector<std::string_view> flags;
+    bool required = false;
+};
+std::vector<FlagGroup> FlagGroups(const Command& command);
+// Whether `command`'s usage names `flag` ("--data").
+bool Takes(const Command& command, std::string_view flag);
+
 int RunSim(const Options& options);
 int RunValidate(const Options& options);
-int RunShot(const Options& options);
 int RunSolve(const Options& options);
 
 }  // namespace app

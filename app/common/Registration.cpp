@@ -1,4 +1,4 @@
-#include "app/Registration.h"
+#include "app/common/Registration.h"
 
 #include "engine/EngineTypes.h"
 #include "game/GameTypes.h"

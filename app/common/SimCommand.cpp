@@ -1,6 +1,6 @@
 // flexfling sim: the level scene, headless, at a fixed delta, driven by steps.
-#include "app/Commands.h"
-#include "app/LevelRun.h"
+#include "app/common/Commands.h"
+#include "app/common/LevelRun.h"
 
 #include <cstdio>
 

@@ -5,8 +5,8 @@
 // the minigame, the time), or with --json one JSON object per level and line. Exit code 0
 // when every level asked for is won and every stop on a base relies on a window of at least
 // design.json's `minimumBaseWindow`; 1 otherwise, each failure named by level and segment.
-#include "app/Commands.h"
-#include "app/LevelSolver.h"
+#include "app/common/Commands.h"
+#include "app/common/LevelSolver.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 

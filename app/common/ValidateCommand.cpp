@@ -1,8 +1,8 @@
 // flexfling validate: every content file loaded once, then every level built as the game
 // builds it, every problem printed.
-#include "app/Commands.h"
-#include "app/LevelRun.h"
-#include "app/Registration.h"
+#include "app/common/Commands.h"
+#include "app/common/LevelRun.h"
+#include "app/common/Registration.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/fracture/MeshFracture.h"

@@ -1,10 +1,10 @@
 // flexfling play: the game in a window, driven by the mouse, a finger or the space bar, stepped
 // at a fixed 1/60 s by engine::FixedStepLoop; `--record FILE` writes the session as a step
 // script (engine::StepRecorder).
-#include "app/Commands.h"
-#include "app/PlayRecording.h"
-#include "app/Registration.h"
-#include "app/SdlPlatform.h"
+#include "app/common/PlayRecording.h"
+#include "app/common/Registration.h"
+#include "app/windowed/SdlPlatform.h"
+#include "app/windowed/WindowCommands.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Haptics.h"
 #include "engine/audio/SoundLibrary.h"
@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
 
 namespace app {
 
@@ -60,7 +61,14 @@ std::string Echo(const std::string& s) { return engine::EchoText(s, 1000); }
 
 }  // namespace
 
-int RunPlay(const Options& options) {
+int RunPlay(const Options& commandLine) {
+    // A played game differs every time unless --seed names the seed; a recording names the
+    // one drawn, so its replay is the same game.
+    Options options = commandLine;
+    if (!options.seedGiven) {
+        std::random_device device;
+        options.seed = (uint64_t(device()) << 32) | device();
+    }
     std::error_code ec;
     if (!std::filesystem::is_directory(options.contentDir, ec)) {
         std::fprintf(stderr, "flexfling play: content directory '%s' not found\n", options.contentDir.c_str());

@@ -1,4 +1,4 @@
-#include "app/SdlPlatform.h"
+#include "app/windowed/SdlPlatform.h"
 
 #include <SDL.h>
 

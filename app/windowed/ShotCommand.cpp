@@ -1,7 +1,7 @@
 // flexfling shot: runs the level scene like `sim`, then renders its last frame offscreen
 // and writes it as a PNG.
-#include "app/Commands.h"
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
+#include "app/windowed/WindowCommands.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"

@@ -1,15 +1,23 @@
-// play and shot in process: the windowed program links SDL, the GL backend and the sound
-// device.
-#include "app/WindowCommands.h"
+#include "app/windowed/WindowCommands.h"
 
-#include "app/SdlPlatform.h"
+#include <cstdio>
+#include <string_view>
 
 namespace app {
 
-int RunWindowCommand(const Options& options, char** /*argv*/) {
-    return options.command == "play" ? RunPlay(options) : RunShot(options);
-}
+namespace {
+struct WindowCommand {
+    std::string_view name;
+    int (*run)(const Options& options);
+};
+constexpr WindowCommand kWindowCommands[] = {{"play", RunPlay}, {"shot", RunShot}};
+}  // namespace
 
-std::string DefaultDataDirectory() { return SdlPrefPath(); }
+int RunWindowCommand(const Options& options, char** /*argv*/) {
+    for (const WindowCommand& c : kWindowCommands)
+        if (c.name == options.command) return c.run(options);
+    std::fprintf(stderr, "flexfling %s: this program does not run it\n", options.command.c_str());
+    return 3;
+}
 
 }  // namespace app
