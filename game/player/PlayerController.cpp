@@ -4,10 +4,10 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
-#include "game/core/GameDesign.h"
 #include "game/core/GameEvents.h"
 #include "game/player/PlayerFight.h"
 #include "game/player/PlayerMuscleControllerBase.h"
+#include "game/session/Session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +19,7 @@ namespace game {
 
 void PlayerController::OnCreate() {
     CharacterController::OnCreate();
+    world().Service<Session>().player = object().handle();
     fight_ = GetComponent<PlayerFight>();
     muscleController = GetComponentInChildren<PlayerMuscleControllerBase>();
     Listen(GameEvents::OnGateTriggered, &PlayerController::HandleGateTriggered);
@@ -42,8 +43,8 @@ void PlayerController::UpdateLevelTextTransform() {
 
 void PlayerController::UpdateVisibleLevel(int32_t newLevel, bool isSetup) {
     CharacterController::UpdateVisibleLevel(newLevel, isSetup);
-    GameDesign* design = GameDesign::Instance();
-    if (!design || !design->PlayerDynamicSkinColor()) return;
+    const GameDesignAsset* design = world().Service<Session>().design();
+    if (!design || !design->playerDynamicSkinColor) return;
     if (SkinColorController* skin = skinColorController.Get())
         if (skin->UpdateSkinColor(newLevel, isSetup)) PlayLevelUpParticle();
 }

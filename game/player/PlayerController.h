@@ -11,9 +11,10 @@
 // after the change's delay (UpdatePlayerLevel; at once for a gate). ResetPlayer puts back the
 // level of the last base after a fall into the water, shown as a set-up.
 //
-// Lifecycle: OnCreate (after the character's: the camera, the level shown as a set-up) finds
-// the fight beside it and the muscle driver on his object or below, and subscribes
-// HandleGateTriggered for its life. The Fsm (first frame, CharacterController) is the
+// Lifecycle: OnCreate (after the character's: the camera, the level shown as a set-up) names
+// his object the session's player (Session::player: how the level's parts find him without
+// knowing his class), finds the fight beside it and the muscle driver on his object or below,
+// and subscribes HandleGateTriggered for its life. The Fsm (first frame, CharacterController) is the
 // animation driver every part uses.
 // Authored: the character's fields (level, hideLevelText, levelText, skinColorController) and
 // the level's looks (levelUpParticle, levelAddedTextPrefab, levelSubtractedTextPrefab).

@@ -8,6 +8,7 @@
 #include "game/character/EnemyController.h"
 #include "game/character/Fsm.h"
 #include "game/core/GameEvents.h"
+#include "game/flow/LevelFlow.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerRun.h"
 #include "game/player/PlayerState.h"
@@ -146,8 +147,8 @@ engine::Sequence PlayerFight::PlayerKO_Co(float delay) {
         .Jump(object(), back, kKnockOutJumpHeight, 1, kKnockOutJumpDuration)
         .OnComplete([this] {
             const PlayerState* state = state_.Get();
-            if (state && state->isMinigame) GameEvents::InvokeLevelCompletedEvent();
-            else GameEvents::InvokeLevelFailedEvent();
+            if (state && state->isMinigame) LevelFlow::Of(world()).CompleteLevel();
+            else LevelFlow::Of(world()).FailLevel();
         });
 }
 
@@ -195,7 +196,7 @@ engine::Sequence PlayerFight::BossFight(EnemyController* enemy) {
     co_await engine::Wait(kVictoryTurnDuration);
 
     if (Fsm* driver = Driver()) driver->PlayVictoryAnimation();
-    GameEvents::InvokeLevelCompletedEvent();
+    LevelFlow::Of(world()).CompleteLevel();
 }
 
 }  // namespace game

@@ -5,14 +5,14 @@
 #include "engine/scene/World.h"
 #include "engine/spline/Spline.h"
 #include "game/character/Fsm.h"
-#include "game/core/GameDesign.h"
 #include "game/core/GameEvents.h"
 #include "game/core/StaticMath.h"
 #include "game/level/FinalMinigame.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerState.h"
 #include "game/player/PlayerThrowOutcome.h"
-#include "game/track/SplinesManager.h"
+#include "game/session/Session.h"
+#include "game/track/SegmentRegistry.h"
 
 #include <algorithm>
 
@@ -53,8 +53,8 @@ Fsm* PlayerRun::Driver() const {
 void PlayerRun::SetupPlayer(LevelConfig* /*levelConfig*/) {
     PlayerState* state = state_.Get();
     if (!state) return;
-    state->splineManager = SplinesManager::Instance();
-    state->currentSpline = state->splineManager ? state->splineManager->GetSplineByIndex(0) : nullptr;
+    state->splineManager = &world().Service<SegmentRegistry>();
+    state->currentSpline = state->splineManager->GetSplineByIndex(0);
     state->percentage = 0.0;
     PositionPlayerOnPath(false);
 }
@@ -140,12 +140,12 @@ void PlayerRun::MovePlayerOnPath() {
 }
 
 void PlayerRun::UpdateClimbSpeedMultiplier() {
-    GameDesign* design = GameDesign::Instance();
+    const GameDesignAsset* design = world().Service<Session>().design();
     if (!design) return;
     const engine::Transform& t = transform();
     // Positive when pitched nose-up (climbing), negative nose-down.
     float angle = engine::math::SignedAngle(t.up(), engine::math::kUp, t.right());
-    float c = design->ClimbSpeedMultiplier();
+    float c = design->climbSpeedMultiplier;
     climbSpeedMultiplier_ = StaticMath::RemapClamped(angle, kSteepSlope, -kSteepSlope, c, c + 1.0f);
 }
 
@@ -170,8 +170,8 @@ void PlayerRun::HandleTerrainChanged(TerrainType terrainType, bool enable) {
     if (enable) {
         if (driver && terrainType == TerrainType::ice) driver->SetSlideAnimation(true);
         if (driver && terrainType == TerrainType::mud) driver->SetMudWalkAnimation(true);
-        GameDesign* design = GameDesign::Instance();
-        terrainTypeMultiplier_ = design ? design->GetTerrainSpeedMultiplier(terrainType) : 1.0f;
+        const Session& session = world().Service<Session>();
+        terrainTypeMultiplier_ = session.design() ? session.TerrainSpeedMultiplier(terrainType) : 1.0f;
         state->currentTerrainType = terrainType;
     } else {
         if (driver && terrainType == TerrainType::ice) driver->SetSlideAnimation(false);

@@ -19,7 +19,7 @@
 // Lifecycle: OnCreate finds the state record, his PlayerController (its Fsm, found on the
 // first frame, is the animation driver) and the outcome on his object, switches the mud
 // effect's object on and subscribes the three handlers for its life. OnLevelGenerated
-// places him at the start of segment 0 of the level's SplinesManager.
+// places him at the start of segment 0 of the world's SegmentRegistry.
 // Authored: mudSplatParticle.
 #pragma once
 
@@ -45,7 +45,7 @@ public:
     void OnCreate() override;
     void OnUpdate() override;
 
-    // OnLevelGenerated: segment 0 of the level's SplinesManager, at its start.
+    // OnLevelGenerated: segment 0 of the world's SegmentRegistry, at its start.
     void SetupPlayer(LevelConfig* levelConfig);
     // Places him on currentSpline at percentage: at once, or (smoothed) with the jump
     // animation, a 0.5 s jump after 0.1 s and a 0.3 s turn. Nothing without a spline.

@@ -1,11 +1,11 @@
 #include "game/player/PlayerState.h"
 
-#include "game/core/GameDesign.h"
+#include "game/session/Session.h"
 
 namespace game {
 
 void PlayerState::OnCreate() {
-    if (GameDesign* design = GameDesign::Instance()) playerConfig = design->GetPlayerConfig();
+    if (const GameDesignAsset* design = world().Service<Session>().design()) playerConfig = design->playerConfig;
 }
 
 }  // namespace game

@@ -12,8 +12,8 @@
 // their own handlers, and readers outside the player (the camera, the sound director, the
 // solver, the runner's "player" section) find it once and read it.
 //
-// Lifecycle: OnCreate takes a copy of the design's tuning record (the design never changes
-// at run time). Every other field starts as a level starts.
+// Lifecycle: OnCreate takes a copy of the design's tuning record from the session (the design
+// never changes at run time). Every other field starts as a level starts.
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
@@ -29,7 +29,7 @@
 namespace game {
 
 class EnemyController;
-class SplinesManager;
+class SegmentRegistry;
 
 // How the last throw ended; ND while none is being resolved. (The design nests it in
 // PlayerController, which re-exports it.)
@@ -42,7 +42,7 @@ public:
     Data playerConfig;  // a copy of the design's, taken at creation
 
     // ---- where he is (PlayerRun moves him; the outcome and a knock-back place him) ----
-    engine::Handle<SplinesManager> splineManager;  // the level's segments, taken at set-up
+    SegmentRegistry* splineManager = nullptr;      // the world's segment registry, taken at set-up
     int32_t currentSplineIndex = 0;                // the segment he is on; +1 at every base
     engine::Handle<engine::Spline> currentSpline;  // none past the last base
     double percentage = 0.0;                       // 0..1 of currentSpline's arc length

@@ -4,9 +4,10 @@
 #include "engine/math/Math.h"
 #include "engine/scene/World.h"
 #include "game/core/GameEvents.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/flow/LevelFlow.h"
 #include "game/player/PlayerRun.h"
 #include "game/player/PlayerState.h"
+#include "game/session/Session.h"
 
 namespace game {
 
@@ -15,11 +16,6 @@ namespace {
 // The fill for a hold of `held` seconds on a bar that fills in `fill`; a bar of no fill time
 // reads full rather than dividing by zero (authored fill times are positive).
 float Fill(float held, float fill) { return engine::math::Clamp01(fill > 0.0f ? held / fill : 1.0f); }
-
-int32_t SavedCurrentLevel() {
-    SaveLoadManager* saves = SaveLoadManager::Instance();
-    return saves ? saves->GetPlayerData().currentLevel : 0;
-}
 
 }  // namespace
 
@@ -31,7 +27,7 @@ void PlayerThrowBar::OnCreate() {
 
 void PlayerThrowBar::OnStart() {
     GameEvents::OnThrowBarUpdate.Raise(0.0f);
-    if (SavedCurrentLevel() == 0) {
+    if (world().Service<Session>().savedLevel() == 0) {
         isTutorial_ = true;
         GameEvents::OnTutorialStageChanged.Raise(TutorialStage::hold);
     }
@@ -52,7 +48,7 @@ void PlayerThrowBar::ThrowPlayerInput() {
     if (input.wentDown()) {
         if (isFirstTap_) {
             isFirstTap_ = false;
-            GameEvents::InvokeLevelStartedEvent();
+            LevelFlow::Of(world()).StartLevel();
         }
         if (isTutorial_) GameEvents::OnTutorialStageChanged.Raise(TutorialStage::keepHolding);
     }

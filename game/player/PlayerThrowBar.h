@@ -6,7 +6,7 @@
 // across presses. OnThrowBarUpdate reports it every held frame. The release hands the value
 // to PlayerRun::ThrowPlayer, which starts the run and takes input away until the outcome gives
 // it back.
-// The level's first accepted press raises OnLevelStarted (InvokeLevelStartedEvent).
+// The level's first accepted press starts the level (LevelFlow::StartLevel: OnLevelStarted).
 // The tutorial (saved level 0): the first throw's bar stops rising at tutorialThrowDuration
 // seconds of holding; OnTutorialStageChanged reports hold (first frame), keepHolding (the
 // press), release (the bar has stopped) and end (the release).

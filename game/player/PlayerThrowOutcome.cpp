@@ -10,7 +10,8 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerRun.h"
 #include "game/player/PlayerState.h"
-#include "game/track/SplinesManager.h"
+#include "game/flow/LevelFlow.h"
+#include "game/track/SegmentRegistry.h"
 
 namespace game {
 
@@ -85,7 +86,7 @@ void PlayerThrowOutcome::CheckCorrectThrow() {
     // Reaching a base costs the segment just completed a hit point too. A collapse reaches
     // HandlePathSegmentCollapse before this call returns.
     if (state->throwResult != ThrowResult::inWater)
-        if (SplinesManager* splines = state->splineManager.Get()) splines->ScaleShatterByIndex(state->currentSplineIndex);
+        if (SegmentRegistry* splines = state->splineManager) splines->ScaleShatterByIndex(state->currentSplineIndex);
     StartSequence(ResetPlayerPos());
 }
 
@@ -103,7 +104,7 @@ engine::Sequence PlayerThrowOutcome::ResetPlayerPos() {
 
     GameEvents::OnThrowBarUpdate.Raise(0.0f);
     if (Fsm* driver = Driver()) driver->SetFallingAnimation(false);
-    SplinesManager* splines = state->splineManager.Get();
+    SegmentRegistry* splines = state->splineManager;
     PlayerController* player = player_.Get();
     PlayerRun* run = run_.Get();
 
@@ -174,7 +175,7 @@ engine::Sequence PlayerThrowOutcome::PlayerHitWaterCo(float waterYPos) {
     if (state && state->throwResult == ThrowResult::onPath) {
         // Falling from a collapsed segment.
         if (PlayerRun* run = run_.Get()) run->StopRun();
-        GameEvents::InvokeLevelFailedEvent();
+        LevelFlow::Of(world()).FailLevel();
         co_return;
     }
     co_await engine::Wait(kWaterResolveDelay);
@@ -186,7 +187,7 @@ void PlayerThrowOutcome::HandlePathSegmentCollapse() {
     const PlayerState* state = state_.Get();
     if (!state) return;
     if (state->throwResult == ThrowResult::inWater) {
-        GameEvents::InvokeLevelFailedEvent();
+        LevelFlow::Of(world()).FailLevel();
     } else if (state->throwResult == ThrowResult::onPath) {
         // Gravity takes him down through the broken path.
         if (engine::RigidBody* body = GetComponent<engine::RigidBody>()) body->isKinematic = false;

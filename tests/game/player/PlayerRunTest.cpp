@@ -22,7 +22,7 @@ TEST(PlayerRun, AtCreationTheRecordTakesTheTuningAndTheMudEffectIsSwitchedOn) {
 
 TEST(PlayerRun, SetUpPlacesHimAtTheStartOfTheFirstSegmentFacingAlongIt) {
     Rig r(0.0f);
-    EXPECT_EQ(r.state->currentSpline.Get(), game::SplinesManager::Instance()->GetSplineByIndex(0));
+    EXPECT_EQ(r.state->currentSpline.Get(), r.reg.world.Service<game::SegmentRegistry>().GetSplineByIndex(0));
     EXPECT_EQ(r.state->percentage, 0.0);
     EXPECT_NEAR(glm::length(r.player->transform().position()), 0.0f, 1e-5f);
     EXPECT_NEAR(glm::dot(r.player->transform().forward(), engine::math::kForward), 1.0f, 1e-5f);
@@ -96,7 +96,7 @@ TEST(PlayerRun, ARunStopsOnTheFrameItsSpeedReachesZeroExceptOnTheWayIntoTheWater
         } else {
             EXPECT_EQ(frames, 30);  // 0.5 s at 60 frames a second
             EXPECT_EQ(r.state->throwResult, Result::onPath);
-            EXPECT_EQ(game::SplinesManager::Instance()->segment(0)->hp, 2);  // resolved that frame
+            EXPECT_EQ(r.reg.world.Service<game::SegmentRegistry>().segment(0)->hp, 2);  // resolved that frame
         }
     }
 }

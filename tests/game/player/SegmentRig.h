@@ -1,5 +1,5 @@
 // A player built from his parts on one straight segment of a level without content files,
-// for the unit tests of the run and the outcome: a SplinesManager with one segment rising at
+// for the unit tests of the run and the outcome: a level path with one segment rising at
 // `pitch` degrees along +z, two base nodes, and the player set up on the segment's start
 // (his Fsm and animator on a model child, the mud effect, a label).
 #pragma once
@@ -13,8 +13,9 @@
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
 #include "game/track/PathSegment.h"
+#include "game/track/SegmentRegistry.h"
 #include "game/track/SplinesManager.h"
-#include "support/GameRegistries.h"
+#include "support/TestSession.h"
 #include "support/PlayerParts.h"
 
 #include <cmath>
@@ -24,7 +25,7 @@ namespace playertest {
 constexpr float kDt = 1.0f / 60.0f;
 
 struct Rig {
-    testsupport::GameRegistries reg;
+    testsupport::TestSession reg;
     game::PlayerController* player = nullptr;
     game::PlayerState* state = nullptr;
     game::PlayerRun* run = nullptr;
