@@ -1,8 +1,6 @@
 // PlayerController: the player as a character — his level and its display. The other parts
 // of the player sit beside it on his root and share PlayerState (see PlayerState.h for the
-// list): the throw bar, the run, the throw's outcome and the fights change his level through
-// this component, and the bases, the camera and the sound director find the player's record
-// or parts through his object.
+// list); the outcome and the fights change his level through this component.
 //
 // The level: gates (OnGateTriggered) and a ring target's bonus at a base change it at once
 // (LevelAfterGate); the gain types play the level-up effect, and a level of 0 knocks him out
@@ -14,8 +12,8 @@
 // Lifecycle: OnCreate (after the character's: the camera, the level shown as a set-up) names
 // his object the session's player (Session::player: how the level's parts find him without
 // knowing his class), finds the fight beside it and the muscle driver on his object or below,
-// and subscribes HandleGateTriggered for its life. The Fsm (first frame, CharacterController) is the
-// animation driver every part uses.
+// and subscribes HandleGateTriggered for its life. The Fsm (first frame, CharacterController)
+// is the animation driver every part uses.
 // Authored: the character's fields (level, hideLevelText, levelText, skinColorController) and
 // the level's looks (levelUpParticle, levelAddedTextPrefab, levelSubtractedTextPrefab).
 #pragma once

@@ -7,6 +7,10 @@
 //     PlayerRun           the run along the current segment, terrain, the minigame's walk
 //     PlayerThrowOutcome  what a stop means (base, path, water) and the timed reset
 //     PlayerFight         enemies, hazards, knock-backs, the knock-out, the boss fight
+// content/templates/player.json lists them in this order, which is the order their hooks run
+// in: the bar's OnUpdate reads a release before the run's OnUpdate moves him in that frame.
+// Each bus event has one handler among them, so where a part subscribes changes no event's
+// order of listeners.
 // What more than one part reads or writes lives here; what one part alone keeps is that
 // part's. The record has no behaviour and subscribes to nothing: the parts change it inside
 // their own handlers, and readers outside the player (the camera, the sound director, the

@@ -146,11 +146,16 @@ TEST(ThrowInputScenario, ReleasingAtEmptyAndAtFullGivesTheShortestAndLongestRuns
         engine::Object* target = run->world().FindObject("Base1");
         ASSERT_NE(target, nullptr);
         target->SetActive(false);
+        const engine::Vec3 standing = run.player().transform().position();
         run.ThrowAtBarStep(c.barStep);
         const auto& config = run.state().playerConfig;
         const float expected = c.full ? config.minMaxThrowForce.y : config.minMaxThrowForce.x;
         EXPECT_NEAR(run.Part<game::PlayerRun>().moveTimer(), expected, 1e-5f);
-        // The release frame already moves him; he stops on the frame the run's time is up.
+        // The release frame already moves him (the bar reads the release before the run
+        // updates: the template's order of the player's parts); he stops on the frame the
+        // run's time is up.
+        EXPECT_FLOAT_EQ(run.Part<game::PlayerRun>().moveTimerElapsed(), static_cast<float>(run->dt()));
+        EXPECT_GT(glm::length(run.player().transform().position() - standing), 0.0f);
         int frames = 1;
         while (run.state().isPlayerMoving && frames < 1000) {
             run->Frame();
