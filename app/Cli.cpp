@@ -23,6 +23,7 @@ enum class Value {
     Directory,    // --content, --data
     Level,        // whole number >= 0
     Seed,         // whole number >= 0, 64 bits
+    Players,      // whole number, 1 to 100000
     Delta,        // seconds, 0 < s <= 1
     Duration,     // seconds >= 0
     Steps,        // --do
@@ -51,6 +52,7 @@ constexpr Flag kFlags[] = {
     {"--preview-movers", Value::None, ""},
     {"--level", Value::Level, "N"},           {"--all", Value::None, ""},
     {"--json", Value::None, ""},              {"--jobs", Value::Count, "N"},
+    {"--players", Value::Players, "N"},
 };
 
 struct Command {
@@ -66,7 +68,7 @@ const std::vector<Command>& Commands() {
         {"validate", {"--content"}},
         {"shot", {"--content", "--data", "--saved-level", "--do", "--script", "--out", "--size", "--no-overlays",
                   "--preview-movers"}},
-        {"solve", {"--content", "--level", "--all", "--json", "--jobs"}},
+        {"solve", {"--content", "--level", "--all", "--json", "--jobs", "--players", "--seed"}},
     };
     return commands;
 }
@@ -181,6 +183,13 @@ std::string Apply(const Flag& flag, std::string_view value, Options& o) {
             o.out = std::string(value);
             return {};
         case Value::Size: return ReadSize(value, o.width, o.height);
+        case Value::Players: {
+            int v = 0;
+            std::string e = ReadWhole(value, v);
+            if (e.empty() && (v < 1 || v > 100000)) e = "must be from 1 to 100000, got " + Q(value);
+            if (e.empty()) o.players = v;
+            return e;
+        }
         case Value::Count: {
             int v = 0;
             std::string e = ReadWhole(value, v);
