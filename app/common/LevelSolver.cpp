@@ -483,36 +483,39 @@ struct ReferenceWindow {
     Window window;
 };
 
-// The longest run of holds that stop on a base or reach the minigame.
-Window LongestWindow(const std::vector<Try>& tries) {
+// The longest run of holds that stop on a base or reach the minigame, the earlier on a tie
+// (indices into `outcomes`, one letter per hold); first < 0: none.
+std::pair<int, int> LongestRun(std::string_view outcomes) {
+    auto good = [&](int i) { return outcomes[std::size_t(i)] == 'B' || outcomes[std::size_t(i)] == 'M'; };
     int bestFirst = -1, bestLength = 0;
-    for (int i = 0; i < int(tries.size());) {
-        if (tries[i].outcome != 'B' && tries[i].outcome != 'M') {
+    for (int i = 0; i < int(outcomes.size());) {
+        if (!good(i)) {
             ++i;
             continue;
         }
         int j = i;
-        while (j + 1 < int(tries.size()) && (tries[j + 1].outcome == 'B' || tries[j + 1].outcome == 'M')) ++j;
+        while (j + 1 < int(outcomes.size()) && good(j + 1)) ++j;
         if (j - i + 1 > bestLength) bestFirst = i, bestLength = j - i + 1;
         i = j + 1;
     }
-    if (bestFirst < 0) return {};
-    return {tries[bestFirst].hold, tries[bestFirst + bestLength - 1].hold};
+    return {bestFirst, bestFirst + bestLength - 1};
 }
 
+std::string Letters(const std::vector<Try>& tries) {
+    std::string letters;
+    for (const Try& t : tries) letters += t.outcome;
+    return letters;
+}
+
+Window LongestWindow(const std::vector<Try>& tries) {
+    const auto [first, last] = LongestRun(Letters(tries));
+    if (first < 0) return {};
+    return {tries[std::size_t(first)].hold, tries[std::size_t(last)].hold};
+}
+
+// AimedHold, and without a window the short stop that gets furthest.
 int AimedHold(const std::vector<Try>& tries, double before) {
-    int bestFirst = -1, bestLength = 0;
-    for (int i = 0; i < int(tries.size());) {
-        if (tries[i].outcome != 'B' && tries[i].outcome != 'M') {
-            ++i;
-            continue;
-        }
-        int j = i;
-        while (j + 1 < int(tries.size()) && (tries[j + 1].outcome == 'B' || tries[j + 1].outcome == 'M')) ++j;
-        if (j - i + 1 > bestLength) bestFirst = i, bestLength = j - i + 1;
-        i = j + 1;
-    }
-    if (bestFirst >= 0) return tries[bestFirst + (bestLength - 1) / 2].hold;
+    if (const auto [first, last] = LongestRun(Letters(tries)); first >= 0) return tries[std::size_t(first + (last - first) / 2)].hold;
     int furthest = -1;
     for (int i = 0; i < int(tries.size()); ++i)
         if (tries[i].outcome == '.' && tries[i].progress > before + 1e-4 &&
@@ -580,9 +583,7 @@ private:
     };
 
     // The timing error's spread for an aimed hold of `hold` frames.
-    double Sigma(int hold) const {
-        return std::sqrt(model_.sigmaFrames * model_.sigmaFrames + (model_.weber * hold) * (model_.weber * hold));
-    }
+    double Sigma(int hold) const { return ReleaseSigma(model_, hold); }
 
     // The window search from the state `run` is in. The first state met at a throw is searched
     // over every hold. States met later at the same throw differ from it by a few frames of
@@ -685,6 +686,15 @@ private:
 };
 
 }  // namespace
+
+int AimedHold(std::string_view outcomes) {
+    const auto [first, last] = LongestRun(outcomes);
+    return first < 0 ? 0 : first + (last - first) / 2 + 1;
+}
+
+double ReleaseSigma(const PlayerModelSettings& model, int hold) {
+    return std::sqrt(model.sigmaFrames * model.sigmaFrames + (model.weber * hold) * (model.weber * hold));
+}
 
 double ReleaseError(uint64_t seed, int player, int throwIndex, double sigma) {
     const uint64_t key = Mix(Mix(seed) ^ ((uint64_t(uint32_t(player)) << 32) | uint32_t(throwIndex)));

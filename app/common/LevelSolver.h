@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -128,6 +129,15 @@ struct LevelPrediction {
 };
 
 LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSettings& model, int level);
+
+// The hold a typical player aims at, in frames from 1, given what every hold from 1 did (one
+// letter per hold as in Decision::tries: B base, M minigame, . short, W water, F failed): the
+// middle of the longest run of B and M (the earlier middle frame of an even run, the earlier
+// run on a tie); 0 when there is none.
+int AimedHold(std::string_view outcomes);
+
+// σ of the release error for an aimed hold of `hold` frames: sqrt(sigmaFrames² + (weber·hold)²).
+double ReleaseSigma(const PlayerModelSettings& model, int hold);
 
 // The release error of attempt `player` at throw `throwIndex`, in frames (not rounded):
 // a standard normal from a counter-based generator, scaled by `sigma`.
