@@ -691,20 +691,13 @@ LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSet
     prediction.level = level;
     prediction.players = model.players;
 
-    game::SDKManager::SetServiceFactoryForTesting([](const game::SDKManager&) {
-        game::SDKManager::Services s;
-        s.ads = std::make_unique<game::OfflineAdMediation>();
-        s.attribution = std::make_shared<game::OfflineAttribution>();
-        s.analytics = std::make_unique<NoAnalytics>();
-        return s;
-    });
     ScratchDirectory data;
-    game::SaveLoadManager::SetSavedLevelOverride(level);
-    engine::HeadlessRunner run(LevelRunnerSettings(settings.contentDir, data.path()));
+    game::SessionOptions session;
+    session.savedLevel = level;
+    session.analytics = false;  // as in SolveLevel: the explorer forks
+    engine::HeadlessRunner run(LevelRunnerSettings(settings.contentDir, data.path(), std::move(session)));
     auto finish = [&] {
         prediction.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        game::SDKManager::SetServiceFactoryForTesting(nullptr);
-        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
         return prediction;
     };
     if (!run.Load()) {
