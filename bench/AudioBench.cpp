@@ -17,7 +17,7 @@
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/scene/World.h"
 #include "game/core/SaveLoadManager.h"
-#include "game/ui/SoundDirector.h"
+#include "game/feedback/SoundDirector.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,8 +8,8 @@
 #include "engine/audio_sdl/SdlMixerBackend.h"
 #include "engine/platform/Files.h"
 #include "game/core/SaveLoadManager.h"
+#include "game/feedback/GameSettings.h"
 #include "game/scenario/ScenarioRun.h"
-#include "game/ui/GameSettings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

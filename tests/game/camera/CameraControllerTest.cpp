@@ -5,8 +5,8 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
+#include "game/camera/CameraController.h"
 #include "game/core/GameEvents.h"
-#include "game/player/CameraController.h"
 #include "game/player/PlayerController.h"
 #include "support/TempDir.h"
 

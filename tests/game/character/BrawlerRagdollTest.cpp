@@ -6,8 +6,8 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
-#include "game/player/CharacterRig.h"
-#include "game/player/Fsm.h"
+#include "game/character/CharacterRig.h"
+#include "game/character/Fsm.h"
 
 #include <gtest/gtest.h>
 
