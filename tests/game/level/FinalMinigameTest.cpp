@@ -3,7 +3,7 @@
 // levels, the boss on his platform, and the cubes reached as the player walks.
 #include "game/level/FinalMinigame.h"
 
-#include "EnemyFixture.h"
+#include "tests/game/character/EnemyFixture.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/character/BossController.h"
 #include "game/character/EnemyController.h"
