@@ -4,6 +4,8 @@
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
 #include "engine/platform/Log.h"
+#include "app/common/Registration.h"
+#include "engine/content/ContentLibrary.h"
 #include "game/player/PlayerController.h"
 #include "game/session/Session.h"
 #include "game/track/SegmentRegistry.h"
@@ -801,6 +803,21 @@ nlohmann::json LevelReport::ToJson() const {
             {"problem", problem},
             {"script", script},
             {"seconds", seconds}};
+}
+
+bool ReadSolveDesign(const std::filesystem::path& contentDir, int& levels, float& limit, std::string& error) {
+    RegisterAllTypes(engine::TypeRegistry::Global());
+    engine::ContentLibrary content(contentDir);
+    const game::GameDesignAsset* design = game::Session::DesignOf(content, error);
+    if (!design) return false;
+    if (!(design->minimumBaseWindow > 0.0f && design->minimumBaseWindow <= 1.0f)) {
+        error = "the design's GameDesignAsset.minimumBaseWindow must be above 0 and at most 1 (a fraction of the bar), got " +
+                nlohmann::json(design->minimumBaseWindow).dump();
+        return false;
+    }
+    levels = int(design->levels.size());
+    limit = design->minimumBaseWindow;
+    return true;
 }
 
 }  // namespace app
