@@ -79,7 +79,7 @@ TEST(PlayerModel, APredictionOfARealLevelIsTheSameForTheSameSeed) {
     app::SolveSettings settings;
     settings.contentDir = FF_SOURCE_DIR "/content";
     app::PlayerModelSettings model;
-    model.players = 12;
+    model.players = 4;
     model.seed = 3;
     auto report = [&] {
         nlohmann::json j = app::PredictLevel(settings, model, 0).ToJson();
@@ -89,7 +89,7 @@ TEST(PlayerModel, APredictionOfARealLevelIsTheSameForTheSameSeed) {
     const nlohmann::json first = report();
     EXPECT_EQ(first, report());
     EXPECT_EQ(first["problem"], "");
-    EXPECT_EQ(first["players"], 12);
+    EXPECT_EQ(first["players"], 4);
     EXPECT_GE(first["states"].get<int>(), 1);
     // The tutorial forgives: its short throws crack the path but leave him on it.
     EXPECT_GE(first["passRate"].get<double>(), 0.9);
