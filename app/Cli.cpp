@@ -17,6 +17,8 @@ namespace {
 constexpr int kMaxSide = 4096;
 constexpr double kMinDt = 0.001, kMaxDt = 0.1;
 constexpr double kMaxTime = engine::StepScript::kMaxSeconds;
+// `solve --jobs`: tries played at once; more than this only crowds the machine (the help says so).
+constexpr int kMaxJobs = 8;
 
 enum class Value {
     None,         // a switch: --trace
@@ -184,7 +186,7 @@ std::string Apply(const Flag& flag, std::string_view value, Options& o) {
         case Value::Count: {
             int v = 0;
             std::string e = ReadWhole(value, v);
-            if (e.empty() && v < 1) e = "must be 1 or more, got " + Q(value);
+            if (e.empty() && (v < 1 || v > kMaxJobs)) e = "must be from 1 to " + std::to_string(kMaxJobs) + ", got " + Q(value);
             if (e.empty()) o.jobs = v;
             return e;
         }

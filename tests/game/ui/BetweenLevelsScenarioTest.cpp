@@ -472,12 +472,15 @@ TEST(EnvironmentScenario, TheLastLevelOfTheGroupUnlocksTheNextWorldWithItsPanel)
     auto& bar = Only<game::EnvironmentProgressionBar>(*run);
     Record().environmentsUnlocked.reset();  // a record written before any unlock
     game::GameEvents::InvokeLevelCompletedEvent();
-    EXPECT_FALSE(Record().environmentsUnlocked) << "the bar advances 0.5 s later, with the screen";
-    run->Wait(0.55);
+    // Decided and written with the completion: a game ended before the screen keeps it.
     ASSERT_TRUE(Record().environmentsUnlocked);
     EXPECT_EQ(*Record().environmentsUnlocked, std::vector<Environment>{Environment::desertOfPower});
     ASSERT_TRUE(OnDisk());
-    EXPECT_EQ(OnDisk()->environmentsUnlocked, Record().environmentsUnlocked) << "an unlock is written at once";
+    EXPECT_EQ(OnDisk()->currentLevel, 10);
+    EXPECT_EQ(OnDisk()->environmentsUnlocked, Record().environmentsUnlocked) << "the completion's save holds the unlock";
+    EXPECT_FALSE(bar.envUnlockedContainer->activeSelf()) << "the screen shows it 0.5 s later";
+    run->Wait(0.55);
+    EXPECT_EQ(*Record().environmentsUnlocked, std::vector<Environment>{Environment::desertOfPower}) << "not twice";
     EXPECT_EQ(bar.envUnlockedPanelImage->picture, "env_desert_of_power");
     EXPECT_EQ(bar.envUnlockePanelLabel->text, "Desert of Power");
     EXPECT_FALSE(bar.envUnlockedContainer->activeSelf()) << "the panel comes with the mark, 0.2 s later";
