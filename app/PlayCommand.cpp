@@ -16,6 +16,7 @@
 #include "engine/headless/StepScript.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/platform/FileLock.h"
 #include "engine/runtime/PauseReporter.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GameWindow.h"
@@ -24,6 +25,7 @@
 #include "engine/platform/EchoText.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/World.h"
+#include "game/core/SaveLoadManager.h"
 
 #include <SDL.h>
 
@@ -69,6 +71,17 @@ int RunPlay(const Options& options) {
     std::string error;
     if (!engine::DataDirectory::Ensure(&error)) {
         std::fprintf(stderr, "flexfling play: %s\n", error.c_str());
+        return 2;
+    }
+    // One game per data directory: a second one would save over the first one's progress
+    // (the game itself would play on without saving; a window says it more plainly by not
+    // opening). Only a probe: the save manager takes the lock for the session.
+    if (engine::FileLock::TryAcquire(engine::DataDirectory::PathOf(game::SaveLoadManager::kLockFileName)).state() ==
+        engine::FileLock::State::HeldElsewhere) {
+        std::fprintf(stderr,
+                     "flexfling play: another instance of the game is using the data directory '%s'; close it first, "
+                     "or give this one another --data\n",
+                     Echo(engine::DataDirectory::Get().string()).c_str());
         return 2;
     }
     // The recording is opened, and the content's checksum taken, before the window: a path

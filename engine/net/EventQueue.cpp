@@ -1,6 +1,7 @@
 #include "engine/net/EventQueue.h"
 
 #include "engine/platform/Files.h"
+#include "engine/platform/FileLock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,11 +101,11 @@ std::shared_ptr<EventQueue> EventQueue::Open(const std::filesystem::path& dir, Q
     if (ec) return fail("cannot create the event queue folder " + Quoted(dir) + ": " + ec.message());
 
     std::shared_ptr<EventQueue> q(new EventQueue(dir, limits));
-    const std::filesystem::path lock = dir / kLockFile;
-    q->lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (q->lockFd_ < 0) return fail("cannot open " + Quoted(lock) + ": " + std::strerror(errno));
-    if (::flock(q->lockFd_, LOCK_EX | LOCK_NB) != 0)
+    std::string why;
+    q->lock_ = FileLock::TryAcquire(dir / kLockFile, &why);
+    if (q->lock_.state() == FileLock::State::HeldElsewhere)
         return fail("the event queue in " + Quoted(dir) + " is in use by another instance of the game");
+    if (!q->lock_.held()) return fail(why);
     if (!q->Load(error)) return nullptr;
     return q;
 }
@@ -120,7 +120,6 @@ EventQueue::~EventQueue() {
         if (fd_ >= 0 && unsynced_) ::fdatasync(fd_);
     }
     if (fd_ >= 0) ::close(fd_);
-    if (lockFd_ >= 0) ::close(lockFd_);  // releases the lock
 }
 
 bool EventQueue::Load(std::string* error) {

@@ -48,6 +48,8 @@
 // queue (the second one is refused).
 #pragma once
 
+#include "engine/platform/FileLock.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -188,7 +190,7 @@ private:
     std::string failure_;        // the first failed operation since the last success
     bool failureTaken_ = false;
     int fd_ = -1;                // events.jsonl, opened for appending
-    int lockFd_ = -1;
+    FileLock lock_;              // events.lock, for the queue's life
 };
 
 }  // namespace engine

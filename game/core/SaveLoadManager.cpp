@@ -63,6 +63,7 @@ void SaveLoadManager::OnStart() {
 void SaveLoadManager::OnDestroy() {
     if (!isInstance_) return;
     SaveGame();
+    lock_.Release();
     LiveSaveLoadManager() = nullptr;
 }
 
@@ -97,13 +98,27 @@ SaveLoadManager::FileRead SaveLoadManager::ReadFile(const std::filesystem::path&
 
 void SaveLoadManager::LoadGame() {
     const std::filesystem::path path = SavePath();
+    // One writer per data directory. A folder that cannot be made or locked is left to the
+    // saves to report; another instance holding it means this one must never write.
+    std::string why;
+    if (engine::DataDirectory::Ensure(&why)) lock_ = engine::FileLock::TryAcquire(engine::DataDirectory::PathOf(kLockFileName), &why);
+    if (lock_.state() == engine::FileLock::State::HeldElsewhere) {
+        anotherInstance_ = true;
+        engine::Log::Error("another instance of the game is using the data directory '" + engine::DataDirectory::Get().string() +
+                           "': this one plays on without saving, so that its progress is not overwritten");
+    }
     // What a save killed before its rename left behind.
     engine::Files::RemoveStaleTemporaries(path);
     FileRead read = ReadFile(path);
     switch (read.outcome) {
         case FileRead::Decoded: playerData = std::move(read.record); break;
-        case FileRead::Missing: SaveGame(); break;
-        case FileRead::Undecodable: MoveUnreadableAside(path, read.error); break;
+        case FileRead::Missing:
+            if (!anotherInstance_) SaveGame();
+            break;
+        case FileRead::Undecodable:
+            // The other instance deals with its own file.
+            if (!anotherInstance_) MoveUnreadableAside(path, read.error);
+            break;
         case FileRead::Unreadable:
             // Maybe for a moment only (EIO, EMFILE, a permission being fixed): the file may well
             // hold the player's progress, so it stays, and saves read it again first.
@@ -179,6 +194,7 @@ bool SaveLoadManager::MoveUnreadableAside(const std::filesystem::path& path, con
 }
 
 void SaveLoadManager::SaveGame() {
+    if (anotherInstance_) return;  // said once, when the file was read
     const std::filesystem::path path = SavePath();
     if (heldSinceUnread_ && !RetryUnreadFile(path)) return;
     if (unreadableInTheWay_) {
@@ -201,6 +217,7 @@ void SaveLoadManager::SaveGame() {
 }
 
 void SaveLoadManager::DeletePlayerdata() {
+    if (anotherInstance_) return;
     std::string error;
     if (!engine::Files::Delete(SavePath(), &error)) engine::Log::Error("cannot delete the save file: " + error);
 }

@@ -31,6 +31,12 @@
 // environments of both) and written; once it is missing, the held record is written; if it
 // now fails to decode, it is set aside as above.
 //
+// One writer per data directory: the live manager holds a lock on "playerData.lock" there
+// (engine::FileLock) from the first read to its destruction. A manager that finds the lock
+// held by another instance of the game says so in one error line, plays with the record it
+// read and never writes the file (nor deletes it): what the other instance saves is never
+// overwritten by this one's older record. (`flexfling play` refuses to start instead.)
+//
 // `sim --saved-level N` sets SetSavedLevelOverride(N) before the scene loads; it is applied to
 // currentLevel right after the record is first read; the rest of the record stays as loaded.
 // The override is process-wide and stays until it is set again (tests reset it to nullopt).
@@ -39,6 +45,7 @@
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
+#include "engine/platform/FileLock.h"
 #include "engine/scene/Component.h"
 #include "game/core/PlayerData.h"
 
@@ -52,6 +59,7 @@ class SaveLoadManager : public engine::Component {
 public:
     static constexpr const char* kFileName = "playerData.dat";
     static constexpr const char* kUnreadableSuffix = ".unreadable";
+    static constexpr const char* kLockFileName = "playerData.lock";
 
     static SaveLoadManager* Instance();
     // The level a run starts on, whatever the save file says (nullopt: the file's own).
@@ -99,6 +107,8 @@ private:
     // Renames the unreadable file at `path` out of the way; false if that failed.
     bool MoveUnreadableAside(const std::filesystem::path& path, const std::string& reason);
 
+    engine::FileLock lock_;  // the data directory's save lock, while this is the live manager
+    bool anotherInstance_ = false;  // another instance holds it: this one never writes
     bool isInstance_ = false;
     bool keepAtFirstFrame_ = false;  // the instance sits inside the scene's tree (KeepForWholeRun.h)
     // An unreadable file is still in the way: saves must not replace it.

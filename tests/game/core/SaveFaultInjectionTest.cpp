@@ -152,7 +152,7 @@ TEST_F(SaveFaultInjection, EveryOperationOfASaveMayFailOrBeKilledAndTheFileIsThe
             ASSERT_TRUE(found) << "the file is always whole";
             EXPECT_EQ(NextRun(), *found);
             EXPECT_EQ(OnDisk(file()), found);
-            EXPECT_EQ(Listing(dir.path()), std::set<std::string>{SaveLoadManager::kFileName});
+            EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{SaveLoadManager::kFileName, SaveLoadManager::kLockFileName}));
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "game/core/SaveLoadManager.h"
 
 #include "engine/platform/DataDirectory.h"
+#include "engine/platform/FileLock.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/runtime/FrameLoop.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -212,7 +214,8 @@ TEST_F(SaveLoadManagerTest, TemporariesAKilledSaveLeftAreRemovedAtStart) {
     EXPECT_EQ(m.GetPlayerData(), Record(2, 2));
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"playerData.dat"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"playerData.dat", "playerData.lock"}));
 }
 
 // ---- unreadable files ----
@@ -365,6 +368,51 @@ TEST_F(SaveLoadManagerTest, ASaveFileThatIsNotAFileNeitherHangsNorIsLost) {
     EXPECT_EQ(fs::status(dir / "playerData.dat.unreadable").type(), fs::file_type::fifo) << "set aside";
     m.SaveGame();
     EXPECT_EQ(FileRecord(SaveFile()), Record(2, 2));
+}
+
+TEST_F(SaveLoadManagerTest, ASaveThatIsALoopOfLinksIsSetAsideAndSavingGoesOn) {
+    // Not a file that cannot be read for a moment: it can never be read, so it is named and
+    // moved aside (the links themselves), and the save is written where it belongs.
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    fs::create_symlink("loop-a", SaveFile());
+    SaveLoadManager& m = Create(Record(2, 2));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("a loop of symbolic links"), std::string::npos) << errors[0];
+    EXPECT_TRUE(fs::is_symlink(dir / "playerData.dat.unreadable"));
+    m.GetPlayerData().currentLevel = 3;
+    m.SaveGame();
+    EXPECT_EQ(FileRecord(SaveFile()), Record(3, 2));
+}
+
+TEST_F(SaveLoadManagerTest, AnotherInstanceOnTheDataDirectoryIsNeverOverwritten) {
+    // The other instance won three levels and holds the directory.
+    WriteBytes(SaveFile(), SaveFileCodec::Encode(Record(3, 300)));
+    engine::FileLock other = engine::FileLock::TryAcquire(dir / SaveLoadManager::kLockFileName);
+    ASSERT_TRUE(other.held());
+    const Bytes theirs = ReadBytes(SaveFile());
+    {
+        SaveLoadManager& m = Create(Record(0, 0));
+        EXPECT_EQ(m.GetPlayerData(), Record(3, 300)) << "it plays with what it read";
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("another instance of the game is using the data directory"), std::string::npos)
+            << errors[0];
+        m.GetPlayerData() = Record(0, 0);
+        world.NotifyApplicationPause(true);
+        m.DeletePlayerdata();
+        world.DestroyNow(m.object());  // this one exits last
+        EXPECT_EQ(ReadBytes(SaveFile()), theirs);
+        EXPECT_EQ(errors.size(), 1u) << "said once";
+    }
+    // Once the other instance is gone, the next start saves as usual.
+    other.Release();
+    SaveLoadManager& m = Create(Record(0, 0));
+    m.GetPlayerData().currentLevel = 4;
+    world.NotifyApplicationPause(true);
+    EXPECT_EQ(FileRecord(SaveFile())->currentLevel, 4);
+    // And holds the directory itself.
+    EXPECT_EQ(engine::FileLock::TryAcquire(dir / SaveLoadManager::kLockFileName).state(),
+              engine::FileLock::State::HeldElsewhere);
 }
 
 // ---- the level-lifecycle operations ----
