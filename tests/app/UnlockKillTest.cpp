@@ -11,9 +11,9 @@
 // game left and reports the saved record. Trials run side by side (most of a trial is the
 // wait before its kill). FF_UNLOCK_KILLS sets the number of trials (CI runs the default; the
 // full trial is 500).
-#include "app/Commands.h"
-#include "app/LevelRun.h"
-#include "app/LevelSolver.h"
+#include "app/common/Options.h"
+#include "app/common/LevelRun.h"
+#include "app/common/LevelSolver.h"
 #include "engine/platform/Log.h"
 #include "game/core/SaveLoadManager.h"
 #include "support/TempDir.h"

@@ -3,7 +3,7 @@
 // coloured cubes with the boss on his platform once the walk has begun.
 #include "LevelSceneShot.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"

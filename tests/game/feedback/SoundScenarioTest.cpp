@@ -1,6 +1,6 @@
 // The sound director on the real level: which event plays which cue, the footsteps' pace,
 // the pause, the music per environment, and the player's switches.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/anim/Animator.h"
 #include "engine/platform/Files.h"
 #include "engine/scene/World.h"
