@@ -2,6 +2,7 @@
 // at a fixed 1/60 s by engine::FixedStepLoop; `--record FILE` writes the session as a step
 // script (engine::StepRecorder).
 #include "app/common/PlayRecording.h"
+#include "app/common/ProblemScreen.h"
 #include "app/common/Registration.h"
 #include "app/windowed/SdlPlatform.h"
 #include "app/windowed/WindowCommands.h"
@@ -140,6 +141,15 @@ int RunPlay(const Options& commandLine) {
         return 2;
     }
 
+    // A level (or a template it places) with problems is read when the level is built, at
+    // the load and at every reload: from then on the problems are shown instead of the game,
+    // which is no longer stepped.
+    std::unique_ptr<ProblemScreen> problem;
+    auto checkContent = [&] {
+        if (!problem && !content.errors().empty()) problem = std::make_unique<ProblemScreen>(content.errors());
+    };
+    checkContent();
+
     engine::FixedStepLoop loop(*world, pointer);
     if (recorder) BeginPlayRecording(*recorder, *world, loop, options, checksum);
 
@@ -180,10 +190,18 @@ int RunPlay(const Options& commandLine) {
             continue;
         }
         int w = window->drawableWidth(), h = window->drawableHeight();
+        window->MakeCurrent();
+        if (problem) {
+            problem->world().Service<engine::Screen>().SetSize(w, h);
+            problem->Frame(1.0f / 60.0f);
+            renderer.Render(problem->world(), w, h);
+            window->Present();
+            continue;
+        }
         world->Service<engine::Screen>().SetSize(w, h);
         loop.DisplayFrame(now);
-        window->MakeCurrent();
-        renderer.Render(*world, w, h);
+        checkContent();
+        renderer.Render(problem ? problem->world() : *world, w, h);
         window->Present();
     }
     if (recorder) {
