@@ -355,6 +355,20 @@ TEST(EndScreenScenario, ClickNeedsAVisibleButton) {
         << run->notes().back();
     EXPECT_FALSE(run->Run("click Nothing"));
     EXPECT_NE(run->notes().back().find("no button named 'Nothing'"), std::string::npos) << run->notes().back();
+    // A name is quoted as every outside input is: the terminal sees no escape, and 200,000
+    // escape sequences make a line, not 800 KB.
+    std::string hostile = "\x1b]0;owned\x07";
+    for (int i = 0; i < 200000; ++i) hostile += "\x1b[2J";
+    std::vector<engine::Step> steps(1);
+    steps[0].kind = engine::Step::Kind::Click;
+    steps[0].name = hostile;
+    steps[0].text = "click";
+    EXPECT_FALSE(run->RunSteps(steps));
+    const std::string& note = run->notes().back();
+    EXPECT_LT(note.size(), 400u);
+    EXPECT_EQ(note.find('\x1b'), std::string::npos) << "escaped";
+    EXPECT_EQ(note.find('\x07'), std::string::npos) << "escaped";
+    EXPECT_NE(note.find("no button named '\\x1b]0;owned\\x07"), std::string::npos) << note.substr(0, 200);
 }
 
 TEST(EndScreenScenario, ADoubleTapReloadsOnce) {
