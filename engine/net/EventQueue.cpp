@@ -363,7 +363,7 @@ uint64_t EventQueue::Append(const nlohmann::json& record) {
     bool lineFailed = false;
     {
         std::lock_guard lock(mutex_);
-        if (!unnumbered_.empty()) {
+        if (!unnumbered_.empty() || nextSeq_ > kMaxSeq) {  // the numbers are used up: never sent
             unnumbered_.push_back(std::move(body));
         } else if (persistent() && !fileBroken_) {
             seq = nextSeq_;

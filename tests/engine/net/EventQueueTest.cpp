@@ -324,7 +324,13 @@ TEST_F(EventQueueTest, NumbersAreNeverGivenTwiceWhateverHappensToTheStateFile) {
 }
 
 TEST_F(EventQueueTest, NumbersUsedUpRefuseTheFolderInsteadOfWrapping) {
-    WriteText(events(), "{\"seq\":9007199254740992,\"name\":\"last\"}\n");
+    WriteText(events(), "{\"seq\":9007199254740991,\"name\":\"one before the last\"}\n");
+    {
+        auto q = Open();
+        EXPECT_EQ(q->Append(Event(1)), EventQueue::kMaxSeq);
+        EXPECT_EQ(q->Append(Event(2)), EventQueue::kUnnumbered) << "none past the last";
+        EXPECT_EQ(q->Front(10).size(), 2u);
+    }
     std::string error;
     EXPECT_FALSE(EventQueue::Open(dir.path(), {}, &error));
     EXPECT_NE(error.find("used up"), std::string::npos) << error;
