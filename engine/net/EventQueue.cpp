@@ -512,25 +512,32 @@ bool EventQueue::Compact() {
         snapshotLast = nextSeq_ - 1;
     }
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-    auto failed = [&](const char* what) {
-        std::lock_guard lock(mutex_);
-        FailedLocked(std::string("cannot rewrite ") + Quoted(target) + " (" + what + "): " + std::strerror(errno));
+    // What a failed step says; the lock must be held.
+    auto failedLocked = [&](const char* step) {
+        FailedLocked("cannot rewrite " + Quoted(target) + " (" + step + "): " + std::strerror(errno));
         return false;
     };
-    if (fd < 0) return failed("create");
-    auto abandon = [&](const char* what) {
+    // Drops the rewrite, keeping errno for the message.
+    auto discard = [&] {
         const int saved = errno;
-        ::close(fd);
+        if (fd >= 0) ::close(fd);
         std::error_code ec;
         std::filesystem::remove(temp, ec);
         errno = saved;
-        return failed(what);
     };
+    if (fd < 0) {
+        std::lock_guard lock(mutex_);
+        return failedLocked("create");
+    }
     std::string text;
     // A file left without events keeps the last number given, for a state file lost later.
     if (snapshot.empty()) text = MarkLine(snapshotLast);
     for (const QueuedEvent& e : snapshot) text.append(e.line).append("\n");
-    if (!WriteAll(fd, text.data(), text.size()) || ::fdatasync(fd) != 0) return abandon("write");
+    if (!WriteAll(fd, text.data(), text.size()) || ::fdatasync(fd) != 0) {
+        discard();
+        std::lock_guard lock(mutex_);
+        return failedLocked("write");
+    }
 
     {
         std::lock_guard lock(mutex_);
@@ -539,20 +546,12 @@ bool EventQueue::Compact() {
         for (const QueuedEvent& e : events_)
             if (e.seq > snapshotLast) later.append(e.line).append("\n");
         if (!WriteAll(fd, later.data(), later.size())) {
-            const int saved = errno;
-            ::close(fd);
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            FailedLocked("cannot rewrite " + Quoted(target) + ": " + std::strerror(saved));
-            return false;
+            discard();
+            return failedLocked("write");
         }
         if (::rename(temp.c_str(), target.c_str()) != 0) {
-            const int saved = errno;
-            ::close(fd);
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            FailedLocked("cannot rewrite " + Quoted(target) + " (rename): " + std::strerror(saved));
-            return false;
+            discard();
+            return failedLocked("rename");
         }
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
