@@ -90,13 +90,15 @@ bool EndsWithPng(std::string_view s) {
     return tail == ".png";
 }
 
-// One option: its value in usage lines ("" for a switch), what it does, and how its value
-// is read into the options (a switch's reader gets an empty value). Returns what is wrong.
+// One option: its value in usage lines ("" for a switch), what it does, and either how its
+// value is read into the options (returning what is wrong) or, for a switch, the option it
+// turns on.
 struct Flag {
     std::string_view name;
     std::string_view metavar;
     std::string_view help;
-    std::string (*apply)(std::string_view value, Options& o);
+    std::string (*read)(std::string_view value, Options& o) = nullptr;
+    bool Options::*on = nullptr;
 };
 
 constexpr Flag kFlags[] = {
@@ -142,15 +144,9 @@ constexpr Flag kFlags[] = {
      "same content",
      [](std::string_view v, Options& o) { return ReadFile(v, o.recordFile); }},
     {"--trace", "", "print one JSON line per game event: {\"frame\":74,\"t\":1.2333,\"event\":\"OnGateTriggered\",\"args\":[\"adder\",5]}",
-     [](std::string_view, Options& o) {
-         o.trace = true;
-         return std::string();
-     }},
+     nullptr, &Options::trace},
     {"--state", "", "end with one JSON line {\"state\":{...}} describing the game",
-     [](std::string_view, Options& o) {
-         o.state = true;
-         return std::string();
-     }},
+     nullptr, &Options::state},
     {"--out", "FILE.png", "the picture to write",
      [](std::string_view v, Options& o) {
          if (!EndsWithPng(v)) return "expects a file name ending in .png, got " + Q(v);
@@ -162,27 +158,15 @@ constexpr Flag kFlags[] = {
     {"--size", "WxH", "picture size in pixels, each side at most 4096 (default 540x960)",
      [](std::string_view v, Options& o) { return ReadSize(v, o.width, o.height); }},
     {"--no-overlays", "", "leave the screen overlays out of the picture",
-     [](std::string_view, Options& o) {
-         o.noOverlays = true;
-         return std::string();
-     }},
+     nullptr, &Options::noOverlays},
     {"--preview-movers", "", "also draw every mover's sweep: nine ghost poses at 20% opacity",
-     [](std::string_view, Options& o) {
-         o.previewMovers = true;
-         return std::string();
-     }},
+     nullptr, &Options::previewMovers},
     {"--level", "N", "the level to solve, 1 for the first of design.json's list",
      [](std::string_view v, Options& o) { return ReadLevel(v, o.savedLevel); }},
     {"--all", "", "every level of the list",
-     [](std::string_view, Options& o) {
-         o.solveAll = true;
-         return std::string();
-     }},
+     nullptr, &Options::solveAll},
     {"--json", "", "one JSON object per level and line instead of the summary",
-     [](std::string_view, Options& o) {
-         o.json = true;
-         return std::string();
-     }},
+     nullptr, &Options::json},
     {"--jobs", "N", "tries played at once (default: the cores, at least 4, at most 8)",
      [](std::string_view v, Options& o) {
          int n = 0;
@@ -400,7 +384,8 @@ ParseResult Parse(const std::vector<std::string>& args) {
                 return Error(name, option + " needs a value: " + WithValue(option));
             value = args[++i];
         }
-        if (std::string why = flag->apply(value, r.options); !why.empty()) return Error(name, option + " " + why);
+        if (flag->on) r.options.*(flag->on) = true;
+        else if (std::string why = flag->read(value, r.options); !why.empty()) return Error(name, option + " " + why);
     }
     for (const FlagGroup& g : FlagGroups(*command)) {
         std::size_t given = 0;

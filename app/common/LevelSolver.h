@@ -22,7 +22,7 @@
 // Deterministic: the same content gives the same report (the children only report back).
 // Desktop only (POSIX fork); the game itself never solves.
 //
-// Not here: printing the report (SolveCommand.cpp), the window limit (design.json).
+// Not here: printing the report and reading the window limit from the design (SolveCommand.cpp).
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -37,7 +37,9 @@ struct SolveSettings {
     std::filesystem::path contentDir;
     int jobs = 2;            // tries run at once
     int maxDecisions = 40;   // throws per level before the solver gives up
-    float minimumWindow = 0.06f;  // the narrowest run of the bar the best line may rely on
+    // The narrowest run of the bar the best line may rely on (the design's minimumBaseWindow,
+    // which the caller reads); 0 lets every run count.
+    float minimumWindow = 0.0f;
 };
 
 // A run of consecutive holds that end on the base.
@@ -82,6 +84,12 @@ struct LevelReport {
     nlohmann::json ToJson() const;
 };
 
+// Plays level `level` (0-based, the saved level) and reports the best line.
 LevelReport SolveLevel(const SolveSettings& settings, int level);
+
+// The number of level templates and the window limit (minimumBaseWindow, above 0 and at most
+// 1) of the design the content's session file names, as the content library loads it. False,
+// with `error`, when the design does not load or has no valid limit.
+bool ReadSolveDesign(const std::filesystem::path& contentDir, int& levels, float& limit, std::string& error);
 
 }  // namespace app

@@ -2,12 +2,14 @@
 // the base windows of the winning line against the design's limit.
 //
 // Output: one summary line per level (segments, windows of the line, the player's levels,
-// the minigame, the time), or with --json one JSON object per level and line. Exit code 0
+// the minigame, the time), or with --json one JSON object per level and line, each with the
+// design's limit as "minimumBaseWindow" (scripts/difficulty-chart draws it from there). The
+// limit and the level count are the design's as the content library loads it (the design the
+// session file names), so they are read, and checked, the way the game reads them. Exit code 0
 // when every level asked for is won and every stop on a base relies on a window of at least
 // design.json's `minimumBaseWindow`; 1 otherwise, each failure named by level and segment.
 #include "app/common/Commands.h"
 #include "app/common/LevelSolver.h"
-#include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -23,26 +26,15 @@ namespace app {
 
 namespace {
 
-constexpr std::size_t kMaxDesignBytes = 1u << 20;
-
-// The number of level templates and the window limit, from design.json's GameDesignAsset.
-bool ReadDesign(const std::filesystem::path& contentDir, int& levels, double& limit, std::string& error) {
-    const std::string file = (contentDir / "design.json").string();
-    auto text = engine::Files::Read(file, kMaxDesignBytes, &error);
-    if (!text) return false;
-    const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = file + ": not valid JSON";
-        return false;
+// The float as design.json wrote it: the shortest decimal that reads back as the same float
+// (0.06, not the double 0.0599999986...).
+double AsWritten(float value) {
+    for (int digits = 1; digits < 9; ++digits) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*g", digits, double(value));
+        if (std::strtof(text, nullptr) == value) return std::strtod(text, nullptr);
     }
-    for (const nlohmann::json& c : doc.value("components", nlohmann::json::array())) {
-        if (c.value("type", "") != "GameDesignAsset") continue;
-        levels = int(c.value("levels", nlohmann::json::array()).size());
-        limit = c.value("minimumBaseWindow", 0.06);
-        return true;
-    }
-    error = file + ": no GameDesignAsset component";
-    return false;
+    return double(value);
 }
 
 std::string Summary(const LevelReport& r) {
@@ -77,9 +69,9 @@ int RunSolve(const Options& options) {
         return 2;
     }
     int levelCount = 0;
-    double limit = 0.06;
+    float limit = 0.0f;
     std::string error;
-    if (!ReadDesign(options.contentDir, levelCount, limit, error)) {
+    if (!ReadSolveDesign(options.contentDir, levelCount, limit, error)) {
         std::fprintf(stderr, "flexfling solve: %s\n", error.c_str());
         return 2;
     }
@@ -98,7 +90,7 @@ int RunSolve(const Options& options) {
     engine::Log::SetThreshold(engine::LogLevel::Warn);  // each level's start-up chatter
     SolveSettings settings;
     settings.contentDir = options.contentDir;
-    settings.minimumWindow = float(limit);
+    settings.minimumWindow = limit;
     // More tries than cores: the holder plays a frame between two forks, and a spare try keeps
     // a core busy meanwhile (on two cores four at once solve the world faster than two).
     settings.jobs = options.jobs > 0 ? options.jobs : int(std::clamp(std::thread::hardware_concurrency(), 4u, 8u));
@@ -131,7 +123,9 @@ int RunSolve(const Options& options) {
             if (!covered || missed) failures.push_back(where + " segment 0: a first throw from 0.5 to 0.8 does not always stop on the base");
         }
         if (options.json) {
-            std::printf("%s\n", r.ToJson().dump().c_str());
+            nlohmann::json line = r.ToJson();
+            line["minimumBaseWindow"] = AsWritten(limit);
+            std::printf("%s\n", line.dump().c_str());
         } else {
             std::fputs(Summary(r).c_str(), stdout);
         }

@@ -26,7 +26,8 @@
 #include "engine/platform/EchoText.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/World.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/save/SaveStore.h"
+#include "game/session/Session.h"
 
 #include <SDL.h>
 
@@ -84,8 +85,8 @@ int RunPlay(const Options& commandLine) {
     }
     // One game per data directory: a second one would save over the first one's progress
     // (the game itself would play on without saving; a window says it more plainly by not
-    // opening). Only a probe: the save manager takes the lock for the session.
-    if (engine::FileLock::TryAcquire(engine::DataDirectory::PathOf(game::SaveLoadManager::kLockFileName)).state() ==
+    // opening). Only a probe: the session's save store takes the lock for the run.
+    if (engine::FileLock::TryAcquire(engine::DataDirectory::PathOf(game::SaveStore::kLockFileName)).state() ==
         engine::FileLock::State::HeldElsewhere) {
         std::fprintf(stderr,
                      "flexfling play: another instance of the game is using the data directory '%s'; close it first, "
@@ -135,6 +136,12 @@ int RunPlay(const Options& commandLine) {
     if (std::unique_ptr<engine::SdlRumble> rumble = engine::SdlRumble::Open())
         world->Service<engine::Haptics>().SetBackend(std::move(rumble));
     engine::Random::Seed(options.seed);
+    game::SessionOptions session;
+    session.savedLevel = options.savedLevel;
+    if (!world->Service<game::Session>().Open(content, std::move(session), error)) {
+        std::fprintf(stderr, "flexfling play: %s\n", error.c_str());
+        return 2;
+    }
     if (!world->LoadSceneNow("level")) {
         std::fprintf(stderr, "flexfling play: the level scene did not load (%zu problem%s, listed above)\n",
                      content.errors().size(), content.errors().size() == 1 ? "" : "s");

@@ -3,8 +3,8 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
 #include "game/core/GameEvents.h"
-#include "game/core/SaveLoadManager.h"
-#include "game/flow/SceneReload.h"
+#include "game/flow/LevelFlow.h"
+#include "game/session/Session.h"
 
 #include <algorithm>
 #include <string>
@@ -61,8 +61,7 @@ int32_t EnvironmentProgressionBar::GroupSize() const { return std::max(levelsToU
 const std::string* EnvironmentProgressionBar::Sprite(int32_t index) const { return At(enviromentsSprites, index); }
 
 void EnvironmentProgressionBar::OnCreate() {
-    SaveLoadManager* saves = SaveLoadManager::Instance();
-    SetupProgressionBar(saves ? saves->GetPlayerData().currentLevel : 0);
+    SetupProgressionBar(world().Service<Session>().savedLevel());
     Listen(GameEvents::OnLevelCompleted, &EnvironmentProgressionBar::DecideUnlock);
 }
 
@@ -104,9 +103,9 @@ void EnvironmentProgressionBar::CheckToEnableCheckmark(int32_t normalizedLevel) 
 }
 
 bool EnvironmentProgressionBar::RecordUnlock(int32_t currentLevel) {
-    SaveLoadManager* saves = SaveLoadManager::Instance();
+    SaveStore* saves = world().Service<Session>().saves();
     if (!saves) return false;
-    PlayerData& record = saves->GetPlayerData();
+    PlayerData& record = saves->record();
     if (!record.environmentsUnlocked) record.environmentsUnlocked.emplace();
     std::vector<Environment>& list = *record.environmentsUnlocked;
     const Environment next = static_cast<Environment>(newUnlockedEnviromentIndex);
@@ -130,7 +129,7 @@ bool EnvironmentProgressionBar::AnimateProgressionBar(int32_t currentLevel) {
         unlocked = decidedUnlock_;  // recorded, and saved, with the completion
     } else if (RecordUnlock(currentLevel)) {
         unlocked = true;
-        if (SaveLoadManager* saves = SaveLoadManager::Instance()) saves->SaveGame();
+        if (SaveStore* saves = world().Service<Session>().saves()) saves->Save();
     }
     decidedLevel_.reset();
     if (unlocked) ShowUnlockPanel();
@@ -144,6 +143,6 @@ engine::Sequence EnvironmentProgressionBar::AnimateProgressionBarCo(int32_t curr
     if (envUnlocked) SetActive(envUnlockedContainer, true);
 }
 
-void EnvironmentProgressionBar::NextButton() { RequestSceneReload(world()); }
+void EnvironmentProgressionBar::NextButton() { LevelFlow::Of(world()).Reload(); }
 
 }  // namespace game

@@ -13,7 +13,7 @@
 // bar's object active) the bar gives the saved record an empty environment list if it has
 // none and, if L is the last level of its group and the list does not hold
 // newUnlockedEnviromentIndex yet, appends it. The completion's own save point, which runs once
-// every handler of the raise has returned (GameEvents::InvokeLevelCompletedEvent), writes it
+// every handler of the raise has returned (LevelFlow::CompleteLevel), writes it
 // with the next level: a game ended between the completion and the screen (a kill, a quit,
 // the system ending a paused app) keeps the unlock, which is earned only on that completion
 // and would otherwise never come again.
@@ -86,7 +86,7 @@ public:
     void CheckToEnableCheckmark(int32_t normalizedLevel);
     // Advances by the level just completed; true when it unlocked an environment.
     bool AnimateProgressionBar(int32_t currentLevel);
-    // The unlock panel's button: starts the next level (SceneReload.h).
+    // The unlock panel's button: starts the next level (LevelFlow::Reload).
     void NextButton();
 
 private:

@@ -3,8 +3,8 @@
 
 #include "app/common/Commands.h"
 #include "engine/platform/Log.h"
-#include "game/core/GameEvents.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/flow/LevelFlow.h"
+#include "game/session/Session.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,6 @@ protected:
         options.contentDir = FF_SOURCE_DIR "/content";
         options.dataDir = data.path().string();
     }
-    void TearDown() override { game::SaveLoadManager::SetSavedLevelOverride(std::nullopt); }
     // StartLevelRun's result, and what it printed.
     std::optional<app::LevelRun> Start() {
         ::testing::internal::CaptureStderr();
@@ -65,6 +64,23 @@ TEST_F(LevelRunTest, TheSavedLevelIsInPlaceWhenTheSceneLoadsAndThrowsReadTheGame
     EXPECT_EQ(run->runner->State()["saved"]["currentLevel"], 4);
     EXPECT_TRUE(run->runner->RunSteps(run->steps)) << "the throw saw the bar";
     EXPECT_TRUE(run->runner->notes().empty());
+}
+
+// The override belongs to its run's session: the next run of the same process (a test
+// binary, the solver's levels) starts from its own save file.
+TEST_F(LevelRunTest, ARunsSavedLevelDoesNotReachTheNextRun) {
+    options.savedLevel = 7;
+    {
+        std::optional<app::LevelRun> run = Start();
+        ASSERT_TRUE(run) << printed;
+        EXPECT_EQ(run->runner->world().Service<game::Session>().savedLevel(), 7);
+    }
+    testsupport::TempDir fresh;
+    options.savedLevel.reset();
+    options.dataDir = fresh.path().string();
+    std::optional<app::LevelRun> next = Start();
+    ASSERT_TRUE(next) << printed;
+    EXPECT_EQ(next->runner->State()["saved"]["currentLevel"], 0) << "a first run, at the authored level";
 }
 
 TEST_F(LevelRunTest, BadStepsOrContentStopBeforeAnythingLoads) {
@@ -182,7 +198,7 @@ TEST_F(LevelRunTest, ALevelReachedInTheRunThatCannotBeBuiltStopsIt) {
     ASSERT_TRUE(run) << printed;
     engine::HeadlessRunner& runner = *run->runner;
     runner.Frames(2);
-    game::GameEvents::InvokeLevelCompletedEvent();
+    game::LevelFlow::Of(runner.world()).CompleteLevel();
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(runner.Run("wait 1; click NextButton; until OnLevelStarted 60; wait 5"));
     ::testing::internal::GetCapturedStderr();

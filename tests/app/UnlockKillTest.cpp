@@ -15,7 +15,8 @@
 #include "app/common/LevelRun.h"
 #include "app/common/LevelSolver.h"
 #include "engine/platform/Log.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/save/SaveStore.h"
+#include "game/session/Session.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -82,9 +83,9 @@ app::Options RunOptions(const std::filesystem::path& data) {
     options.steps = "frames 2";
     std::optional<app::LevelRun> run = app::StartLevelRun(options);
     if (!run || !run->runner->RunSteps(run->steps)) _exit(kNoStart);
-    game::SaveLoadManager* saves = game::SaveLoadManager::Instance();
+    game::SaveStore* saves = run->runner->world().Service<game::Session>().saves();
     if (!saves) _exit(kNoStart);
-    const game::PlayerData& record = saves->GetPlayerData();
+    const game::PlayerData& record = saves->record();
     if (record.currentLevel != kLevelIndex + 1) _exit(kLevelLost);
     const bool unlocked = record.environmentsUnlocked &&
                           std::find(record.environmentsUnlocked->begin(), record.environmentsUnlocked->end(),
