@@ -20,6 +20,8 @@ namespace {
 constexpr int kMaxSide = 4096;
 constexpr double kMinDt = engine::StepScript::kMinDt, kMaxDt = engine::StepScript::kMaxDt;
 constexpr double kMaxTime = engine::StepScript::kMaxSeconds;
+// `solve --jobs`: tries played at once; more only crowds the machine (the help says so).
+constexpr int kMaxJobs = 8;
 // Help and usage lines are wrapped to this many columns.
 constexpr std::size_t kWidth = 96;
 
@@ -169,7 +171,7 @@ constexpr Flag kFlags[] = {
      [](std::string_view v, Options& o) {
          int n = 0;
          std::string e = ReadWhole(v, n);
-         if (e.empty() && n < 1) e = "must be 1 or more, got " + Q(v);
+         if (e.empty() && (n < 1 || n > kMaxJobs)) e = "must be from 1 to " + std::to_string(kMaxJobs) + ", got " + Q(v);
          if (e.empty()) o.jobs = n;
          return e;
      }},

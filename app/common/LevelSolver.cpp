@@ -292,6 +292,7 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         return report;
     };
     if (!run.Load()) {
+        report.badContent = true;
         report.problem = "the level scene did not load: " + (run.errors().empty() ? std::string("?") : run.errors().front());
         return finish();
     }

@@ -78,6 +78,7 @@ struct LevelReport {
     int finalLevel = 0;       // the player's level at the end
     std::string script;       // the winning steps, for `flexfling sim --saved-level N`
     std::string problem;      // why the level is not won (empty when completed)
+    bool badContent = false;  // the level could not be built: its content has problems
     double seconds = 0.0;     // wall-clock time of the solve
 
     bool winnable() const { return completed; }

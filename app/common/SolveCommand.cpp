@@ -97,10 +97,13 @@ int RunSolve(const Options& options) {
 
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::string> failures;
+    bool badContent = false;
     for (int level : levels) {
         const LevelReport r = SolveLevel(settings, level);
         const std::string where = "level " + std::to_string(level + 1);
-        if (!r.winnable()) failures.push_back(where + ": cannot be won: " + r.problem);
+        badContent = badContent || r.badContent;
+        if (r.badContent) failures.push_back(where + ": cannot be built: " + r.problem);
+        else if (!r.winnable()) failures.push_back(where + ": cannot be won: " + r.problem);
         for (const Decision& d : r.decisions)
             if ((d.outcome == "base" || d.outcome == "minigame") && d.chosenWindow + 1e-6 < limit) {
                 char text[200];
@@ -149,6 +152,8 @@ int RunSolve(const Options& options) {
     for (const std::string& f : failures) std::fprintf(stderr, "flexfling solve: %s\n", f.c_str());
     std::fprintf(stderr, "flexfling solve: %zu level%s in %.2f s (%d tries at once): %s\n", levels.size(), levels.size() == 1 ? "" : "s",
                  seconds, settings.jobs, failures.empty() ? "all won" : (std::to_string(failures.size()) + " problem(s)").c_str());
+    // Content that cannot be built is bad input (as for sim and validate), not a level lost.
+    if (badContent) return 2;
     return failures.empty() ? 0 : 1;
 }
 
