@@ -20,7 +20,7 @@
 // while cubes are marked) and then beat the boss, and reports the heaviest frame of the throws
 // (level_max_frame_us) and of the minigame (minigame_max_frame_us), in CPU time.
 // Instructions: run under callgrind, every frame of Minigame is measured on its own
-// (scripts/frame-instructions prints the heaviest of each part).
+// (bench/frame_instructions.sh --bench prints the heaviest of each part).
 #include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "game/core/GameEvents.h"
