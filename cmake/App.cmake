@@ -17,7 +17,12 @@ add_executable(flexfling ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_SOURCE_DIR}/ap
 target_link_libraries(flexfling PRIVATE flexfling_app)
 target_compile_definitions(flexfling PRIVATE FF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
-if(FF_BUILD_APP)
+if(EMSCRIPTEN)
+  # The web build: the headless program runs under node (its sim is the wasm-vs-native
+  # figure); the game itself is the page of app/web/Web.cmake.
+  target_link_options(flexfling PRIVATE ${FF_WEB_NODE_LINK})
+  include(${CMAKE_SOURCE_DIR}/app/web/Web.cmake)
+elseif(FF_BUILD_APP)
   set(_windowed main.cpp WindowCommands.cpp PlayCommand.cpp ShotCommand.cpp SdlPlatform.cpp)
   list(TRANSFORM _windowed PREPEND ${CMAKE_SOURCE_DIR}/app/)
   add_executable(flexfling_windowed ${_windowed})
