@@ -37,6 +37,10 @@ EM_JS(char*, ff_replay_name, (), {
     return name ? stringToNewUTF8(name) : 0;
 });
 
+// Whether the page was opened with ?trace: the play session prints its game events to the
+// console as `sim --trace` prints them (what the browser test watches).
+EM_JS(int, ff_trace_asked, (), { return new URLSearchParams(location.search).has('trace') ? 1 : 0; });
+
 EM_JS(void, ff_log_line, (int level, const char* text), {
     const line = UTF8ToString(text);
     if (level >= 3) console.error(line);
@@ -86,6 +90,7 @@ int main() {
     if (replay.empty()) {
         options.command = "play";
         options.dataDir = app::web::kDataDir;
+        options.trace = ff_trace_asked() != 0;
         app::web::InstallStorage();
         std::random_device device;
         engine::Random::Seed((uint64_t(device()) << 32) | device());

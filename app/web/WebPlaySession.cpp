@@ -1,5 +1,6 @@
 #include "app/web/WebPlaySession.h"
 
+#include "app/LevelRun.h"
 #include "app/Registration.h"
 #include "app/web/WebStorage.h"
 #include "engine/audio/AudioSystem.h"
@@ -7,6 +8,7 @@
 #include "engine/audio/sdl/SdlMixerBackend.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Log.h"
@@ -16,6 +18,7 @@
 #include "engine/render/gl/SceneRenderer.h"
 #include "engine/runtime/FixedStepLoop.h"
 #include "engine/runtime/PauseReporter.h"
+#include "engine/runtime/RunnerHooks.h"
 #include "engine/scene/World.h"
 
 #include <SDL.h>
@@ -114,6 +117,13 @@ std::unique_ptr<WebPlaySession> WebPlaySession::Start(const Options& options, st
     s.content->InstallSceneLoader(*s.world);
     s.world->Service<engine::Screen>().SetSize(w, h);
     s.world->Service<engine::Input>().SetSource(&s.pointer);
+    if (options.trace) {
+        engine::World* world = s.world.get();  // the session's; the sink goes with the page
+        engine::RunnerHooks::SetTraceSink([world](std::string_view event, const nlohmann::json& args) {
+            const engine::TraceEvent e{world->time().frameCount, world->time().time, std::string(event), args};
+            PrintLine(stdout, engine::HeadlessRunner::FormatTraceLine(e));
+        });
+    }
     engine::SoundLibrary::Shared().SetDirectory(std::filesystem::path(options.contentDir) / "sounds");
     std::string why;
     if (std::unique_ptr<engine::SdlMixerBackend> mixer = engine::SdlMixerBackend::Open(&why))
@@ -154,8 +164,10 @@ void WebPlaySession::SetHidden(bool hidden) {
     s.pause->SetPaused(hidden);
     if (hidden) {
         FlushNow();
+        engine::Log::Info("page hidden: the game is paused and its data saved");
     } else {
         s.loop->Resync(Now());
+        engine::Log::Info("page shown: the game goes on");
     }
 }
 

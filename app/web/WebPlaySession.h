@@ -13,6 +13,9 @@
 // since a hidden page may never run another frame; shown resumes it and restarts the step
 // clock (the browser ran no frames meanwhile, and that time is not played).
 //
+// With options.trace (the page's ?trace) every game event is printed to the console as a
+// `flexfling sim --trace` line, frames counted from the session's start.
+//
 // Not here: the page (shell.html, web-pre.js), replays (WebReplay.h), saving (WebStorage.h).
 #pragma once
 
