@@ -3,6 +3,7 @@
 
 #include "game/core/SaveLoadManager.h"
 #include "support/TempDir.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ protected:
 };
 
 TEST_F(LevelRunTest, TheScriptFileIsReadByTheCommandAndNamedInItsMessages) {
+    FF_SKIP_ON_WEB("gtest captures stderr by redirecting file descriptor 2, which emscripten's streams under node do not write through (output after it is lost)");
     const std::string file = (data / "steps.txt").string();
     std::ofstream(file) << "throw 0.4\nuntil OnPlayerPositionResetted\n";
     options.scriptFile = file;
@@ -63,6 +65,7 @@ TEST_F(LevelRunTest, TheSavedLevelIsInPlaceWhenTheSceneLoadsAndThrowsReadTheGame
 }
 
 TEST_F(LevelRunTest, BadStepsOrContentStopBeforeAnythingLoads) {
+    FF_SKIP_ON_WEB("gtest captures stderr by redirecting file descriptor 2, which emscripten's streams under node do not write through (output after it is lost)");
     options.steps = "hold";
     EXPECT_FALSE(Start());
     EXPECT_NE(printed.find("flexfling sim: --do:1:1:"), std::string::npos) << printed;
@@ -74,6 +77,7 @@ TEST_F(LevelRunTest, BadStepsOrContentStopBeforeAnythingLoads) {
 }
 
 TEST_F(LevelRunTest, AScriptThatIsNotAFileIsRefusedWithoutWaitingForIt) {
+    FF_SKIP_ON_WEB("it makes a FIFO, and node's file system shows FIFOs to wasm as regular files");
     // A FIFO nobody writes to would block a plain open for ever.
     const std::string fifo = (data / "steps.fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -8,6 +8,7 @@
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
 #include "support/TempDir.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,7 @@ TEST_F(SaveLoadManagerTest, AFileUnreadableAtStartThatIsGoneOrDamagedLaterIsHand
 }
 
 TEST_F(SaveLoadManagerTest, ASaveFileThatIsNotAFileNeitherHangsNorIsLost) {
+    FF_SKIP_ON_WEB("it makes a FIFO, and node's file system shows FIFOs to wasm as regular files");
     // A FIFO without a writer would block a plain open for ever; a directory cannot be read.
     ASSERT_EQ(::mkfifo(SaveFile().c_str(), 0600), 0);
     SaveLoadManager& m = Create(Record(2, 2));
