@@ -285,6 +285,25 @@ test('played by touch and mouse: throws, the tutorial is won, the saved level su
   await page.close();
 });
 
+test('the single-file build plays on its own', {skip: !fs.existsSync(path.join(pageDir, 'flexfling.html')) && 'no build/web/flexfling.html (scripts/build web --single-file)'}, async () => {
+  // Served from a folder that holds nothing else: the file needs no .js, .wasm or .data beside it.
+  const alone = fs.mkdtempSync(path.join(os.tmpdir(), 'ff-web-single-'));
+  fs.copyFileSync(path.join(pageDir, 'flexfling.html'), path.join(alone, 'index.html'));
+  const single = await serve({root: alone, port: 0, host: '127.0.0.1'});
+  try {
+    const page = await browser.newPage();
+    page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(`single file: ${m.text()}`); });
+    page.on('pageerror', (e) => consoleErrors.push(`single file: page error: ${e.message}`));
+    await page.goto(`http://127.0.0.1:${single.port}/?trace`);
+    await until('the single file\'s first frame', () => page.evaluate(() => window.Module && Module.ffFirstFrameMs));
+    await page.close();
+    assert.deepEqual(single.stats.requests, 1, 'the single file asked for more than itself');
+  } finally {
+    single.server.close();
+    fs.rmSync(alone, {recursive: true, force: true});
+  }
+});
+
 test('nothing was uploaded and no page logged a console error', () => {
   assert.equal(server.stats.posts, 0, 'a request was sent though no collector is configured');
   assert.deepEqual(consoleErrors, []);
