@@ -352,7 +352,11 @@ std::string HelpText(std::string_view command) {
                "  --out FILE.png  the picture to write (required)\n"
                "  --size WxH      picture size in pixels, each side at most 4096 (default 540x960)\n"
                "  --no-overlays   leave the screen overlays out of the picture\n"
-               "  --preview-movers  also draw every mover's sweep: nine ghost poses at 20% opacity\n";
+               "  --preview-movers  also draw every mover's sweep: nine ghost poses at 20% opacity\n"
+               "\n"
+               "Desktop only: it draws into an offscreen OpenGL ES context (EGL), which a browser\n"
+               "has not; in the web build the page draws the game, and index.html?replay=FILE plays\n"
+               "a step script in it (docs/web.md).\n";
     if (command == "solve")
         return "usage: flexfling solve (--level N | --all) [--content DIR] [--json] [--jobs N]\n"
                "\n"
@@ -368,7 +372,10 @@ std::string HelpText(std::string_view command) {
                "\n"
                "Exit codes: 0 every level won, each stop on a base with a window of at least\n"
                "design.json's minimumBaseWindow; 1 otherwise (each problem named by level and\n"
-               "segment); 2 bad arguments or content.\n";
+               "segment); 2 bad arguments or content.\n"
+               "\n"
+               "Desktop only: every try is a process forked from the held throw, and a browser or\n"
+               "node has no fork.\n";
     return "usage: flexfling <command> [options]\n"
            "\n"
            "Commands:\n"
@@ -387,7 +394,8 @@ std::string HelpText(std::string_view command) {
            "                   [--size WxH] [--no-overlays] [--preview-movers]\n"
            "  flexfling solve  (--level N | --all) [--content DIR] [--json] [--jobs N]\n"
            "\n"
-           "'flexfling <command> --help' describes a command. Bad arguments or content exit with code 2.\n";
+           "'flexfling <command> --help' describes a command. Bad arguments or content exit with code 2.\n"
+           "shot and solve are desktop tools (their --help says why); the web build is docs/web.md.\n";
 }
 
 }  // namespace app

@@ -52,7 +52,7 @@ ff_web_interface(PkgConfig::SDL2_MIXER INCLUDES ${FF_WEB_DEPS}/include/SDL2 LIBS
 # GLES 3 is WebGL 2; EGL is emscripten's own.
 ff_web_interface(PkgConfig::GLES OPTIONS -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1)
 # No libcurl and no threads on the web: uploads go through the browser's fetch
-# (engine/net/web). These stand for the desktop's targets so the modules' link lists hold.
+# (engine/net/EventUploaderWeb.cpp). These stand for the desktop's targets so the modules' link lists hold.
 ff_web_interface(CURL::libcurl)
 ff_web_interface(Threads::Threads)
 # Tests that include the loopback collector need cpp-httplib, a server: not on the web.
@@ -67,11 +67,11 @@ add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 set(FF_WEB_NODE_LINK -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
 
 # engine_net on the web: the uploader sends with the browser's fetch from the main thread
-# (engine/net/web/EventUploaderWeb.cpp) instead of a thread of its own on libcurl.
+# (engine/net/EventUploaderWeb.cpp, empty on the desktop) instead of a thread of its own on
+# libcurl.
 function(ff_web_net_sources target)
   get_target_property(_src ${target} SOURCES)
   list(FILTER _src EXCLUDE REGEX "/engine/net/(EventUploader|HttpClient|CurlLibrary)\\.cpp$")
-  list(APPEND _src ${CMAKE_SOURCE_DIR}/engine/net/web/EventUploaderWeb.cpp)
   set_target_properties(${target} PROPERTIES SOURCES "${_src}")
   target_link_options(${target} INTERFACE -sFETCH=1)
 endfunction()

@@ -1,5 +1,5 @@
 // The request body of one upload batch, the same for the desktop's uploader thread and the
-// web's fetch-driven uploader (engine/net/web).
+// web's fetch-driven uploader (engine/net/EventUploaderWeb.cpp).
 #include "engine/net/EventUploader.h"
 
 namespace engine {

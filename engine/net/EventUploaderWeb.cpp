@@ -13,6 +13,9 @@
 // 2xx (a page being closed takes it down with it: those events stay queued, as unanswered).
 // Differences the browser imposes: redirects are followed by the browser, and a request to
 // another origin needs the collector to allow it (CORS); the time-out is the whole request's.
+// Compiled only by the web build (emscripten), which leaves EventUploader.cpp, HttpClient.cpp
+// and CurlLibrary.cpp out (cmake/Web.cmake); on the desktop this file is empty.
+#ifdef __EMSCRIPTEN__
 #include "engine/net/EventUploader.h"
 
 #include <emscripten/emscripten.h>
@@ -146,3 +149,5 @@ void EventUploader::Stop() {
 UploadStats EventUploader::stats() const { return shared_->stats; }
 
 }  // namespace engine
+
+#endif  // __EMSCRIPTEN__
