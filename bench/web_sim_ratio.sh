@@ -3,7 +3,8 @@
 # native run takes the most CPU time) with the solver's winning script (scripts/lib/level-runs.sh),
 # native and as wasm under node (build/wasm/flexfling.js, scripts/build web), measured in one
 # run, the best of REPEAT runs each (CPU time, user + system, start-up and exit included:
-# node's start and the module's compilation count against wasm, as a page's would).
+# node's start and the module's compilation count against wasm, as a page's would), and
+# again without the start-up (a run of one frame subtracted).
 #   bench/web_sim_ratio.sh [--level N] [--repeat N] [NATIVE_BIN] [WASM_JS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,5 +52,9 @@ script="$tmp/scripts/$level"
 native=$(best "$repeat" "$bin" sim --data "$tmp/data" --saved-level "$level" --script "$script")
 export NODE_PATH=/usr/share/nodejs
 web=$(best "$repeat" node --no-experimental-fetch "$wasm" sim --content content --data "$tmp/data" --saved-level "$level" --script "$script")
-awk -v l="$level" -v n="$native" -v w="$web" 'BEGIN {
-  printf "web sim ratio: level index %d, native %.3f s CPU, wasm under node %.3f s CPU: wasm/native = %.2f\n", l, n, w, w / n }'
+# The same start-up with one frame: what the level's play costs is the difference.
+native0=$(best "$repeat" "$bin" sim --data "$tmp/data" --saved-level "$level" --do "frames 1")
+web0=$(best "$repeat" node --no-experimental-fetch "$wasm" sim --content content --data "$tmp/data" --saved-level "$level" --do "frames 1")
+awk -v l="$level" -v n="$native" -v w="$web" -v n0="$native0" -v w0="$web0" 'BEGIN {
+  printf "web sim ratio: level index %d, native %.3f s CPU, wasm under node %.3f s CPU: wasm/native = %.2f\n", l, n, w, w / n
+  printf "web sim ratio: start-up and one frame: native %.3f s, wasm %.3f s; the play alone: native %.3f s, wasm %.3f s: wasm/native = %.2f\n", n0, w0, n - n0, w - w0, (w - w0) / (n - n0) }'

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 namespace app::web {
@@ -71,6 +72,7 @@ struct WebPlaySession::Impl {
     engine::PointerState given;  // the last change handed to the loop
     double ticksOffset = 0.0;    // Now() minus SDL's ticks, for event times
     bool hidden = false;
+    bool trace = false;  // ?trace: game events and pointer changes go to the console
 
     double EventTime(uint32_t stamp) const { return std::min(double(stamp) / 1000.0 + ticksOffset, Now()); }
 
@@ -80,6 +82,16 @@ struct WebPlaySession::Impl {
             case SDL_KEYDOWN: case SDL_KEYUP: {
                 engine::PointerState now = window->Poll();
                 if (now.held == given.held) break;
+                // SDL scales positions to the canvas it would have made (the device's full pixel
+                // ratio); the canvas drawn is FitCanvas's, whose ratio is capped.
+                int cw = 0, ch = 0;
+                emscripten_get_canvas_element_size("#canvas", &cw, &ch);
+                if (window->drawableWidth() > 0 && window->drawableHeight() > 0)
+                    now.position *= engine::Vec2(float(cw) / float(window->drawableWidth()),
+                                                 float(ch) / float(window->drawableHeight()));
+                if (trace)
+                    std::printf("flexfling pointer: %s %.1f %.1f of %dx%d\n", now.held ? "down" : "up",
+                                double(now.position.x), double(now.position.y), cw, ch);
                 const float limit = float(engine::StepScript::kMaxPixels);
                 now.position = glm::clamp(now.position, engine::Vec2(-limit), engine::Vec2(limit));
                 loop->PointerChanged(EventTime(e.common.timestamp), now);
@@ -117,6 +129,7 @@ std::unique_ptr<WebPlaySession> WebPlaySession::Start(const Options& options, st
     s.content->InstallSceneLoader(*s.world);
     s.world->Service<engine::Screen>().SetSize(w, h);
     s.world->Service<engine::Input>().SetSource(&s.pointer);
+    s.trace = options.trace;
     if (options.trace) {
         engine::World* world = s.world.get();  // the session's; the sink goes with the page
         engine::RunnerHooks::SetTraceSink([world](std::string_view event, const nlohmann::json& args) {

@@ -14,7 +14,8 @@
 // clock (the browser ran no frames meanwhile, and that time is not played).
 //
 // With options.trace (the page's ?trace) every game event is printed to the console as a
-// `flexfling sim --trace` line, frames counted from the session's start.
+// `flexfling sim --trace` line, frames counted from the session's start, and every press and
+// release as "flexfling pointer: down|up X Y of WxH" (canvas pixels, origin bottom-left).
 //
 // Not here: the page (shell.html, web-pre.js), replays (WebReplay.h), saving (WebStorage.h).
 #pragma once

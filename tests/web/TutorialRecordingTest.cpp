@@ -27,7 +27,7 @@ namespace {
 const std::filesystem::path kContent = FF_SOURCE_DIR "/content";
 const std::filesystem::path kFixture = FF_BINARY_DIR "/web-fixtures/tutorial-win.steps";
 
-std::size_t Count(const engine::HeadlessRunner& runner, const std::string& event) {
+[[maybe_unused]] std::size_t Count(const engine::HeadlessRunner& runner, const std::string& event) {
     std::size_t n = 0;
     for (const engine::TraceEvent& e : runner.trace()) n += e.event == event;
     return n;

@@ -285,6 +285,23 @@ test('played by touch and mouse: throws, the tutorial is won, the saved level su
   await page.close();
 });
 
+test('on a phone\'s screen the canvas is capped at twice the page\'s size and a touch lands where it is', async () => {
+  const page = await browser.newPage();
+  await page.setViewport({width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+  const lines = [];
+  page.on('console', (m) => { lines.push(m.text()); if (m.type() === 'error') consoleErrors.push(`phone: ${m.text()}`); });
+  await page.goto(`${base}/index.html?trace`);
+  await until('the first frame', () => page.evaluate(() => window.Module && Module.ffFirstFrameMs));
+  await sleep(200);
+  assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [720, 1280]);
+  await page.touchscreen.tap(90, 160);  // a quarter across, a quarter down
+  const down = await until('the touch', () => lines.find((l) => l.startsWith('flexfling pointer: down')));
+  const [, x, y, w, h] = /down (\S+) (\S+) of (\d+)x(\d+)/.exec(down).map(Number);
+  assert.deepEqual([w, h], [720, 1280]);
+  assert.ok(Math.abs(x - 180) <= 3 && Math.abs(y - 960) <= 3, down);  // origin bottom-left
+  await page.close();
+});
+
 test('the single-file build plays on its own', {skip: !fs.existsSync(path.join(pageDir, 'flexfling.html')) && 'no build/web/flexfling.html (scripts/build web --single-file)'}, async () => {
   // Served from a folder that holds nothing else: the file needs no .js, .wasm or .data beside it.
   const alone = fs.mkdtempSync(path.join(os.tmpdir(), 'ff-web-single-'));
