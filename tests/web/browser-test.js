@@ -14,7 +14,8 @@
 // - the tutorial's winning recording replays in the page (?replay=) to OnLevelCompleted, and
 //   its trace equals `flexfling sim --script` of the same file: the same events in the same
 //   order, at the same frames, with the same arguments, numbers within kFloatTolerance;
-// - played by hand in the page (?trace prints its events): a touch hold and release throws,
+// - played by hand in the page (?trace prints its events): sound waits for the first touch and
+//   then runs, a touch hold and release throws,
 //   mouse presses throw too, the tutorial is won, and after a reload and after a browser
 //   restart the saved level has advanced (the next level is generated);
 // - a hidden page pauses the game and saves, and a shown one goes on;
@@ -230,6 +231,10 @@ test('played by touch and mouse: throws, the tutorial is won, the saved level su
   figures['frames per second (SwiftShader, 540x960)'] = ((f1 - f0) / 3).toFixed(1);
   await page.screenshot({path: path.join(out, 'start.png')});
 
+  // Sound waits for the first gesture (the browser's rule, kept by --autoplay-policy), then runs.
+  const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  assert.equal(await audio(), 'suspended', 'the audio context should wait for a gesture');
+
   const canvas = await page.$('#canvas');
   const box = await canvas.boundingBox();
   const x = box.x + box.width / 2, y = box.y + box.height / 2;
@@ -249,6 +254,7 @@ test('played by touch and mouse: throws, the tutorial is won, the saved level su
       await page.mouse.up();
     }
     if (i === 0) {
+      await until('sound after the first touch', async () => (await audio()) === 'running', 5000);
       await until('the touch throw', () => log.events.some((e) => e.event === 'OnThrowBarUpdate' && e.args[0] > 0) &&
         log.events.some((e) => e.event === 'OnPlayerPositionResetted' || e.event === 'OnLevelCompleted'));
       await sleep(200);
