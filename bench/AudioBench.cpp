@@ -10,14 +10,14 @@
 // not on the game's frame).
 // DirectorObserve times the sound director's per-frame observation on the real level
 // during a run (player, animator pace, segments, money counter, confetti, time scale).
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundLibrary.h"
-#include "engine/audio/sdl/SdlMixerBackend.h"
+#include "engine/audio_sdl/SdlMixerBackend.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/scene/World.h"
 #include "game/core/SaveLoadManager.h"
-#include "game/ui/SoundDirector.h"
+#include "game/feedback/SoundDirector.h"
 
 #include <benchmark/benchmark.h>
 

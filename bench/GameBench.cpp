@@ -21,7 +21,7 @@
 // (level_max_frame_us) and of the minigame (minigame_max_frame_us), in CPU time.
 // Instructions: run under callgrind, every frame of Minigame is measured on its own
 // (scripts/frame-instructions prints the heaviest of each part).
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "game/core/GameEvents.h"
 #include "game/core/SaveLoadManager.h"

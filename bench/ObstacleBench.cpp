@@ -11,7 +11,7 @@
 //     valgrind --tool=callgrind --collect-atstart=no ./flexfling_bench --benchmark_filter=ObstacleFrame/1
 // and only the timed frames are counted (the toggles below are no-ops outside valgrind);
 // divide the total by the iterations printed.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"

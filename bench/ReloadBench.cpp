@@ -8,7 +8,7 @@
 // reported apart as `first_play_frame_us`, and the reload's wall-clock time, which includes
 // writing the save file to disk, as `reload_wall_us`. The goal for the reload is at most 5 ms
 // of CPU time.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "game/core/SaveLoadManager.h"
 #include "game/core/GameEvents.h"

@@ -7,7 +7,7 @@
 //   2: a collector on 127.0.0.1 that never answers, the uploader retrying every few tens of
 //   milliseconds with short time-outs. Wall time per frame is the benchmark's time; cpu_us
 //   is the main thread's CPU time per frame and requests the uploads tried meanwhile.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/platform/DataDirectory.h"
 #include "game/core/SaveLoadManager.h"

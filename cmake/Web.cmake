@@ -56,7 +56,7 @@ ff_web_interface(PkgConfig::GLES OPTIONS -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -s
 ff_web_interface(CURL::libcurl)
 ff_web_interface(Threads::Threads)
 # Tests that include the loopback collector need cpp-httplib, a server: not on the web.
-set(FF_WEB_TESTS_LEFT_OUT engine_render_gl screenshot sound_device)
+set(FF_WEB_TESTS_LEFT_OUT engine_gl screenshot sound_device)
 
 # Every object: exceptions on (the code reports errors with them; emscripten's default is
 # off), coroutines from <experimental/coroutine> (engine/platform/Portable.h).
@@ -80,6 +80,6 @@ endfunction()
 # `shot` and the GL tests need EGL's surfaceless platform, which a browser has not.
 function(ff_web_gl_sources target)
   get_target_property(_src ${target} SOURCES)
-  list(FILTER _src EXCLUDE REGEX "/engine/render/gl/GlContext\\.cpp$")
+  list(FILTER _src EXCLUDE REGEX "/engine/gl/GlContext\\.cpp$")
   set_target_properties(${target} PROPERTIES SOURCES "${_src}")
 endfunction()

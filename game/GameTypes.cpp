@@ -1,24 +1,24 @@
 #include "game/GameTypes.h"
 
 #include "engine/content/TypeRegistry.h"
+#include "game/camera/CameraController.h"
+#include "game/character/CharacterTypes.h"
 #include "game/core/CoreTypes.h"
+#include "game/feedback/FeedbackTypes.h"
+#include "game/flow/FlowTypes.h"
 #include "game/level/LevelTypes.h"
-#include "game/player/CameraController.h"
-#include "game/player/CharacterRig.h"
 #include "game/player/PlayerTypes.h"
-#include "game/player/PoseDriver.h"
-#include "game/track/TrackTypes.h"
 #include "game/services/ServicesTypes.h"
-#include "game/ui/FeedbackTypes.h"
+#include "game/track/TrackTypes.h"
 #include "game/ui/OverlayTypes.h"
 
 namespace game {
 
 void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterCoreTypes(registry);
+    RegisterFlowTypes(registry);
     registry.Register<CameraController>("CameraController");
-    registry.Register<CharacterRig>("CharacterRig");
-    registry.Register<PoseDriver>("PoseDriver");
+    RegisterCharacterTypes(registry);
     RegisterOverlayTypes(registry);
     RegisterTrackTypes(registry);
     RegisterPlayerTypes(registry);

@@ -11,7 +11,7 @@
 //
 // solve (it forks) and shot (an offscreen GL context) are desktop tools; sim and validate are
 // in the headless program, which also builds for node.
-#include "app/Commands.h"
+#include "app/common/Options.h"
 #include "app/web/WebPlaySession.h"
 #include "app/web/WebReplay.h"
 #include "app/web/WebStorage.h"

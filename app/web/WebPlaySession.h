@@ -20,7 +20,7 @@
 // Not here: the page (shell.html, web-pre.js), replays (WebReplay.h), saving (WebStorage.h).
 #pragma once
 
-#include "app/Commands.h"
+#include "app/common/Options.h"
 
 #include <memory>
 #include <string>

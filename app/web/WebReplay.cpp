@@ -1,11 +1,11 @@
 #include "app/web/WebReplay.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "app/web/WebPlaySession.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Screen.h"
-#include "engine/render/gl/GameWindow.h"
-#include "engine/render/gl/SceneRenderer.h"
+#include "engine/gl/GameWindow.h"
+#include "engine/gl/SceneRenderer.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>

@@ -16,7 +16,7 @@
 // Not here: recording (the desktop's play --record), comparing traces (tests/web).
 #pragma once
 
-#include "app/Commands.h"
+#include "app/common/Options.h"
 
 #include <memory>
 #include <string>

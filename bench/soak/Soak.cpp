@@ -12,7 +12,7 @@
 // also ends with its leak check. Exit code 1 on any mismatch.
 //
 // Usage: flexfling_soak [ATTEMPTS] (default 2000)
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/platform/Log.h"
 #include "game/core/GameEvents.h"

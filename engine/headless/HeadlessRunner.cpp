@@ -332,8 +332,8 @@ StepResult HeadlessRunner::RunStep(const Step& step) {
         case Step::Kind::RunTo: return RunTo(uint64_t(step.frames));
         case Step::Kind::Seed:
         case Step::Kind::Dt:
-        case Step::Kind::SavedLevel:
-        case Step::Kind::Content: return StepResult::Done;
+        case Step::Kind::Content:
+        case Step::Kind::Header: return StepResult::Done;
     }
     return StepResult::Done;
 }
@@ -368,7 +368,7 @@ bool HeadlessRunner::RunSteps(const std::vector<Step>& steps) {
 bool HeadlessRunner::Run(std::string_view script, std::string_view source) {
     std::vector<Step> steps;
     std::string error;
-    if (!StepScript::Parse(script, steps, error, source)) return Fail(error);
+    if (!settings_.steps.Parse(script, steps, error, source)) return Fail(error);
     source_ = std::string(source);
     return RunSteps(steps);
 }

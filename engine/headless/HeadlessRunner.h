@@ -7,8 +7,9 @@
 // the global random generator and installs the trace sink (RunnerHooks), so every bus event is
 // seen with its frame and game time (and kept, unless `keepTrace` is off: the commands stream
 // the trace instead). The runner knows no game event: the caller says how
-// a `throw` step reads the bar (`throwBar`), and anything the game reads before its scene
-// loads (a saved-level override, say) is the game's to set before Load(). Load() then builds the scene; each Frame() runs one
+// a `throw` step reads the bar (`throwBar`) and which header steps of its own a script may
+// hold (`steps`, StepScript::AddHeader), and anything the game reads before its scene loads
+// is the caller's to set before Load(). Load() then builds the scene; each Frame() runs one
 // engine frame of exactly `dt` seconds. With the same content, seed, dt and steps two runs
 // produce the same frames and the same trace, bit for bit.
 //   engine::HeadlessRunner run({.contentDir = "content", .registerTypes = RegisterAll, .throwBar = ReadBar});
@@ -62,6 +63,8 @@ struct RunnerSettings {
     uint64_t seed = 1;
     float dt = 1.0f / 60.0f;            // seconds of real time per frame (> 0)
     std::function<void(TypeRegistry&)> registerTypes;
+    // The language Run() parses: the engine's steps and the caller's header words.
+    StepScript steps;
     // How `throw` steps read the bar: its value (0..1) if `event` reports the bar, nullopt for
     // every other event. Without it a `throw` step sees no bar and gives up at its limit.
     std::function<std::optional<float>(const TraceEvent& event)> throwBar;

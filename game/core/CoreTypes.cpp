@@ -7,7 +7,6 @@
 #include "game/core/Hurtbox.h"
 #include "game/core/HurtboxAnimationEvent.h"
 #include "game/core/LevelConfig.h"
-#include "game/core/LevelGenerator.h"
 #include "game/core/LevelsAsset.h"
 #include "game/core/RunnerState.h"
 #include "game/core/SaveLoadManager.h"
@@ -19,7 +18,6 @@ void RegisterCoreTypes(engine::TypeRegistry& registry) {
     registry.Register<GameDesignAsset>("GameDesignAsset");
     registry.Register<LevelsAsset>("LevelsAsset");
     registry.Register<LevelConfig>("LevelConfig");
-    registry.Register<LevelGenerator>("LevelGenerator");
     registry.Register<SaveLoadManager>("SaveLoadManager");
     registry.Register<Hitbox>("Hitbox");
     registry.Register<Hurtbox>("Hurtbox");

@@ -2,12 +2,12 @@
 
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
+#include "game/character/BossController.h"
+#include "game/character/EnemyController.h"
+#include "game/character/PoseDriver.h"
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
-#include "game/level/BossController.h"
-#include "game/level/EnemyController.h"
 #include "game/player/PlayerController.h"
-#include "game/player/PoseDriver.h"
 #include "game/track/SplinesManager.h"
 
 #include <algorithm>

@@ -5,11 +5,9 @@
 #include "engine/scene/World.h"
 #include "game/core/GameEvent.h"
 #include "game/core/RunnerState.h"
-#include "game/level/BossController.h"
 #include "game/level/CircularMultiplierController.h"
 #include "game/level/CircularMultiplierZone.h"
 #include "game/level/CubeMultiplier.h"
-#include "game/level/EnemyController.h"
 #include "game/level/EnvironmentScenery.h"
 #include "game/level/EnvironmentStyle.h"
 #include "game/level/FinalMinigame.h"
@@ -21,28 +19,12 @@
 #include "game/level/Saw.h"
 #include "game/level/TerrainModifier.h"
 #include "game/level/WaterController.h"
-#include "game/player/Fsm.h"
 
 #include <string>
 
 namespace game {
 
 namespace {
-
-// [{"name":"Enemy1","level":1,"active":true,"ragdoll":false,"boss":false}, ...] in creation
-// order, inactive (vanished) enemies included.
-nlohmann::json EnemiesSection(engine::World& world) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const EnemyController* enemy : world.FindAll<EnemyController>(true)) {
-        const Fsm* driver = enemy->fsm.Get();
-        out.push_back({{"name", enemy->object().name()},
-                       {"level", enemy->Level()},
-                       {"active", enemy->object().activeInHierarchy()},
-                       {"ragdoll", driver && driver->isRagdoll()},
-                       {"boss", dynamic_cast<const BossController*>(enemy) != nullptr}});
-    }
-    return out;
-}
 
 // {"numberOfSmallEnemies":3,"numberOfBigEnemies":2,"isMinigame":false,
 //  "currentMultiplierCounter":0,"multipliers":[1,1.1,...],"timeScale":1}; null without one.
@@ -122,11 +104,8 @@ void RegisterLevelTypes(engine::TypeRegistry& registry) {
     registry.Register<GemController>("GemController");
     registry.Register<TerrainModifier>("TerrainModifier");
     registry.Register<WaterController>("WaterController");
-    registry.Register<EnemyController>("EnemyController");
-    registry.Register<BossController>("BossController");
     registry.Register<CubeMultiplier>("CubeMultiplier");
     registry.Register<FinalMinigame>("FinalMinigame");
-    RunnerState::SetSection("enemies", EnemiesSection);
     RunnerState::SetSection("minigame", MinigameSection);
     RunnerState::SetSection("gates", GatesSection);
     RunnerState::SetSection("ringTargets", RingTargetsSection);

@@ -52,13 +52,13 @@
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/render/ParticleEffect.h"
-#include "engine/scene/Sequence.h"
 #include "engine/scene/Handle.h"
+#include "engine/scene/Sequence.h"
 #include "engine/spline/Spline.h"
+#include "game/character/CharacterController.h"
 #include "game/core/GameEnums.h"
 #include "game/core/Hitbox.h"
 #include "game/core/PlayerControllerData.h"
-#include "game/player/CharacterController.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,16 +2,14 @@
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/scene/World.h"
+#include "game/character/EnemyController.h"
+#include "game/character/SkinColorController.h"
 #include "game/core/GameEvent.h"
 #include "game/core/RunnerState.h"
-#include "game/level/EnemyController.h"
-#include "game/player/Fsm.h"
-#include "game/player/JointAttachment.h"
 #include "game/player/PathCylinderController.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerMuscleController.h"
 #include "game/player/PlayerMuscleControllerLvlup.h"
-#include "game/player/SkinColorController.h"
 
 #include <string>
 
@@ -52,11 +50,8 @@ nlohmann::json PlayerSection(engine::World& world) {
 }  // namespace
 
 void RegisterPlayerTypes(engine::TypeRegistry& registry) {
-    registry.Register<Fsm>("Fsm");
     registry.Register<PlayerController>("PlayerController");
     registry.Register<PathCylinderController>("PathCylinderController");
-    registry.Register<JointAttachment>("JointAttachment");
-    registry.Register<SkinColorController>("SkinColorController");
     registry.Register<PlayerMuscleController>("PlayerMuscleController");
     registry.Register<PlayerMuscleControllerLvlup>("PlayerMuscleControllerLvlup");
     RunnerState::SetSection("player", PlayerSection);

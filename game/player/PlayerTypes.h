@@ -7,9 +7,9 @@ class TypeRegistry;
 
 namespace game {
 
-// Registers Fsm, PlayerController, PathCylinderController, SkinColorController and the two
-// muscle drivers (PlayerMuscleController, PlayerMuscleControllerLvlup), and adds the "player" section
-// of the runner's state.
+// Registers PlayerController, PathCylinderController and the two muscle drivers
+// (PlayerMuscleController, PlayerMuscleControllerLvlup), and adds the "player" section of the
+// runner's state.
 void RegisterPlayerTypes(engine::TypeRegistry& registry);
 
 }  // namespace game

@@ -7,9 +7,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
+#include "game/character/EnemyController.h"
 #include "game/core/GameDesign.h"
 #include "game/core/GameEvents.h"
-#include "game/level/EnemyController.h"
 
 #include <algorithm>
 #include <utility>

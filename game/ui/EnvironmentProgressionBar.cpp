@@ -3,7 +3,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
 #include "game/core/SaveLoadManager.h"
-#include "game/ui/SceneReload.h"
+#include "game/flow/SceneReload.h"
 
 #include <algorithm>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "engine/scene/World.h"
 #include "game/core/GameEvents.h"
-#include "game/ui/SceneReload.h"
+#include "game/flow/SceneReload.h"
 
 namespace game {
 

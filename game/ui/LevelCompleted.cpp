@@ -3,10 +3,10 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
 #include "game/core/GameEvents.h"
+#include "game/flow/SceneReload.h"
 #include "game/ui/EnvironmentProgressionBar.h"
 #include "game/ui/LevelProgressionBar.h"
 #include "game/ui/MoneyUI.h"
-#include "game/ui/SceneReload.h"
 
 namespace game {
 

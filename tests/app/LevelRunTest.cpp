@@ -1,5 +1,5 @@
 // What `sim` and `shot` do before their first step (app/LevelRun.h), on the real content.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 
 #include "game/core/SaveLoadManager.h"
 #include "support/TempDir.h"

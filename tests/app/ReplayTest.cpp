@@ -2,9 +2,9 @@
 // the same wall-clock input gives the same game at 30, 60 and 120 Hz; a recorded session
 // replays through `flexfling sim --script` to the same trace, bit for bit; a recording is
 // refused on other content.
-#include "app/Commands.h"
-#include "app/LevelRun.h"
-#include "app/PlayRecording.h"
+#include "app/common/Commands.h"
+#include "app/common/LevelRun.h"
+#include "app/common/PlayRecording.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Screen.h"
 #include "engine/runtime/FixedStepLoop.h"

@@ -5,7 +5,7 @@
 // its colour, the texts and pictures stay on the screen, the counter shows the money.
 #include "ShotSupport.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"

@@ -4,7 +4,7 @@
 // The frames are kept as <build>/screenshots/environment_<world>.png.
 #include "ShotSupport.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PictureLibrary.h"

@@ -2,7 +2,7 @@
 // it first — the path and the player in view, and a single prompt (the tutorial's).
 #include "ShotSupport.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"

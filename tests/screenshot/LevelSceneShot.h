@@ -6,7 +6,7 @@
 
 #include "ShotSupport.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"

@@ -2,7 +2,7 @@
 // it: what a player sees at the level start and while he holds the pointer.
 #include "LevelSceneShot.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/render/WaterSurface.h"

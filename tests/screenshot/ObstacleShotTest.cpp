@@ -4,7 +4,7 @@
 #include "LevelSceneShot.h"
 #include "support/TempDir.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"

@@ -10,10 +10,10 @@
 #include "engine/render/Screen.h"
 #include "engine/runtime/FrameLoop.h"
 #include "game/GameTypes.h"
+#include "game/character/SkinColorController.h"
 #include "game/core/GameDesign.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerMuscleControllerBase.h"
-#include "game/player/SkinColorController.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // real-time pace (the driver consumes samples at the device rate), and the count of frames
 // the mixer has produced marks where each moment of the run falls in the file.
 // Music is switched off in the settings file, so the level before the release is silent.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/audio/sdl/SdlMixerBackend.h"
+#include "engine/audio_sdl/SdlMixerBackend.h"
 #include "engine/platform/Files.h"
 #include "game/core/SaveLoadManager.h"
+#include "game/feedback/GameSettings.h"
 #include "game/scenario/ScenarioRun.h"
-#include "game/ui/GameSettings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,11 @@
 // <build>/web-fixtures/tutorial-win.steps, where the browser test replays it in the page and
 // in `flexfling sim --script` and compares the two traces. It is made afresh by every run, so
 // it always carries the content checksum of the content being tested.
-#include "app/Commands.h"
-#include "app/LevelRun.h"
-#include "app/LevelSolver.h"
-#include "app/PlayRecording.h"
+#include "app/common/Options.h"
+#include "app/common/LevelRun.h"
+#include "app/common/LevelSolver.h"
+#include "app/common/LevelSteps.h"
+#include "app/common/PlayRecording.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
 #include "engine/render/Screen.h"
@@ -45,7 +46,7 @@ TEST(TutorialRecording, TheWinningLinePlayedAndRecordedReplaysToTheCompletedLeve
     ASSERT_TRUE(report.completed) << report.problem;
     std::vector<engine::Step> steps;
     std::string error;
-    ASSERT_TRUE(engine::StepScript::Parse(report.script, steps, error, "the solver's script")) << error;
+    ASSERT_TRUE(app::LevelSteps().Parse(report.script, steps, error, "the solver's script")) << error;
 
     std::filesystem::create_directories(kFixture.parent_path());
     testsupport::TempDir data;

@@ -1,12 +1,12 @@
 // The follow camera on a small scene: the registries, a bare player whose speed and pose the
 // tests set by hand, and a camera rig with its camera and the minigame placeholder.
-#include "app/Registration.h"
+#include "app/common/Registration.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
+#include "game/camera/CameraController.h"
 #include "game/core/GameEvents.h"
-#include "game/player/CameraController.h"
 #include "game/player/PlayerController.h"
 #include "support/TempDir.h"
 

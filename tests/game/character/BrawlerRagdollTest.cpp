@@ -1,13 +1,13 @@
 // The brawler body from content as the game drives it through its animation driver: posed
 // while the animator runs, a tumbling ragdoll after a knock-back, standing again once reset.
-#include "app/Registration.h"
+#include "app/common/Registration.h"
 #include "engine/anim/Animator.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
-#include "game/player/CharacterRig.h"
-#include "game/player/Fsm.h"
+#include "game/character/CharacterRig.h"
+#include "game/character/Fsm.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
-#include "game/player/CharacterRig.h"
-#include "game/player/PoseDriver.h"
+#include "game/character/CharacterRig.h"
+#include "game/character/PoseDriver.h"
 
 namespace test {
 

@@ -4,10 +4,10 @@
 #include "game/core/GameDesign.h"
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
-#include "game/core/LevelGenerator.h"
 #include "game/core/LevelsAsset.h"
 #include "game/core/SaveFileCodec.h"
 #include "game/core/SaveLoadManager.h"
+#include "game/flow/LevelGenerator.h"
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/platform/DataDirectory.h"

@@ -3,13 +3,13 @@
 // levels, the boss on his platform, and the cubes reached as the player walks.
 #include "game/level/FinalMinigame.h"
 
-#include "EnemyFixture.h"
+#include "tests/game/character/EnemyFixture.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/character/BossController.h"
+#include "game/character/EnemyController.h"
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
-#include "game/level/BossController.h"
 #include "game/level/CubeMultiplier.h"
-#include "game/level/EnemyController.h"
 #include "game/track/PathSegment.h"
 #include "game/track/SplinesManager.h"
 

@@ -2,7 +2,7 @@
 // three frames: the level is generated, set up, its decks broken up and its scenery placed.
 #pragma once
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "game/core/SaveLoadManager.h"
 #include "support/TempDir.h"

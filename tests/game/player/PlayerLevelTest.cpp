@@ -9,10 +9,10 @@
 #include "engine/render/TextLabel.h"
 #include "engine/runtime/FrameLoop.h"
 #include "game/GameTypes.h"
+#include "game/character/Fsm.h"
+#include "game/character/SkinColorController.h"
 #include "game/core/GameEvents.h"
 #include "game/level/CircularMultiplierController.h"
-#include "game/player/Fsm.h"
-#include "game/player/SkinColorController.h"
 #include "support/GameRegistries.h"
 
 #include <gtest/gtest.h>

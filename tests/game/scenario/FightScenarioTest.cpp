@@ -5,9 +5,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/physics/RigidBody.h"
+#include "game/character/EnemyController.h"
+#include "game/character/Fsm.h"
 #include "game/core/GameEvents.h"
-#include "game/level/EnemyController.h"
-#include "game/player/Fsm.h"
 
 #include <gtest/gtest.h>
 

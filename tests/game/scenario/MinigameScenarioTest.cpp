@@ -4,14 +4,14 @@
 #include "ScenarioRun.h"
 
 #include "engine/platform/DataDirectory.h"
+#include "game/camera/CameraController.h"
+#include "game/character/BossController.h"
+#include "game/character/EnemyController.h"
 #include "game/core/GameEvents.h"
 #include "game/core/SaveFileCodec.h"
 #include "game/core/SaveLoadManager.h"
-#include "game/level/BossController.h"
 #include "game/level/CubeMultiplier.h"
-#include "game/level/EnemyController.h"
 #include "game/level/FinalMinigame.h"
-#include "game/player/CameraController.h"
 #include "game/ui/Hud.h"
 
 #include <gtest/gtest.h>

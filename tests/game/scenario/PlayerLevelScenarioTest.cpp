@@ -6,12 +6,12 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "game/character/EnemyController.h"
+#include "game/character/SkinColorController.h"
 #include "game/core/GameDesign.h"
 #include "game/level/CircularMultiplierController.h"
-#include "game/level/EnemyController.h"
 #include "game/level/GateController.h"
 #include "game/player/PlayerMuscleControllerLvlup.h"
-#include "game/player/SkinColorController.h"
 
 #include <gtest/gtest.h>
 

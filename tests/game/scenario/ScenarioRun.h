@@ -7,7 +7,7 @@
 // exist at a time (the runner's hooks are process-wide).
 #pragma once
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "game/core/SaveLoadManager.h"
 #include "game/player/PlayerController.h"

@@ -3,8 +3,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/render/ParticleEffect.h"
+#include "game/character/Fsm.h"
 #include "game/core/GameDesign.h"
-#include "game/player/Fsm.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleEffect.h"
+#include "game/character/Fsm.h"
 #include "game/core/GameEvents.h"
-#include "game/player/Fsm.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The services in the real level scene, played headless: scene reloads, and a run with known
 // fake keys whose every output is searched for them.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/platform/Log.h"
 #include "game/core/SaveLoadManager.h"

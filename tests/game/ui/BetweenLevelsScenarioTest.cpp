@@ -14,14 +14,14 @@
 #include "game/core/GameEvents.h"
 #include "game/core/SaveFileCodec.h"
 #include "game/core/SaveLoadManager.h"
+#include "game/feedback/SoundDirector.h"
+#include "game/flow/SceneReload.h"
 #include "game/level/GemController.h"
 #include "game/ui/EnvironmentProgressionBar.h"
 #include "game/ui/GameOverUI.h"
 #include "game/ui/LevelCompleted.h"
 #include "game/ui/LevelProgressionBar.h"
 #include "game/ui/MoneyUI.h"
-#include "game/ui/SoundDirector.h"
-#include "game/ui/SceneReload.h"
 
 #include <gtest/gtest.h>
 

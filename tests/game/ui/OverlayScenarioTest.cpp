@@ -1,7 +1,7 @@
 // The overlays in the real level scene, played headless through the runner as `flexfling sim`
 // plays it: the HUD bar against the bar events, the start overlay and the tutorial against
 // the player's presses.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/anim/Animator.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/ui/Canvas.h"

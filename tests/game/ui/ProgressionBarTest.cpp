@@ -2,7 +2,7 @@
 // screen with groups of fewer than two levels, too few marks, names or milestones is refused
 // when content loads, with the field at fault; a bar given such settings by code never reads
 // out of range.
-#include "app/Registration.h"
+#include "app/common/Registration.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"

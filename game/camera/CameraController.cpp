@@ -1,0 +1,82 @@
+#include "game/camera/CameraController.h"
+
+#include "engine/render/Camera.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/World.h"
+#include "game/core/GameDesign.h"
+#include "game/core/GameEvents.h"
+#include "game/core/StaticMath.h"
+#include "game/player/PlayerController.h"
+
+namespace game {
+
+using engine::Quat;
+using engine::Vec3;
+
+void CameraController::OnCreate() {
+    if (auto* c = GetComponentInChildren<engine::Camera>()) cam = c->object();
+    playerController = world().FindFirst<PlayerController>();
+    if (playerController) player = playerController->object();
+    currentRotationOffset = inGameYRotationOffset;
+    transform().SetRotation(GetCameraRotationWithOffset());
+
+    Listen(GameEvents::OnFinalMinigameTriggered, &CameraController::HandleFinalMinigameTriggered);
+    Listen(GameEvents::OnFinalBossDefeated, &CameraController::HandleFinalBossDefeated);
+    Listen(GameEvents::OnPlayerHitWater, &CameraController::HandlePlayerHitWater);
+    Listen(GameEvents::OnPlayerPositionResetted, &CameraController::HandlePlayerPositionResetted);
+}
+
+
+Quat CameraController::GetCameraRotationWithOffset() const {
+    Vec3 rig = transform().eulerAngles();
+    engine::Object* p = player.Get();
+    if (!p) return transform().rotation();
+    return engine::math::Euler(rig.x, p->transform().eulerAngles().y + currentRotationOffset, rig.z);
+}
+
+void CameraController::OnLateUpdate() {
+    if (playerHitWater) return;
+    const float dt = world().time().smoothDeltaTime;
+    engine::Object* camera = cam.Get();
+
+    if (isMinigame) {
+        engine::Object* target = minigameCameraPlaceholder.Get();
+        if (camera && target) {
+            engine::Transform& c = camera->transform();
+            const engine::Transform& t = target->transform();
+            c.SetLocalPosition(engine::math::MoveTowards(c.localPosition(), t.localPosition(), moveToFinalcameraSmooth * dt));
+            c.SetLocalRotation(engine::math::RotateTowards(c.localRotation(), t.localRotation(), rotateToFinalcameraSmooth * dt));
+        }
+    } else if (camera) {
+        float speed = playerController ? playerController->currentSpeed : 0.0f;
+        float maxSpeed = GameDesign::Instance() ? GameDesign::Instance()->GetPlayerConfig().minMaxSpeed.y : 0.0f;
+        // The tuning record's top speed is positive in any valid design; without one there is
+        // no zoom line to follow, and the camera keeps its depth.
+        if (maxSpeed > 0.0f) {
+            float depth = StaticMath::Remap(speed, 0.0f, maxSpeed, minMaxZoom.x, minMaxZoom.y);
+            engine::Transform& c = camera->transform();
+            Vec3 local = c.localPosition();
+            c.SetLocalPosition(engine::math::MoveTowards(local, Vec3(local.x, local.y, depth), zoomSpeed * dt));
+        }
+    }
+
+    if (engine::Object* p = player.Get()) transform().SetPosition(p->transform().position());
+    if (followPlayerYRotation) {
+        const Quat target = GetCameraRotationWithOffset();
+        transform().SetRotation(framed ? engine::math::RotateTowards(transform().rotation(), target, rotationSmooth * dt) : target);
+    }
+    framed = framed || player;
+}
+
+void CameraController::HandleFinalMinigameTriggered(FinalMinigame*) {
+    isMinigame = true;
+    currentRotationOffset = miniGameYRotationOffset;
+}
+
+void CameraController::HandleFinalBossDefeated() { followPlayerYRotation = false; }
+
+void CameraController::HandlePlayerHitWater(float) { playerHitWater = true; }
+
+void CameraController::HandlePlayerPositionResetted() { playerHitWater = false; }
+
+}  // namespace game

@@ -1,0 +1,49 @@
+#include "game/flow/LevelGenerator.h"
+
+#include "engine/platform/Log.h"
+#include "engine/scene/World.h"
+#include "game/core/GameDesign.h"
+#include "game/core/GameEvents.h"
+#include "game/core/LevelConfig.h"
+
+#include <string>
+
+namespace game {
+
+void LevelGenerator::OnCreate() {
+    if (doNotInstantiateLevel) return;
+    if (GameDesign* design = GameDesign::Instance()) design->GetLevelToSpawn();
+}
+
+void LevelGenerator::SpawnLevel() {
+    if (doNotInstantiateLevel) {
+        LevelConfig* config = world().FindFirst<LevelConfig>();
+        if (!config) {
+            engine::Log::Error("LevelGenerator: doNotInstantiateLevel is set but the scene holds no active LevelConfig");
+            return;
+        }
+        GameEvents::OnLevelGenerated.Raise(config);
+        return;
+    }
+    GameDesign* design = GameDesign::Instance();
+    if (!design) {
+        engine::Log::Error("LevelGenerator: there is no GameDesign to choose a level from");
+        return;
+    }
+    const engine::Object* level = design->GetLevelToSpawn();
+    if (!level) {
+        engine::Log::Error("LevelGenerator: the design asset lists no level templates");
+        return;
+    }
+    engine::Object& copy = world().Instantiate(*level, level->transform().localPosition(),
+                                               level->transform().localRotation());
+    spawned_ = copy.handle();
+    LevelConfig* config = copy.GetComponent<LevelConfig>();
+    if (!config) {
+        engine::Log::Error("LevelGenerator: level template '" + level->name() + "' has no LevelConfig on its root");
+        return;
+    }
+    GameEvents::OnLevelGenerated.Raise(config);
+}
+
+}  // namespace game
