@@ -42,11 +42,10 @@ endfunction()
 ff_web_interface(nlohmann_json::nlohmann_json INCLUDES ${_sys})
 ff_web_interface(glm::glm INCLUDES ${_sys})
 set(BULLET_INCLUDE_DIRS ${FF_WEB_DEPS}/include/bullet)
-set(BULLET_LIBRARIES ${FF_WEB_DEPS}/lib/libBulletDynamics.a ${FF_WEB_DEPS}/lib/libBulletCollision.a
-  ${FF_WEB_DEPS}/lib/libLinearMath.a)
+set(BULLET_LIBRARIES ${FF_WEB_DEPS}/lib/libBullet.a)   # linear maths, collision, dynamics
 ff_web_interface(GTest::gtest INCLUDES ${FF_WEB_DEPS}/include LIBS ${FF_WEB_DEPS}/lib/libgtest.a)
 ff_web_interface(GTest::gtest_main LIBS ${FF_WEB_DEPS}/lib/libgtest_main.a GTest::gtest)
-ff_web_interface(GTest::gmock INCLUDES ${FF_WEB_DEPS}/include LIBS ${FF_WEB_DEPS}/lib/libgmock.a GTest::gtest)
+ff_web_interface(GTest::gmock LIBS GTest::gtest)   # libgtest.a holds GoogleMock too
 ff_web_interface(PkgConfig::SDL2 INCLUDES ${FF_WEB_DEPS}/include/SDL2 LIBS ${FF_WEB_DEPS}/lib/libSDL2.a)
 ff_web_interface(PkgConfig::SDL2_MIXER INCLUDES ${FF_WEB_DEPS}/include/SDL2 LIBS ${FF_WEB_DEPS}/lib/libSDL2_mixer.a PkgConfig::SDL2)
 # GLES 3 is WebGL 2; EGL is emscripten's own.

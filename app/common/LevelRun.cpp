@@ -5,7 +5,6 @@
 #include "engine/content/ContentChecksum.h"
 #include "engine/platform/EchoText.h"
 #include "engine/platform/Files.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/core/ThrowBarReading.h"
 
 #include <cstdio>
@@ -65,7 +64,8 @@ bool ApplyHeader(const Options& options, const engine::ScriptHeader& header, con
     return true;
 }
 
-engine::RunnerSettings LevelRunnerSettings(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir) {
+engine::RunnerSettings LevelRunnerSettings(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir,
+                                           game::SessionOptions session) {
     engine::RunnerSettings settings;
     settings.contentDir = contentDir;
     settings.dataDir = dataDir;
@@ -73,6 +73,11 @@ engine::RunnerSettings LevelRunnerSettings(const std::filesystem::path& contentD
     settings.registerTypes = RegisterAllTypes;
     settings.steps = LevelSteps();
     settings.throwBar = [](const engine::TraceEvent& e) { return game::ThrowBarReading(e.event, e.args); };
+    if (session.dataDirectory.empty()) session.dataDirectory = dataDir;
+    settings.prepare = [session = std::move(session)](engine::World& world, engine::ContentLibrary& content,
+                                                      std::string& error) {
+        return world.Service<game::Session>().Open(content, session, error);
+    };
     return settings;
 }
 
@@ -105,13 +110,14 @@ std::optional<LevelRun> StartLevelRun(const Options& options,
         return std::nullopt;
     }
 
-    engine::RunnerSettings settings = LevelRunnerSettings(options.contentDir, options.dataDir);
+    game::SessionOptions session;
+    session.savedLevel = setup.savedLevel;
+    engine::RunnerSettings settings = LevelRunnerSettings(options.contentDir, options.dataDir, std::move(session));
     settings.seed = setup.seed;
     settings.dt = setup.dt;
     // The trace is streamed (--trace), never kept: a long run must not grow with its events.
     settings.keepTrace = false;
     if (options.trace) settings.onTraceLine = [](const std::string& line) { PrintLine(stdout, line); };
-    game::SaveLoadManager::SetSavedLevelOverride(setup.savedLevel);
     run.runner = std::make_unique<engine::HeadlessRunner>(std::move(settings));
     // However many steps a script holds, the run ends (sim --max-time may end it sooner).
     run.runner->SetTimeLimit(kMaxRunSeconds);

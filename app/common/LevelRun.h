@@ -2,13 +2,14 @@
 // and for the tests and benchmarks that play it as they do.
 //
 // LevelRunnerSettings() names scenes/level.json, registers every component type
-// (Registration.h), parses the level steps (LevelSteps.h) and lets `throw` steps read the
-// game's bar; seed, dt and the trace keep
-// the runner's defaults. StartLevelRun() is what both commands do before their first step:
-// the steps (--do, or the --script file, read here with a size cap) are parsed and checked
-// before anything loads, the content directory is checked, the game's saved-level override is
-// set, the runner is built (`beforeLoad` then sees it: shot sets its picture size) and the
-// scene is loaded. A script's header steps (seed, dt, the saved record's, content) are applied over
+// (Registration.h), parses the level steps (LevelSteps.h), lets `throw` steps read the game's
+// bar and opens the world's game session (game::Session) before the scene loads, with the
+// given options and the data directory; seed, dt and the trace keep the runner's defaults.
+// StartLevelRun() is what both commands do before their first step: the steps (--do, or the
+// --script file, read here with a size cap) are parsed and checked before anything loads, the
+// content directory is checked, the runner is built with the run's saved-level override in
+// its session options (`beforeLoad` then sees it: shot sets its picture size) and the scene is
+// loaded. A script's header steps (seed, dt, the saved record's, content) are applied over
 // the options first (ApplyHeader). Each problem is printed as "flexfling <command>: ..." on stderr.
 // A run started so stops at kMaxRunSeconds of game time, however many steps its script holds.
 #pragma once
@@ -16,6 +17,7 @@
 #include "app/common/Commands.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
+#include "game/session/Session.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -29,7 +31,9 @@ namespace app {
 
 inline constexpr double kMaxRunSeconds = engine::StepScript::kMaxSeconds;  // an hour of game time
 
-engine::RunnerSettings LevelRunnerSettings(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir);
+// The session is opened with `session`, its data directory set to `dataDir` when that is given.
+engine::RunnerSettings LevelRunnerSettings(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir,
+                                           game::SessionOptions session = {});
 
 // What a run is set up with before its scene loads: the command line's values, then a
 // script's header steps (StepScript.h), which must agree with any the command line gave.

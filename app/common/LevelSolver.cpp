@@ -4,13 +4,9 @@
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
 #include "engine/platform/Log.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/player/PlayerController.h"
-#include "game/services/IAnalytics.h"
-#include "game/services/OfflineAdMediation.h"
-#include "game/services/OfflineAttribution.h"
-#include "game/services/SDKManager.h"
-#include "game/track/SplinesManager.h"
+#include "game/session/Session.h"
+#include "game/track/SegmentRegistry.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,15 +40,6 @@ struct Try {
     int32_t level = 0;    // the player's level when the throw was resolved
     int32_t segment = 0;  // the segment he stands on then
     double progress = 0.0;  // segment + percentage along it
-};
-
-// Analytics that keep nothing: the solver forks, and the queued analytics' upload thread
-// would not survive into the children.
-class NoAnalytics : public game::IAnalytics {
-public:
-    void Initialize() override {}
-    void ReportProgression(game::ProgressionStatus, std::string_view, std::string_view,
-                           std::optional<std::string_view>) override {}
 };
 
 // A fresh, empty data directory for one level, removed at the end.
@@ -289,21 +276,16 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
     LevelReport report;
     report.level = level;
 
-    game::SDKManager::SetServiceFactoryForTesting([](const game::SDKManager&) {
-        game::SDKManager::Services s;
-        s.ads = std::make_unique<game::OfflineAdMediation>();
-        s.attribution = std::make_shared<game::OfflineAttribution>();
-        s.analytics = std::make_unique<NoAnalytics>();
-        return s;
-    });
     ScratchDirectory data;
-    game::SaveLoadManager::SetSavedLevelOverride(level);
-    engine::HeadlessRunner run(LevelRunnerSettings(settings.contentDir, data.path()));
+    game::SessionOptions session;
+    session.savedLevel = level;
+    // The solver forks, and the queued analytics' upload thread would not survive into the
+    // children; a tool's runs are no player's to report anyway.
+    session.analytics = false;
+    engine::HeadlessRunner run(LevelRunnerSettings(settings.contentDir, data.path(), std::move(session)));
 
     auto finish = [&] {
         report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        game::SDKManager::SetServiceFactoryForTesting(nullptr);
-        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
         return report;
     };
     if (!run.Load()) {
@@ -325,7 +307,7 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         report.problem = "the level has no player";
         return finish();
     }
-    if (auto* splines = game::SplinesManager::Instance()) report.segments = splines->segmentCount();
+    report.segments = run.world().Service<game::SegmentRegistry>().segmentCount();
     const int fillFrames = std::max(1, int(std::lround(p->playerConfig.throwTimerFillDuration / run.dt())));
     run.ClearTrace();
 

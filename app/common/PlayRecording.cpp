@@ -3,7 +3,7 @@
 #include "app/common/LevelSteps.h"
 #include "engine/content/ContentChecksum.h"
 #include "engine/platform/EchoText.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/session/Session.h"
 
 namespace app {
 
@@ -24,8 +24,8 @@ void BeginPlayRecording(engine::StepRecorder& recorder, engine::World& world, en
     header.dt = loop.clock().step();
     header.content = checksum;
     header.comment = "content '" + options.contentDir + "'";
-    if (game::SaveLoadManager* saves = game::SaveLoadManager::Instance()) {
-        const game::PlayerData& record = saves->GetPlayerData();
+    if (const game::SaveStore* saves = world.Service<game::Session>().saves()) {
+        const game::PlayerData& record = saves->record();
         header.words = HeaderWordsOf({.level = record.currentLevel});
         const std::size_t environments = record.environmentsUnlocked ? record.environmentsUnlocked->size() : 0;
         header.comment += "; the saved record at the start: level " + std::to_string(record.currentLevel) + ", money " +

@@ -8,7 +8,6 @@
 #include "engine/fracture/MeshFracture.h"
 #include "engine/platform/Log.h"
 #include "game/core/GameDesignAsset.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/level/WaterController.h"
 
 #include <cstdio>
@@ -53,9 +52,10 @@ std::vector<std::string> BuildLevels(const std::filesystem::path& contentDir, en
         engine::Log::Sink previous = engine::Log::SetSink([&](engine::LogLevel l, std::string_view text) {
             if (l >= engine::LogLevel::Error) logged.emplace_back(text);
         });
-        game::SaveLoadManager::SetSavedLevelOverride(level);
         {
-            engine::RunnerSettings settings = LevelRunnerSettings(contentDir, scratch);
+            game::SessionOptions session;
+            session.savedLevel = level;
+            engine::RunnerSettings settings = LevelRunnerSettings(contentDir, scratch, std::move(session));
             settings.keepTrace = false;
             engine::HeadlessRunner run(std::move(settings));
             // The first frame copies the level in; the next ones break its decks up.
@@ -70,7 +70,6 @@ std::vector<std::string> BuildLevels(const std::filesystem::path& contentDir, en
                     run.Frames(2);
             }
         }
-        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
         engine::Log::SetSink(std::move(previous));
         // A fault of a template shows at each environment it is built in: once is enough.
         for (const std::string& line : logged)

@@ -20,6 +20,7 @@
 #include "engine/runtime/PauseReporter.h"
 #include "engine/runtime/RunnerHooks.h"
 #include "engine/scene/World.h"
+#include "game/session/Session.h"
 
 #include <SDL.h>
 #include <emscripten/emscripten.h>
@@ -143,6 +144,14 @@ std::unique_ptr<WebPlaySession> WebPlaySession::Start(const Options& options, st
         s.world->Service<engine::AudioSystem>().SetBackend(std::move(mixer));
     else
         engine::Log::Warn("no sound (" + why + ")");
+    // The game's session (design, saved record, services) opens before the scene, as on the
+    // desktop.
+    game::SessionOptions run;
+    run.savedLevel = options.savedLevel;
+    if (!s.world->Service<game::Session>().Open(*s.content, std::move(run), why)) {
+        if (error) *error = why;
+        return nullptr;
+    }
     if (!s.world->LoadSceneNow("level")) {
         if (error)
             *error = "the level scene did not load (" + std::to_string(s.content->errors().size()) + " problems, listed above)";

@@ -24,6 +24,7 @@
 #include "engine/platform/EchoText.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/World.h"
+#include "game/session/Session.h"
 
 #include <SDL.h>
 
@@ -121,6 +122,12 @@ int RunPlay(const Options& commandLine) {
     if (std::unique_ptr<engine::SdlRumble> rumble = engine::SdlRumble::Open())
         world->Service<engine::Haptics>().SetBackend(std::move(rumble));
     engine::Random::Seed(options.seed);
+    game::SessionOptions session;
+    session.savedLevel = options.savedLevel;
+    if (!world->Service<game::Session>().Open(content, std::move(session), error)) {
+        std::fprintf(stderr, "flexfling play: %s\n", error.c_str());
+        return 2;
+    }
     if (!world->LoadSceneNow("level")) {
         std::fprintf(stderr, "flexfling play: the level scene did not load (%zu problem%s, listed above)\n",
                      content.errors().size(), content.errors().size() == 1 ? "" : "s");

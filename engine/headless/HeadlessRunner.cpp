@@ -57,6 +57,10 @@ bool HeadlessRunner::Load() {
         if (!DataDirectory::Ensure(&why)) return Fail(why);
     }
     Random::Seed(settings_.seed);
+    if (settings_.prepare) {
+        std::string why;
+        if (!settings_.prepare(*world_, *content_, why)) return Fail(why.empty() ? "the world could not be prepared" : why);
+    }
     // The library's scene loader logs each problem as it finds it.
     if (!world_->LoadSceneNow(settings_.scene)) {
         errors_ = content_->errors();

@@ -3,7 +3,6 @@
 #include "app/common/LevelRun.h"
 #include "app/common/LevelSolver.h"
 
-#include "game/core/SaveLoadManager.h"
 #include "game/player/PlayerController.h"
 #include "support/TempDir.h"
 #include "support/WebSkip.h"
@@ -37,7 +36,6 @@ struct TutorialRun {
         run = app::StartLevelRun(options);
         ::testing::internal::GetCapturedStderr();
     }
-    ~TutorialRun() { game::SaveLoadManager::SetSavedLevelOverride(std::nullopt); }
     engine::HeadlessRunner& runner() { return *run->runner; }
 
     testsupport::TempDir data;

@@ -8,7 +8,6 @@
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Screen.h"
 #include "engine/runtime/FixedStepLoop.h"
-#include "game/core/SaveLoadManager.h"
 #include "support/TempDir.h"
 #include "support/WebSkip.h"
 
@@ -102,7 +101,6 @@ SimResult Sim(app::Options options) {
     std::istringstream out(::testing::internal::GetCapturedStdout());
     SimResult r{code, {}, ::testing::internal::GetCapturedStderr()};
     for (std::string line; std::getline(out, line);) r.lines.push_back(line);
-    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     return r;
 }
 

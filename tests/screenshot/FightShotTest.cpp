@@ -11,7 +11,6 @@
 #include "game/character/BossController.h"
 #include "game/character/EnemyController.h"
 #include "game/core/LevelConfig.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/level/CubeMultiplier.h"
 #include "game/level/FinalMinigame.h"
 #include "game/ui/Hud.h"

@@ -10,7 +10,6 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/level/Mover.h"
 #include "game/level/MoverPreview.h"
 

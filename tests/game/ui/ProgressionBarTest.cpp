@@ -8,7 +8,7 @@
 #include "engine/scene/World.h"
 #include "game/ui/EnvironmentProgressionBar.h"
 #include "game/ui/LevelProgressionBar.h"
-#include "support/GameRegistries.h"
+#include "support/TestSession.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +110,7 @@ TEST_F(BarContent, TheLevelBarNeedsAFillForEveryLabel) {
 }
 
 TEST(BarLimits, ABarWithSettingsOutsideTheLimitsNeverReadsOutOfRange) {
-    testsupport::GameRegistries reg(9);
+    testsupport::TestSession reg(9);
     engine::Object& o = reg.world.CreateObject("Screen");
     auto& env = o.AddComponent<game::EnvironmentProgressionBar>();
     env.levelsToUnlockNewEnv = 1;  // groups of one, nothing else authored

@@ -1,13 +1,13 @@
-// The registries, level selection and generation on a small content directory written by the
-// tests: a design asset with three level templates and a level scene.
+// The session, level selection, generation and the level flow on a small content directory
+// written by the tests: a design asset with three level templates, a session file and a
+// level scene.
 #include "game/GameTypes.h"
-#include "game/core/GameDesign.h"
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
-#include "game/core/LevelsAsset.h"
-#include "game/core/SaveFileCodec.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/flow/LevelFlow.h"
 #include "game/flow/LevelGenerator.h"
+#include "game/save/SaveFileCodec.h"
+#include "game/session/Session.h"
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/platform/DataDirectory.h"
@@ -34,9 +34,10 @@ constexpr float kDt = 1.0f / 60.0f;
 // Subscribes like a game component does and records what it saw.
 struct LevelProbe : engine::Component {
     static inline std::vector<std::string> seen;
-    static inline bool registriesAtCreation = false;
+    static inline bool sessionAtCreation = false;
     void OnCreate() override {
-        registriesAtCreation = GameDesign::Instance() && SaveLoadManager::Instance();
+        const Session& session = world().Service<Session>();
+        sessionAtCreation = session.isOpen() && session.design() && session.saves();
         GameEvents::OnLevelGenerated.Add(this, &LevelProbe::HandleLevelGenerated);
     }
     void OnDestroy() override { GameEvents::OnLevelGenerated.Remove(this, &LevelProbe::HandleLevelGenerated); }
@@ -68,11 +69,14 @@ std::string Level(const char* name, int cap) {
            std::to_string(cap) + "}]}";
 }
 
+const char* kSession = R"({"name": "session", "components": [
+  {"type": "GameDesign", "gameDesignAsset": "design"},
+  {"type": "SaveLoadManager", "playerData": {"currentLevel": 0, "currentMoney": 0, "environmentsUnlocked": []}},
+  {"type": "SDKManager"}]})";
+
+// The probe comes first: nothing in the scene has to come before it.
 std::string Scene(const std::string& generatorFields, const std::string& extraChildren = "") {
     return R"({"name": "Level", "children": [
-      {"name": "Registries", "components": [
-        {"type": "GameDesign", "gameDesignAsset": "design"},
-        {"type": "SaveLoadManager", "playerData": {"currentLevel": 0, "currentMoney": 0, "environmentsUnlocked": []}}]},
       {"name": "Probe", "components": [{"type": "LevelProbe"}]},
       {"name": "Generator", "components": [{"type": "LevelGenerator")" +
            generatorFields + "}]}" + extraChildren + "]}";
@@ -94,6 +98,7 @@ protected:
         Write(content / "levels/a.json", Level("LevelA", 11));
         Write(content / "levels/b.json", Level("LevelB", 22));
         Write(content / "levels/c.json", Level("LevelC", 33));
+        Write(content / "session.json", kSession);
         Write(content / "scenes/level.json", Scene(""));
         oldSink = engine::Log::SetSink([this](engine::LogLevel l, std::string_view t) {
             if (l == engine::LogLevel::Error) errors.emplace_back(t);
@@ -103,12 +108,18 @@ protected:
         world.Clear();
         engine::Log::SetSink(std::move(oldSink));
         engine::DataDirectory::Set({});
-        SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     }
-    void Load() {
+    // Opens the session as the app does (no outside services), then loads the scene.
+    void Load(std::optional<int> savedLevel = std::nullopt) {
+        SessionOptions options;
+        options.savedLevel = savedLevel;
+        options.makeServices = [](const ServiceSettings&) { return GameServices::Set{}; };
+        std::string error;
+        ASSERT_TRUE(session().Open(library, std::move(options), error)) << error;
         library.InstallSceneLoader(world);
         ASSERT_TRUE(world.LoadSceneNow("level")) << (library.errors().empty() ? "" : library.errors()[0]);
     }
+    Session& session() { return world.Service<Session>(); }
     int Count(const char* name) const {
         int n = 0;
         for (engine::Object* r : world.roots())
@@ -128,31 +139,31 @@ protected:
     engine::Log::Sink oldSink;
 };
 
-TEST_F(LevelFlowTest, TheDesignRegistryReadsTheAuthoredAsset) {
+TEST_F(LevelFlowTest, TheSessionReadsTheAuthoredDesign) {
     Load();
-    GameDesign* design = GameDesign::Instance();
+    const GameDesignAsset* design = session().design();
     ASSERT_TRUE(design);
-    EXPECT_EQ(design->PathSegmentHp(), 3);
-    EXPECT_FLOAT_EQ(design->ClimbSpeedMultiplier(), 0.6f);
-    EXPECT_TRUE(design->PlayerDynamicSkinColor());
-    EXPECT_FALSE(design->EnemyDynamicSkinColor());
-    EXPECT_EQ(design->GetPlayerConfig().minMaxSpeed, engine::Vec2(4, 12));
-    EXPECT_EQ(design->GetPlayerConfig().strongerEnemyDamage, 3);
-    EXPECT_FLOAT_EQ(design->GetPlayerConfig().accelerationCurve.Evaluate(1.0f), 0.0f);
-    ASSERT_EQ(design->GetSkinColorsData().size(), 2u);
-    EXPECT_EQ(design->GetSkinColorsData()[1].skinColor, SkinColor::red);
-    EXPECT_EQ(design->GetSkinColorsData()[1].level, 50);
-    EXPECT_FLOAT_EQ(design->GetTerrainSpeedMultiplier(TerrainType::ice), 1.4f);
-    EXPECT_FLOAT_EQ(design->GetTerrainSpeedMultiplier(TerrainType::mud), 0.5f);
+    EXPECT_EQ(design->pathSegmentHp, 3);
+    EXPECT_FLOAT_EQ(design->climbSpeedMultiplier, 0.6f);
+    EXPECT_TRUE(design->playerDynamicSkinColor);
+    EXPECT_FALSE(design->enemyDynamicSkinColor);
+    EXPECT_EQ(design->playerConfig.minMaxSpeed, engine::Vec2(4, 12));
+    EXPECT_EQ(design->playerConfig.strongerEnemyDamage, 3);
+    EXPECT_FLOAT_EQ(design->playerConfig.accelerationCurve.Evaluate(1.0f), 0.0f);
+    ASSERT_EQ(design->skinColors.size(), 2u);
+    EXPECT_EQ(design->skinColors[1].skinColor, SkinColor::red);
+    EXPECT_EQ(design->skinColors[1].level, 50);
+    EXPECT_FLOAT_EQ(session().TerrainSpeedMultiplier(TerrainType::ice), 1.4f);
+    EXPECT_FLOAT_EQ(session().TerrainSpeedMultiplier(TerrainType::mud), 0.5f);
     EXPECT_TRUE(errors.empty());
-    EXPECT_FLOAT_EQ(design->GetTerrainSpeedMultiplier(TerrainType::normal), 1.0f);
+    EXPECT_FLOAT_EQ(session().TerrainSpeedMultiplier(TerrainType::normal), 1.0f);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("no entry for 'normal'"), std::string::npos) << errors[0];
 }
 
-TEST_F(LevelFlowTest, FirstRunHasTheFileAndTheRegistriesBeforeAnyOtherObjectIsCreated) {
+TEST_F(LevelFlowTest, FirstRunHasTheFileAndTheSessionBeforeAnyObjectIsCreated) {
     Load();
-    EXPECT_TRUE(LevelProbe::registriesAtCreation);
+    EXPECT_TRUE(LevelProbe::sessionAtCreation);
     auto bytes = [&] {
         std::ifstream in(data / "playerData.dat", std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -163,12 +174,12 @@ TEST_F(LevelFlowTest, FirstRunHasTheFileAndTheRegistriesBeforeAnyOtherObjectIsCr
     EXPECT_EQ(record->environmentsUnlocked, std::vector<Environment>{});
 }
 
-TEST_F(LevelFlowTest, LevelSelectionWrapsAndTheRegistriesSurviveEveryReload) {
+TEST_F(LevelFlowTest, LevelSelectionWrapsAndTheSessionSurvivesEveryReload) {
     Load();
-    GameDesign* design = GameDesign::Instance();
-    SaveLoadManager* saves = SaveLoadManager::Instance();
+    const GameDesignAsset* design = session().design();
+    SaveStore* saves = session().saves();
     ASSERT_TRUE(design && saves);
-    saves->GetPlayerData().currentMoney = 123;
+    saves->record().currentMoney = 123;
 
     const char* expected[] = {"LevelA/11", "LevelB/22", "LevelC/33", "LevelA/11", "LevelB/22"};
     for (int level = 0; level < 5; ++level) {
@@ -176,15 +187,12 @@ TEST_F(LevelFlowTest, LevelSelectionWrapsAndTheRegistriesSurviveEveryReload) {
         engine::RunFrame(world, kDt);  // first frame: the generator copies the level in
         ASSERT_EQ(LevelProbe::seen.size(), 1u);
         EXPECT_EQ(LevelProbe::seen[0], expected[level]);
-        EXPECT_EQ(design->GetLevelIndexToSpawn(), level % 3);
-        // The registries are the same objects, the duplicates are gone after the first frame,
-        // and the in-memory record kept its changes.
-        EXPECT_EQ(GameDesign::Instance(), design);
-        EXPECT_EQ(SaveLoadManager::Instance(), saves);
-        EXPECT_EQ(world.FindAll<GameDesign>(true).size(), 1u);
-        EXPECT_EQ(world.FindAll<SaveLoadManager>(true).size(), 1u);
-        EXPECT_EQ(saves->GetPlayerData().currentMoney, 123);
-        EXPECT_EQ(saves->GetPlayerData().currentLevel, level);
+        EXPECT_EQ(session().LevelIndexToSpawn(), level % 3);
+        // The session is the same, and the in-memory record kept its changes.
+        EXPECT_EQ(session().design(), design);
+        EXPECT_EQ(session().saves(), saves);
+        EXPECT_EQ(saves->record().currentMoney, 123);
+        EXPECT_EQ(saves->record().currentLevel, level);
         EXPECT_EQ(Count("Level"), 1);
         EXPECT_EQ(Count("LevelA") + Count("LevelB") + Count("LevelC"), 1);
         // The copy keeps the template's pose, at the scene's root.
@@ -194,7 +202,7 @@ TEST_F(LevelFlowTest, LevelSelectionWrapsAndTheRegistriesSurviveEveryReload) {
         ASSERT_TRUE(copy);
         EXPECT_EQ(copy->transform().position(), engine::Vec3(0, 0, 5));
 
-        GameEvents::InvokeLevelCompletedEvent();
+        LevelFlow::Of(world).CompleteLevel();
         LevelProbe::seen.clear();
         world.LoadScene("level");
         engine::RunFrame(world, kDt);  // this frame ends with the reload
@@ -204,8 +212,7 @@ TEST_F(LevelFlowTest, LevelSelectionWrapsAndTheRegistriesSurviveEveryReload) {
 }
 
 TEST_F(LevelFlowTest, TheSavedLevelOverrideChoosesTheFirstLevel) {
-    SaveLoadManager::SetSavedLevelOverride(5);
-    Load();
+    Load(5);
     engine::RunFrame(world, kDt);
     EXPECT_EQ(LevelProbe::seen, std::vector<std::string>{"LevelC/33"});
 }
@@ -246,14 +253,77 @@ TEST_F(LevelFlowTest, ARepeatedTerrainKeyInTheDesignIsAWarningAndTheGamePlaysThe
     EXPECT_EQ(speeds.size(), 1u);
 }
 
-TEST_F(LevelFlowTest, ConvertLevelsToPathSizesTheDesignsPathList) {
-    Write(content / "levels_asset.json",
-          R"({"name": "levels", "components": [{"type": "LevelsAsset", "gameDesignAsset": "design",
-              "levelsProgression": ["levels/c", "levels/a"]}]})");
-    LevelsAsset* levels = library.AssetComponent<LevelsAsset>("levels_asset");
-    ASSERT_TRUE(levels) << (library.errors().empty() ? "" : library.errors()[0]);
-    levels->ConvertLevelsToPath();
-    EXPECT_EQ(levels->gameDesignAsset->levelsPath, (std::vector<std::string>{"", ""}));
+TEST_F(LevelFlowTest, CompletingAdvancesAndSavesFailingSavesAndAReloadIsAskedForOnce) {
+    Load(1);
+    LevelFlow& flow = LevelFlow::Of(world);
+    auto onDisk = [&] {
+        std::ifstream in(data / "playerData.dat", std::ios::binary);
+        return SaveFileCodec::Decode(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    };
+    std::vector<int32_t> completed;
+    struct Listener {
+        std::vector<int32_t>* levels;
+        SaveStore* saves;
+        void Completed(int32_t level, int32_t) {
+            levels->push_back(level);
+            levels->push_back(saves->record().currentLevel);  // already advanced when handlers run
+        }
+    } listener{&completed, session().saves()};
+    engine::Connection c = GameEvents::OnLevelCompleted.Connect(&listener, &Listener::Completed);
+    flow.CompleteLevel();
+    EXPECT_EQ(completed, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(onDisk()->currentLevel, 2) << "the end of an attempt is written at once";
+    session().saves()->record().currentMoney = 9;
+    flow.FailLevel();
+    EXPECT_EQ(session().savedLevel(), 2) << "a failure does not advance";
+    EXPECT_EQ(onDisk()->currentMoney, 9);
+
+    session().saves()->record().currentMoney = 10;
+    EXPECT_TRUE(flow.Reload());
+    EXPECT_FALSE(flow.Reload()) << "one reload per frame";
+    EXPECT_EQ(onDisk()->currentMoney, 10) << "a reload is a save point";
+    EXPECT_EQ(world.pendingScene(), "level");
+}
+
+TEST_F(LevelFlowTest, WithoutAnOpenSessionTheFlowAdvancesNothingAndSavesNothing) {
+    std::vector<int32_t> completed;
+    struct Listener {
+        std::vector<int32_t>* levels;
+        void Completed(int32_t level, int32_t) { levels->push_back(level); }
+    } listener{&completed};
+    engine::Connection c = GameEvents::OnLevelCompleted.Connect(&listener, &Listener::Completed);
+    LevelFlow::Of(world).CompleteLevel();
+    EXPECT_EQ(completed, std::vector<int32_t>{0});
+    EXPECT_EQ(session().savedLevel(), 0);
+    EXPECT_FALSE(fs::exists(data / "playerData.dat"));
+}
+
+TEST_F(LevelFlowTest, ASessionFileThatIsMissingOrLacksAPartIsNamedAndOpensNothing) {
+    const struct {
+        const char* text;  // null: no file
+        const char* error;
+    } cases[] = {
+        {nullptr, "asset \"session\" not found (no file session.json)"},
+        {R"({"name": "session", "components": [{"type": "GameDesign", "gameDesignAsset": "design"},
+            {"type": "SDKManager"}]})",
+         "session.json: session: has no SaveLoadManager component"},
+        {R"({"name": "session", "components": [{"type": "GameDesign", "gameDesignAsset": "design"},
+            {"type": "SaveLoadManager", "playerData": {"currentLevel": -1}}, {"type": "SDKManager"}]})",
+         "session.json: session: SaveLoadManager.playerData.currentLevel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        testsupport::TempDir dir;
+        if (c.text) Write(dir.path() / "session.json", c.text);
+        Write(dir.path() / "design.json", R"({"name": "design", "components": [{"type": "GameDesignAsset", "levels": []}]})");
+        engine::ContentLibrary lib(dir.path());
+        engine::World w;
+        std::string error;
+        EXPECT_FALSE(w.Service<Session>().Open(lib, {}, error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_FALSE(w.Service<Session>().isOpen());
+        EXPECT_EQ(w.Service<Session>().saves(), nullptr);
+    }
 }
 
 }  // namespace

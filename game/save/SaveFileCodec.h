@@ -28,7 +28,7 @@
 // never writes a save it cannot read back.
 #pragma once
 
-#include "game/core/PlayerData.h"
+#include "game/save/PlayerData.h"
 
 #include <cstddef>
 #include <cstdint>

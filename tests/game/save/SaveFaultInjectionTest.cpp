@@ -2,13 +2,12 @@
 // operation of a save in turn, with every write cut short so the data goes down in pieces.
 // Whatever happens, the file holds the old record or the new one, never anything else, and
 // the next run reads it and keeps it: nothing is set aside, nothing is lost.
-#include "game/core/SaveFileCodec.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/save/SaveFileCodec.h"
+#include "game/save/SaveStore.h"
 
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
-#include "engine/scene/World.h"
 #include "support/TempDir.h"
 #include "support/WebSkip.h"
 
@@ -30,7 +29,7 @@ using engine::Files;
 using game::Environment;
 using game::PlayerData;
 using game::SaveFileCodec;
-using game::SaveLoadManager;
+using game::SaveStore;
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,21 +51,19 @@ std::set<std::string> Listing(const fs::path& dir) {
     return names;
 }
 
-// One run of the game as far as the save path goes: the manager loads the file, the record
+// One run of the game as far as the save path goes: the store loads the file, the record
 // changes and a save point writes it, with `fault` at operation `at` (numbered from 0; every
 // write before it cut short). Returns the record on disk right after that save point; the
-// run then ends, and its last save point (the manager's destruction) runs without faults.
+// run then ends, and its last save point (the end of the session) runs without faults.
 struct Save {
     int at = -1;
     int fault = 0;
     int operations = 0;  // counted during the faulty save point
 
     std::optional<PlayerData> Run(const fs::path& file) {
-        engine::World world;
-        world.BeginLoad();
-        auto& m = world.CreateObject("Saves").AddComponent<SaveLoadManager>();
-        world.EndLoad();
-        m.GetPlayerData() = kNew;
+        SaveStore m(file.parent_path(), {});
+        m.Open();
+        m.record() = kNew;
         Files::SetFaultHookForTesting([this](Files::Operation op) {
             if (operations++ == at) {
                 if (fault == kKill) ::_exit(0);
@@ -74,22 +71,20 @@ struct Save {
             }
             return op == Files::Operation::Write ? Files::kShortWrite : 0;
         });
-        m.SaveGame();
+        m.Save();
         Files::SetFaultHookForTesting({});
         std::optional<PlayerData> after = OnDisk(file);
-        world.Clear();
+        m.Save();
         return after;
     }
 };
 
 // The next launch: reads the file with no fault and keeps what it found.
-PlayerData NextRun() {
-    engine::World world;
-    world.BeginLoad();
-    auto& m = world.CreateObject("Saves").AddComponent<SaveLoadManager>();
-    world.EndLoad();
-    PlayerData loaded = m.GetPlayerData();
-    world.Clear();
+PlayerData NextRun(const fs::path& dir) {
+    SaveStore m(dir, {});
+    m.Open();
+    PlayerData loaded = m.record();
+    m.Save();
     return loaded;
 }
 
@@ -111,7 +106,7 @@ protected:
         ASSERT_TRUE(Files::WriteAtomic(file(), std::string(reinterpret_cast<const char*>(SaveFileCodec::Encode(kOld).data()),
                                                            SaveFileCodec::Encode(kOld).size())));
     }
-    fs::path file() const { return dir / SaveLoadManager::kFileName; }
+    fs::path file() const { return dir / SaveStore::kFileName; }
 
     testsupport::TempDir dir;
     engine::Log::Sink oldSink;
@@ -152,9 +147,9 @@ TEST_F(SaveFaultInjection, EveryOperationOfASaveMayFailOrBeKilledAndTheFileIsThe
             // The next launch keeps exactly what it finds and tidies what a kill left behind.
             const std::optional<PlayerData> found = OnDisk(file());
             ASSERT_TRUE(found) << "the file is always whole";
-            EXPECT_EQ(NextRun(), *found);
+            EXPECT_EQ(NextRun(dir.path()), *found);
             EXPECT_EQ(OnDisk(file()), found);
-            EXPECT_EQ(Listing(dir.path()), std::set<std::string>{SaveLoadManager::kFileName});
+            EXPECT_EQ(Listing(dir.path()), std::set<std::string>{SaveStore::kFileName});
         }
     }
 }

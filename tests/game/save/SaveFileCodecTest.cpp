@@ -1,4 +1,4 @@
-#include "game/core/SaveFileCodec.h"
+#include "game/save/SaveFileCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
-#include "game/track/SplinesManager.h"
+// The world's segment registry as a level's SplinesManager opens and closes it.
+#include "game/track/SegmentRegistry.h"
 
 #include "engine/runtime/FrameLoop.h"
 #include "engine/spline/Spline.h"
 #include "game/track/PathSegment.h"
-#include "support/GameRegistries.h"
+#include "game/track/SplinesManager.h"
+#include "support/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 using game::PathSegment;
+using game::SegmentRegistry;
 using game::SplinesManager;
 
 namespace {
@@ -22,14 +25,16 @@ namespace {
 //   Props
 //     C          segment
 struct Registry {
-    testsupport::GameRegistries reg;
-    SplinesManager* manager = nullptr;
+    testsupport::TestSession reg;
+    SegmentRegistry* manager = nullptr;
+    SplinesManager* owner = nullptr;
 
     Registry() {
         engine::World& w = reg.world;
+        manager = &w.Service<SegmentRegistry>();
         w.BeginLoad();
         engine::Object& path = w.CreateObject("Path");
-        manager = &path.AddComponent<SplinesManager>();
+        owner = &path.AddComponent<SplinesManager>();
         engine::Object& a = Segment("A", &path);
         Segment("A1", &a);
         Segment("B", &path).SetActive(false);
@@ -44,22 +49,22 @@ struct Registry {
     }
     std::vector<std::string> Names() {
         std::vector<std::string> out;
-        for (auto& s : manager->pathSegments) out.push_back(s->object().name());
+        for (auto& s : manager->pathSegments()) out.push_back(s->object().name());
         return out;
     }
 };
 
 }  // namespace
 
-TEST(SplinesManager, CollectsActiveSegmentsInHierarchyOrderAndBecomesTheInstance) {
+TEST(SegmentRegistry, CollectsActiveSegmentsInHierarchyOrderWhenItsLevelOpensIt) {
     Registry r;
     EXPECT_EQ(r.Names(), (std::vector<std::string>{"A", "A1", "C"}));
-    EXPECT_EQ(SplinesManager::Instance(), r.manager);
-    EXPECT_EQ(r.manager->GetSplineByIndex(1), r.manager->pathSegments[1]->GetSpline());
+    EXPECT_TRUE(r.manager->isOpen());
+    EXPECT_EQ(r.manager->GetSplineByIndex(1), r.manager->pathSegments()[1]->GetSpline());
     EXPECT_EQ(r.manager->GetLastSpline()->object().name(), "C");
 }
 
-TEST(SplinesManager, PastTheLastSegmentThereIsNoSplineAndIndexOperationsDoNothing) {
+TEST(SegmentRegistry, PastTheLastSegmentThereIsNoSplineAndIndexOperationsDoNothing) {
     Registry r;
     EXPECT_EQ(r.manager->GetSplineByIndex(3), nullptr);
     EXPECT_EQ(r.manager->GetSplineByIndex(-1), nullptr);
@@ -67,30 +72,33 @@ TEST(SplinesManager, PastTheLastSegmentThereIsNoSplineAndIndexOperationsDoNothin
     r.manager->ScaleShatterByIndex(-1);
     r.manager->ResetShatterByIndex(7);
     EXPECT_FALSE(r.manager->IsPathCollapsedByIndex(3));
-    for (auto& s : r.manager->pathSegments) EXPECT_EQ(s->hp, 3);
+    for (auto& s : r.manager->pathSegments()) EXPECT_EQ(s->hp, 3);
 }
 
-TEST(SplinesManager, IndexOperationsReachTheirSegment) {
+TEST(SegmentRegistry, IndexOperationsReachTheirSegment) {
     Registry r;
     r.reg.asset().pathSegmentHp = 1;  // read again by the reset below
     r.manager->ScaleShatterByIndex(1);
-    EXPECT_EQ(r.manager->pathSegments[0]->hp, 3);
-    EXPECT_EQ(r.manager->pathSegments[1]->hp, 2);
+    EXPECT_EQ(r.manager->pathSegments()[0]->hp, 3);
+    EXPECT_EQ(r.manager->pathSegments()[1]->hp, 2);
     r.manager->ScaleShatterByIndex(2);
     r.manager->ResetShatterByIndex(2);
-    EXPECT_EQ(r.manager->pathSegments[2]->hp, 1);
+    EXPECT_EQ(r.manager->pathSegments()[2]->hp, 1);
     r.manager->ScaleShatterByIndex(2);
     EXPECT_TRUE(r.manager->IsPathCollapsedByIndex(2));
     EXPECT_FALSE(r.manager->IsPathCollapsedByIndex(1));
 }
 
-TEST(SplinesManager, TheMostRecentRegistryIsTheInstanceUntilItIsDestroyed) {
+TEST(SegmentRegistry, TheMostRecentLevelHoldsItUntilItIsDestroyedAndAnOlderOneClosesNothing) {
     Registry r;
     engine::Object& other = r.reg.world.CreateObject("OtherPath");
-    auto& second = other.AddComponent<SplinesManager>();
-    EXPECT_EQ(SplinesManager::Instance(), &second);
-    EXPECT_TRUE(second.pathSegments.empty());
-    EXPECT_EQ(second.GetLastSpline(), nullptr);
+    other.AddComponent<SplinesManager>();
+    EXPECT_TRUE(r.manager->isOpen());
+    EXPECT_TRUE(r.manager->pathSegments().empty()) << "the new level has no segments";
+    EXPECT_EQ(r.manager->GetLastSpline(), nullptr);
+    r.reg.world.DestroyNow(r.owner->object());
+    EXPECT_TRUE(r.manager->isOpen()) << "the older level's end leaves the newer one's registry";
     r.reg.world.DestroyNow(other);
-    EXPECT_EQ(SplinesManager::Instance(), nullptr);
+    EXPECT_FALSE(r.manager->isOpen());
+    EXPECT_EQ(r.manager->segmentCount(), 0);
 }

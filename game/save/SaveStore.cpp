@@ -1,11 +1,8 @@
-#include "game/core/SaveLoadManager.h"
+#include "game/save/SaveStore.h"
 
-#include "engine/platform/DataDirectory.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
-#include "engine/scene/World.h"
-#include "game/core/KeepForWholeRun.h"
-#include "game/core/SaveFileCodec.h"
+#include "game/save/SaveFileCodec.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,67 +14,25 @@
 namespace game {
 
 namespace {
-// A plain pointer, cleared when the instance is destroyed: a handle kept across worlds could
-// name a slot of a later world that happens to reuse the address.
-SaveLoadManager*& LiveSaveLoadManager() {
-    static SaveLoadManager* instance = nullptr;
-    return instance;
-}
-
-std::optional<int>& SavedLevelOverride() {
-    static std::optional<int> level;
-    return level;
-}
-
 std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+// The store's directory, made if it is missing (as engine::DataDirectory::Ensure does).
+bool EnsureDirectory(const std::filesystem::path& dir, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) return true;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        *error = "cannot create data directory '" + dir.string() + "': " + (ec ? ec.message() : "not a directory");
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
-SaveLoadManager* SaveLoadManager::Instance() { return LiveSaveLoadManager(); }
+SaveStore::SaveStore(std::filesystem::path directory, PlayerData firstRun)
+    : directory_(std::move(directory)), path_(directory_ / kFileName), record_(std::move(firstRun)) {}
 
-void SaveLoadManager::SetSavedLevelOverride(std::optional<int> level) { SavedLevelOverride() = level; }
-
-std::optional<int> SaveLoadManager::savedLevelOverride() { return SavedLevelOverride(); }
-
-std::filesystem::path SaveLoadManager::SavePath() { return engine::DataDirectory::PathOf(kFileName); }
-
-void SaveLoadManager::OnCreate() {
-    SaveLoadManager*& instance = LiveSaveLoadManager();
-    if (!instance) {
-        if (IsRootObject(*this)) KeepForWholeRun(*this);
-        else keepAtFirstFrame_ = true;
-        instance = this;
-        isInstance_ = true;
-        LoadGame();
-    } else if (instance != this) {
-        world().Destroy(object());
-    }
-}
-
-void SaveLoadManager::OnStart() {
-    if (keepAtFirstFrame_) {
-        keepAtFirstFrame_ = false;
-        KeepForWholeRun(*this);
-    }
-}
-
-void SaveLoadManager::OnDestroy() {
-    if (!isInstance_) return;
-    SaveGame();
-    LiveSaveLoadManager() = nullptr;
-}
-
-void SaveLoadManager::OnApplicationPause(bool paused) {
-    if (paused && isInstance_) SaveGame();
-}
-
-bool SaveLoadManager::CheckFields(engine::LoadContext& ctx) {
-    const std::optional<SaveFileCodec::Problem> problem = SaveFileCodec::FindProblem(playerData);
-    if (!problem) return true;
-    engine::FieldScope scope(ctx, "playerData");
-    return engine::CheckField(ctx, false, problem->field, problem->what + " (the save file cannot hold it)");
-}
-
-SaveLoadManager::FileRead SaveLoadManager::ReadFile(const std::filesystem::path& path) {
+SaveStore::FileRead SaveStore::ReadFile(const std::filesystem::path& path) {
     engine::Files::ReadFailure failure;
     std::optional<std::string> bytes = engine::Files::Read(path, SaveFileCodec::kMaxFileBytes, failure);
     if (!bytes) {
@@ -95,39 +50,40 @@ SaveLoadManager::FileRead SaveLoadManager::ReadFile(const std::filesystem::path&
     return {FileRead::Undecodable, {}, error};
 }
 
-void SaveLoadManager::LoadGame() {
-    const std::filesystem::path path = SavePath();
+void SaveStore::Open(std::optional<int> levelOverride) {
+    const std::filesystem::path& path = path_;
     // What a save killed before its rename left behind.
     engine::Files::RemoveStaleTemporaries(path);
     FileRead read = ReadFile(path);
     switch (read.outcome) {
-        case FileRead::Decoded: playerData = std::move(read.record); break;
-        case FileRead::Missing: SaveGame(); break;
-        case FileRead::Undecodable: MoveUnreadableAside(path, read.error); break;
+        case FileRead::Decoded: record_ = std::move(read.record); break;
+        case FileRead::Missing: Save(); break;
+        case FileRead::Undecodable: MoveUnreadableAside(read.error); break;
         case FileRead::Unreadable:
             // Maybe for a moment only (EIO, EMFILE, a permission being fixed): the file may well
             // hold the player's progress, so it stays, and saves read it again first.
-            heldSinceUnread_ = playerData;
+            heldSinceUnread_ = record_;
             engine::Log::Error("save file " + Quoted(path) + " cannot be read now (" + read.error +
                                "); playing with the current record, the file is kept and read again at the next save");
             break;
     }
-    if (const std::optional<int> level = savedLevelOverride()) {
-        playerData.currentLevel = *level;
-        if (heldSinceUnread_) heldSinceUnread_->currentLevel = *level;
+    if (levelOverride) {
+        record_.currentLevel = *levelOverride;
+        if (heldSinceUnread_) heldSinceUnread_->currentLevel = *levelOverride;
     }
 }
 
-bool SaveLoadManager::RetryUnreadFile(const std::filesystem::path& path) {
+bool SaveStore::RetryUnreadFile() {
+    const std::filesystem::path& path = path_;
     FileRead read = ReadFile(path);
     switch (read.outcome) {
         case FileRead::Unreadable: return false;  // still kept; said once already
         case FileRead::Missing: break;
         case FileRead::Undecodable:
             heldSinceUnread_.reset();
-            return MoveUnreadableAside(path, read.error);
+            return MoveUnreadableAside(read.error);
         case FileRead::Decoded:
-            playerData = Merge(read.record, playerData, *heldSinceUnread_);
+            record_ = Merge(read.record, record_, *heldSinceUnread_);
             engine::Log::Info("save file " + Quoted(path) + " can be read again; its progress and this session's are kept");
             break;
     }
@@ -135,7 +91,7 @@ bool SaveLoadManager::RetryUnreadFile(const std::filesystem::path& path) {
     return true;
 }
 
-PlayerData SaveLoadManager::Merge(const PlayerData& file, const PlayerData& now, const PlayerData& start) {
+PlayerData SaveStore::Merge(const PlayerData& file, const PlayerData& now, const PlayerData& start) {
     PlayerData out = file;
     out.currentLevel = std::max(file.currentLevel, now.currentLevel);
     const int64_t earned = std::max<int64_t>(0, int64_t(now.currentMoney) - start.currentMoney);
@@ -150,7 +106,8 @@ PlayerData SaveLoadManager::Merge(const PlayerData& file, const PlayerData& now,
     return out;
 }
 
-bool SaveLoadManager::MoveUnreadableAside(const std::filesystem::path& path, const std::string& reason) {
+bool SaveStore::MoveUnreadableAside(const std::string& reason) {
+    const std::filesystem::path& path = path_;
     const std::string base = path.string() + kUnreadableSuffix;
     std::filesystem::path target = base;
     std::error_code ec;
@@ -178,20 +135,20 @@ bool SaveLoadManager::MoveUnreadableAside(const std::filesystem::path& path, con
     return true;
 }
 
-void SaveLoadManager::SaveGame() {
-    const std::filesystem::path path = SavePath();
-    if (heldSinceUnread_ && !RetryUnreadFile(path)) return;
+void SaveStore::Save() {
+    const std::filesystem::path& path = path_;
+    if (heldSinceUnread_ && !RetryUnreadFile()) return;
     if (unreadableInTheWay_) {
         if (!engine::Files::Exists(path)) unreadableInTheWay_ = false;
-        else if (!MoveUnreadableAside(path, unreadableReason_)) return;
+        else if (!MoveUnreadableAside(unreadableReason_)) return;
     }
     std::string error;
-    if (!engine::DataDirectory::Ensure(&error)) {
+    if (!EnsureDirectory(directory_, &error)) {
         engine::Log::Error("cannot save progress: " + error);
         return;
     }
     // A record the file could not hold is never written: the previous file stays readable.
-    const std::optional<std::vector<uint8_t>> bytes = SaveFileCodec::EncodeChecked(playerData, &error);
+    const std::optional<std::vector<uint8_t>> bytes = SaveFileCodec::EncodeChecked(record_, &error);
     if (!bytes) {
         engine::Log::Error("cannot save progress: " + error);
         return;
@@ -200,9 +157,9 @@ void SaveLoadManager::SaveGame() {
     if (!engine::Files::WriteAtomic(path, data, &error)) engine::Log::Error("cannot save progress: " + error);
 }
 
-void SaveLoadManager::DeletePlayerdata() {
+void SaveStore::DeleteFile() {
     std::string error;
-    if (!engine::Files::Delete(SavePath(), &error)) engine::Log::Error("cannot delete the save file: " + error);
+    if (!engine::Files::Delete(path_, &error)) engine::Log::Error("cannot delete the save file: " + error);
 }
 
 }  // namespace game

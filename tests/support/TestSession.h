@@ -1,7 +1,7 @@
-// The two long-lived registries for game unit tests, without content files: a design asset in
-// an inert library world, a GameDesign pointing at it and a SaveLoadManager saving into a
-// temporary data directory, all created in `world` before anything else the test adds.
-//     testsupport::GameRegistries reg;
+// The game session for game unit tests, without content files: a design asset in an inert
+// library world and a session of `world` opened with it, saving into a temporary data
+// directory, with no outside services, before anything else the test adds.
+//     testsupport::TestSession reg;
 //     reg.asset().pathSegmentHp = 3;          // before the objects under test are created
 //     auto& o = reg.world.CreateObject("Segment");
 // The design asset starts with the values below; tests change what they need.
@@ -9,16 +9,15 @@
 
 #include "engine/platform/DataDirectory.h"
 #include "engine/scene/World.h"
-#include "game/core/GameDesign.h"
 #include "game/core/GameDesignAsset.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/session/Session.h"
 #include "support/TempDir.h"
 
 namespace testsupport {
 
-class GameRegistries {
+class TestSession {
 public:
-    explicit GameRegistries(int savedLevel = 0) {
+    explicit TestSession(int savedLevel = 0) {
         engine::DataDirectory::Set(data_.path());
         library_.SetInert(true);
         asset_ = &library_.CreateObject("design").AddComponent<game::GameDesignAsset>();
@@ -34,24 +33,23 @@ public:
         asset_->terrainsSpeedMultipliers.Add(game::TerrainType::ice, 1.5f);
         asset_->terrainsSpeedMultipliers.Add(game::TerrainType::mud, 0.5f);
 
-        world.BeginLoad();
-        engine::Object& registries = world.CreateObject("Registries");
-        auto& design = registries.AddComponent<game::GameDesign>();
-        design.gameDesignAsset.name = "design";
-        design.gameDesignAsset.asset = asset_;
-        auto& saves = registries.AddComponent<game::SaveLoadManager>();
-        saves.playerData.currentLevel = savedLevel;
-        world.EndLoad();
+        game::PlayerData firstRun;
+        firstRun.currentLevel = savedLevel;
+        game::SessionOptions options;
+        options.dataDirectory = data_.path();
+        options.makeServices = [](const game::ServiceSettings&) { return game::GameServices::Set{}; };
+        session().Open(asset_, firstRun, {}, std::move(options));
     }
-    ~GameRegistries() {
+    ~TestSession() {
         world.Clear();
         engine::DataDirectory::Set({});
     }
-    GameRegistries(const GameRegistries&) = delete;
-    GameRegistries& operator=(const GameRegistries&) = delete;
+    TestSession(const TestSession&) = delete;
+    TestSession& operator=(const TestSession&) = delete;
 
     game::GameDesignAsset& asset() { return *asset_; }
-    game::PlayerData& saved() { return game::SaveLoadManager::Instance()->GetPlayerData(); }
+    game::Session& session() { return world.Service<game::Session>(); }
+    game::PlayerData& saved() { return session().saves()->record(); }
 
 private:
     TempDir data_;
