@@ -4,6 +4,7 @@
 #include "app/common/LevelSteps.h"
 #include "engine/headless/StepScript.h"
 #include "engine/platform/EchoText.h"
+#include "engine/platform/Portable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,8 +41,7 @@ template <class T> std::string ReadWhole(std::string_view text, T& out) {
 
 std::string ReadSeconds(std::string_view text, double& out) {
     double v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+    if (!engine::ParseDouble(text, v) || !std::isfinite(v))
         return "expects a number of seconds, got " + Q(text);
     out = v;
     return {};

@@ -6,6 +6,7 @@
 #include "game/flow/LevelFlow.h"
 #include "game/session/Session.h"
 #include "support/TempDir.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ protected:
 };
 
 TEST_F(LevelRunTest, TheScriptFileIsReadByTheCommandAndNamedInItsMessages) {
+    FF_SKIP_ON_WEB("gtest captures stderr by redirecting file descriptor 2, which emscripten's streams under node do not write through (output after it is lost)");
     const std::string file = (data / "steps.txt").string();
     std::ofstream(file) << "throw 0.4\nuntil OnPlayerPositionResetted\n";
     options.scriptFile = file;
@@ -84,6 +86,7 @@ TEST_F(LevelRunTest, ARunsSavedLevelDoesNotReachTheNextRun) {
 }
 
 TEST_F(LevelRunTest, BadStepsOrContentStopBeforeAnythingLoads) {
+    FF_SKIP_ON_WEB("gtest captures stderr by redirecting file descriptor 2, which emscripten's streams under node do not write through (output after it is lost)");
     options.steps = "hold";
     EXPECT_FALSE(Start());
     EXPECT_NE(printed.find("flexfling sim: --do:1:1:"), std::string::npos) << printed;
@@ -95,6 +98,7 @@ TEST_F(LevelRunTest, BadStepsOrContentStopBeforeAnythingLoads) {
 }
 
 TEST_F(LevelRunTest, AScriptThatIsNotAFileIsRefusedWithoutWaitingForIt) {
+    FF_SKIP_ON_WEB("it makes a FIFO, and node's file system shows FIFOs to wasm as regular files");
     // A FIFO nobody writes to would block a plain open for ever.
     const std::string fifo = (data / "steps.fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

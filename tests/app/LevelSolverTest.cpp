@@ -6,6 +6,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerState.h"
 #include "support/TempDir.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,7 @@ char PlayHold(const std::string& before, int hold) {
 }
 
 TEST(LevelSolverTest, EachTryEndsAsTheSameHoldPlayedAloneDoes) {
+    FF_SKIP_ON_WEB("the solver forks a process per try, and the web has no fork");
     const app::LevelReport& report = TutorialReport();
     // The second throw: the first one's bar rests at the tutorial's value, the second one's
     // ends short, on the base and in the water.
@@ -92,6 +94,7 @@ TEST(LevelSolverTest, EachTryEndsAsTheSameHoldPlayedAloneDoes) {
 }
 
 TEST(LevelSolverTest, TheLineStopsOnTheLastBaseForItsRingBonusAndItsScriptWinsTheLevel) {
+    FF_SKIP_ON_WEB("the solver forks a process per try, and the web has no fork");
     const app::LevelReport& report = TutorialReport();
     ASSERT_TRUE(report.winnable()) << report.problem;
     ASSERT_GE(report.decisions.size(), 2u);
@@ -114,6 +117,7 @@ TEST(LevelSolverTest, TheLineStopsOnTheLastBaseForItsRingBonusAndItsScriptWinsTh
 }
 
 TEST(LevelSolverTest, TheSameContentGivesTheSameReport) {
+    FF_SKIP_ON_WEB("the solver forks a process per try, and the web has no fork");
     app::SolveSettings settings = ShippedSettings();
     settings.jobs = 3;  // another number of tries at once changes nothing either
     app::LevelReport again = app::SolveLevel(settings, kTutorial);

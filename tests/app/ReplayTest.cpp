@@ -9,6 +9,7 @@
 #include "engine/render/Screen.h"
 #include "engine/runtime/FixedStepLoop.h"
 #include "support/TempDir.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,7 @@ TEST(Replay, TheSameInputGivesTheSameGameAt30_60And120Hz) {
 }
 
 TEST(Replay, ARecordedSessionReplaysToTheSameTraceBitForBit) {
+    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     testsupport::TempDir dir;
     const std::string file = (dir / "session.steps").string();
     // At 30 Hz, with the window resized half way: every step replays as it ran.
@@ -156,6 +158,7 @@ TEST(Replay, ARecordedSessionReplaysToTheSameTraceBitForBit) {
 }
 
 TEST(Replay, ARecordingCutShortByACrashReplaysUpToItsLastInput) {
+    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     testsupport::TempDir dir;
     const std::string file = (dir / "crashed.steps").string();
     const Session session = Play(60.0, kTimeline, file, -1.0, /*finish=*/false);  // no run-to: as a crash leaves it
@@ -178,6 +181,7 @@ TEST(Replay, ARecordingCutShortByACrashReplaysUpToItsLastInput) {
 }
 
 TEST(Replay, ARecordingIsRefusedOnOtherContentNamingBothChecksums) {
+    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     testsupport::TempDir dir;
     const std::string file = (dir / "session.steps").string();
     std::filesystem::copy(kContent, dir / "content", std::filesystem::copy_options::recursive);

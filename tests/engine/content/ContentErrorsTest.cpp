@@ -4,6 +4,7 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/platform/Log.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,7 @@ TEST_F(ContentErrorsTest, NamesThatLeaveTheContentDirectoryAreRefused) {
 }
 
 TEST_F(ContentErrorsTest, HugeAndDeeplyNestedFilesAreRefusedWithoutCrashing) {
+    FF_SKIP_ON_WEB("it makes a FIFO, and node's file system shows FIFOs to wasm as regular files");
     TempDir dir;
     {
         std::ofstream huge(dir / "huge.json");

@@ -2,6 +2,7 @@
 
 #include "support/FullDisk.h"
 #include "support/TempDir.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,7 @@ TEST_F(EventQueueTest, ADamagedStateFileIsReportedAndTheEventsStay) {
 }
 
 TEST_F(EventQueueTest, OneQueuePerFolder) {
+    FF_SKIP_ON_WEB("flock does nothing in emscripten (a page is one process: no second queue can open the folder)");
     auto first = Open();
     std::string error;
     EXPECT_FALSE(EventQueue::Open(dir.path(), {}, &error));
@@ -258,6 +260,7 @@ TEST_F(EventQueueTest, OneQueuePerFolder) {
 }
 
 TEST_F(EventQueueTest, AppendsDuringRewritesAreNeverLost) {
+    FF_SKIP_ON_WEB("it appends from a second thread, and the web build has no threads");
     auto q = Open({.maxEvents = 100000});
     constexpr int kCount = 4000;
     std::atomic<bool> done{false};

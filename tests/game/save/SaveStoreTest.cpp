@@ -12,6 +12,7 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/World.h"
 #include "support/TempDir.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +363,7 @@ TEST_F(SaveStoreTest, AFileUnreadableAtStartThatIsGoneOrDamagedLaterIsHandledAsS
 }
 
 TEST_F(SaveStoreTest, ASaveFileThatIsNotAFileNeitherHangsNorIsLost) {
+    FF_SKIP_ON_WEB("it makes a FIFO, and node's file system shows FIFOs to wasm as regular files");
     // A FIFO without a writer would block a plain open for ever; a directory cannot be read.
     ASSERT_EQ(::mkfifo(SaveFile().c_str(), 0600), 0);
     SaveStore& m = Create(Record(2, 2));
