@@ -175,6 +175,14 @@ constexpr Flag kFlags[] = {
          if (e.empty()) o.jobs = n;
          return e;
      }},
+    {"--players", "N", "also predict a typical player's pass rate from N simulated attempts (1 to 100000)",
+     [](std::string_view v, Options& o) {
+         int n = 0;
+         std::string e = ReadWhole(v, n);
+         if (e.empty() && (n < 1 || n > 100000)) e = "must be from 1 to 100000, got " + Q(v);
+         if (e.empty()) o.players = n;
+         return e;
+     }},
 };
 
 const Flag* FindFlag(std::string_view name) {

@@ -122,12 +122,29 @@ int RunSolve(const Options& options) {
             }
             if (!covered || missed) failures.push_back(where + " segment 0: a first throw from 0.5 to 0.8 does not always stop on the base");
         }
+        nlohmann::json json = r.ToJson();
+        std::string text = Summary(r);
+        if (options.players > 0) {
+            PlayerModelSettings model;
+            model.players = options.players;
+            model.seed = options.seed;
+            const LevelPrediction prediction = PredictLevel(settings, model, level);
+            if (!prediction.problem.empty()) failures.push_back(where + ": no prediction: " + prediction.problem);
+            json["prediction"] = prediction.ToJson();
+            char line[320];
+            std::snprintf(line, sizeof line,
+                          "  typical player (%d attempts, %d states, %.1f s): passes %.0f %%, %.2f attempts to win; "
+                          "most fail at throw %d (segment %d, %d); cubes %.1f of %d, level at the boss %.0f\n",
+                          prediction.players, prediction.states, prediction.seconds, 100.0 * prediction.passRate,
+                          prediction.meanAttempts, prediction.hardestThrow, prediction.hardestSegment, prediction.failuresThere,
+                          prediction.meanCubes, prediction.cubes, prediction.meanBossLevel);
+            text += line;
+        }
         if (options.json) {
-            nlohmann::json line = r.ToJson();
-            line["minimumBaseWindow"] = AsWritten(limit);
-            std::printf("%s\n", line.dump().c_str());
+            json["minimumBaseWindow"] = AsWritten(limit);
+            std::printf("%s\n", json.dump().c_str());
         } else {
-            std::fputs(Summary(r).c_str(), stdout);
+            std::fputs(text.c_str(), stdout);
         }
         std::fflush(stdout);
     }

@@ -4,6 +4,7 @@
 #include "app/common/LevelSolver.h"
 
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerState.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +61,8 @@ char PlayHold(const std::string& before, int hold) {
     char text[48];
     std::snprintf(text, sizeof text, "hold %.6f", (hold - 0.5) * double(run.dt()));
     run.Run(text);
-    auto* p = run.world().FindFirst<game::PlayerController>();
-    using Result = game::PlayerController::ThrowResult;
+    auto* p = run.world().FindFirst<game::PlayerState>();
+    using Result = game::ThrowResult;
     for (int frame = 0; p && frame < 900; ++frame) {
         if (p->isMinigame) return 'M';
         if (p->throwResult == Result::onBase) return 'B';

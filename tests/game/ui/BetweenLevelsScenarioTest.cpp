@@ -57,7 +57,7 @@ bool Shown(const engine::Handle<engine::Canvas>& canvas) { return canvas && canv
 void PlaySegment(ScenarioRun& run, int segment) {
     const int level = run.saved().currentLevel;
     run.PlaySegment(level % kTemplateCount, segment);
-    ASSERT_EQ(run.player().currentSplineIndex, segment + 1);
+    ASSERT_EQ(run.state().currentSplineIndex, segment + 1);
 }
 
 // Plays every segment, then lets the last gem icons arrive; returns the gems collected. A
@@ -240,7 +240,7 @@ TEST(GemScenario, AGemTakenOnAThrowIntoTheWaterStaysTaken) {
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     ASSERT_TRUE(run->Run("throw 1; until OnPlayerHitWater 10; until OnPlayerPositionResetted 10"));
-    EXPECT_EQ(run.player().currentSplineIndex, 0) << "back at the segment's start";
+    EXPECT_EQ(run.state().currentSplineIndex, 0) << "back at the segment's start";
     for (const char* name : {"Gem0_0", "Gem0_1", "Gem0_2"}) {
         auto* gem = run->world().FindObject(name);
         ASSERT_TRUE(gem);
