@@ -25,12 +25,15 @@ constexpr Command kCommands[] = {
      "Exit codes: 0 written; 1 a step timed out or failed (the picture is still written); 2 bad arguments or content; 3 "
      "no GL context.",
      true, nullptr},
-    {"solve", "(--level | --all) [--content] [--json] [--jobs]",
+    {"solve", "(--level | --all) [--content] [--json] [--jobs] [--players] [--seed]",
      "prove levels winnable and print their windows and winning scripts",
      "Plays levels headless and proves each can be won: at every throw it tries every value the throw bar shows at 60 "
      "frames a second, rising and falling, and follows the best line to the final minigame. Prints per level the base "
-     "windows, the player's levels, the minigame's result and a winning step script (for flexfling sim). Desktop only: "
-     "every try is a process forked from the held throw, and a browser or node has no fork.",
+     "windows, the player's levels, the minigame's result and a winning step script (for flexfling sim). With --players N "
+     "it also plays N attempts of a typical player, who aims at the middle of the widest window and releases with a "
+     "human's timing error (normal, sigma = sqrt(2^2 + (0.05 * hold)^2) frames; --seed picks the errors), and prints "
+     "the predicted pass rate, attempts to win, the throw where most attempts fail, cubes reached and his level at the "
+     "boss. Desktop only: every try is a process forked from the held throw, and a browser or node has no fork.",
      "Exit codes: 0 every level won, each stop on a base with a window of at least design.json's minimumBaseWindow; 1 "
      "otherwise (each problem named by level and segment); 2 bad arguments or content.",
      false, RunSolve},

@@ -91,7 +91,9 @@ void EventUploader::Run(Shared& s) {
 
         const std::vector<QueuedEvent> batch = s.queue->Front(s.settings.batchSize);
         if (batch.empty()) continue;
-        const std::string body = BatchBody(batch, s.queue->droppedTotal());
+        const std::string body = BatchBody(batch, s.queue->droppedTotal(), s.queue->droppedUnanswered());
+        // From here on the collector may hold them, whatever the answer.
+        s.queue->MarkSent(batch.back().seq);
         const HttpResult result = s.http.PostJson(s.settings.collector.url, body, s.settings.http);
         if (result.ok()) {
             s.queue->Acknowledge(batch.back().seq);

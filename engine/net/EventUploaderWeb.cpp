@@ -84,8 +84,10 @@ void Answered(emscripten_fetch_t* fetch) {
 void Send(const SharedPtr& s) {
     const std::vector<QueuedEvent> batch = s->queue->Front(s->settings.batchSize);
     if (batch.empty()) return;
-    s->body = EventUploader::BatchBody(batch, s->queue->droppedTotal());
+    s->body = EventUploader::BatchBody(batch, s->queue->droppedTotal(), s->queue->droppedUnanswered());
     s->lastSeq = batch.back().seq;
+    // From here on the collector may hold them, whatever the answer (as on the desktop).
+    s->queue->MarkSent(s->lastSeq);
     s->batchEvents = batch.size();
     static const char* const kHeaders[] = {"Content-Type", "application/json", nullptr};
     emscripten_fetch_attr_t attr;

@@ -115,7 +115,7 @@ void FinalMinigame::SpawnEnemy(int32_t i, engine::Object& multiplier) {
     if (!enemy) return;
     const int32_t level = EnemyLevel(i, numberOfSmallEnemies);
     enemy->SetLevel(level);
-    enemy->UpdateVisbileLevel(level, true);
+    enemy->UpdateVisibleLevel(level, true);
     spawnedEnemies.emplace_back(enemy);
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -220,6 +222,14 @@ TEST(Replay, ABadRecordingPathIsReportedAndAnExistingFileIsKeptUntilASessionBegi
     options.recordFile = dir.path().string();
     EXPECT_FALSE(app::OpenPlayRecording(options, checksum, error));
     EXPECT_NE(error.find("it is a directory"), std::string::npos) << error;
+    // A FIFO's open would wait for a reader before the window opens; a device is no file.
+    options.recordFile = (dir / "steps.fifo").string();
+    ASSERT_EQ(::mkfifo(options.recordFile.c_str(), 0600), 0);
+    EXPECT_FALSE(app::OpenPlayRecording(options, checksum, error));
+    EXPECT_NE(error.find("cannot record into '" + options.recordFile + "': not a regular file"), std::string::npos) << error;
+    options.recordFile = "/dev/null";
+    EXPECT_FALSE(app::OpenPlayRecording(options, checksum, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 
     // Opened but no session began (the window could not open): an older recording stays, a
     // file the recorder made goes.

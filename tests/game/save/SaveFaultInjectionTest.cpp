@@ -149,7 +149,7 @@ TEST_F(SaveFaultInjection, EveryOperationOfASaveMayFailOrBeKilledAndTheFileIsThe
             ASSERT_TRUE(found) << "the file is always whole";
             EXPECT_EQ(NextRun(dir.path()), *found);
             EXPECT_EQ(OnDisk(file()), found);
-            EXPECT_EQ(Listing(dir.path()), std::set<std::string>{SaveStore::kFileName});
+            EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{SaveStore::kFileName, SaveStore::kLockFileName}));
         }
     }
 }
