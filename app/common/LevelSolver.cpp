@@ -526,7 +526,7 @@ public:
     // Plays the attempts `players` on from the state `run` is in, before their throw
     // `throwIndex` (0-based); returns how each ended.
     std::vector<Attempt> Explore(engine::HeadlessRunner& run, const std::vector<int>& players, int throwIndex) {
-        game::PlayerController* p = Player(run);
+        game::PlayerState* p = Player(run);
         std::vector<Attempt> out;
         auto failAll = [&](const std::vector<int>& who) {
             for (int player : who) {
@@ -637,7 +637,7 @@ private:
     }
 
     std::vector<Attempt> PlayThrow(engine::HeadlessRunner& run, int hold, const std::vector<int>& who, int throwIndex) {
-        game::PlayerController* p = Player(run);
+        game::PlayerState* p = Player(run);
         run.ClearTrace();
         PlayText(run, HoldStep(hold, run.dt()));
         const double end = run.time() + kMinigameLimitSeconds;
@@ -656,7 +656,7 @@ private:
         if (nlohmann::json minigame = run.State()["minigame"]; minigame.is_object() && minigame.value("isMinigame", false)) {
             a.reachedMinigame = 1;
             a.cubes = minigame.value("currentMultiplierCounter", 0);
-            a.bossLevel = p->Level();
+            a.bossLevel = LevelOf(*p);
         }
         std::vector<Attempt> ends;
         for (int player : who) {
@@ -715,7 +715,7 @@ LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSet
         return finish();
     }
     PlayText(run, "frames 2");
-    game::PlayerController* p = Player(run);
+    game::PlayerState* p = Player(run);
     if (!p) {
         prediction.problem = "the level has no player";
         return finish();
