@@ -86,6 +86,8 @@ void Send(const SharedPtr& s) {
     if (batch.empty()) return;
     s->body = EventUploader::BatchBody(batch, s->queue->droppedTotal(), s->queue->droppedUnanswered());
     s->lastSeq = batch.back().seq;
+    // From here on the collector may hold them, whatever the answer (as on the desktop).
+    s->queue->MarkSent(s->lastSeq);
     s->batchEvents = batch.size();
     static const char* const kHeaders[] = {"Content-Type", "application/json", nullptr};
     emscripten_fetch_attr_t attr;
