@@ -2,16 +2,18 @@
 // the same wall-clock input gives the same game at 30, 60 and 120 Hz; a recorded session
 // replays through `flexfling sim --script` to the same trace, bit for bit; a recording is
 // refused on other content.
-#include "app/Commands.h"
-#include "app/LevelRun.h"
-#include "app/PlayRecording.h"
+#include "app/common/Commands.h"
+#include "app/common/LevelRun.h"
+#include "app/common/PlayRecording.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Screen.h"
 #include "engine/runtime/FixedStepLoop.h"
-#include "game/core/SaveLoadManager.h"
 #include "support/TempDir.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <fstream>
@@ -101,7 +103,6 @@ SimResult Sim(app::Options options) {
     std::istringstream out(::testing::internal::GetCapturedStdout());
     SimResult r{code, {}, ::testing::internal::GetCapturedStderr()};
     for (std::string line; std::getline(out, line);) r.lines.push_back(line);
-    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     return r;
 }
 
@@ -128,6 +129,7 @@ TEST(Replay, TheSameInputGivesTheSameGameAt30_60And120Hz) {
 }
 
 TEST(Replay, ARecordedSessionReplaysToTheSameTraceBitForBit) {
+    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     testsupport::TempDir dir;
     const std::string file = (dir / "session.steps").string();
     // At 30 Hz, with the window resized half way: every step replays as it ran.
@@ -156,6 +158,7 @@ TEST(Replay, ARecordedSessionReplaysToTheSameTraceBitForBit) {
 }
 
 TEST(Replay, ARecordingCutShortByACrashReplaysUpToItsLastInput) {
+    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     testsupport::TempDir dir;
     const std::string file = (dir / "crashed.steps").string();
     const Session session = Play(60.0, kTimeline, file, -1.0, /*finish=*/false);  // no run-to: as a crash leaves it
@@ -178,6 +181,7 @@ TEST(Replay, ARecordingCutShortByACrashReplaysUpToItsLastInput) {
 }
 
 TEST(Replay, ARecordingIsRefusedOnOtherContentNamingBothChecksums) {
+    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     testsupport::TempDir dir;
     const std::string file = (dir / "session.steps").string();
     std::filesystem::copy(kContent, dir / "content", std::filesystem::copy_options::recursive);
@@ -218,6 +222,14 @@ TEST(Replay, ABadRecordingPathIsReportedAndAnExistingFileIsKeptUntilASessionBegi
     options.recordFile = dir.path().string();
     EXPECT_FALSE(app::OpenPlayRecording(options, checksum, error));
     EXPECT_NE(error.find("it is a directory"), std::string::npos) << error;
+    // A FIFO's open would wait for a reader before the window opens; a device is no file.
+    options.recordFile = (dir / "steps.fifo").string();
+    ASSERT_EQ(::mkfifo(options.recordFile.c_str(), 0600), 0);
+    EXPECT_FALSE(app::OpenPlayRecording(options, checksum, error));
+    EXPECT_NE(error.find("cannot record into '" + options.recordFile + "': not a regular file"), std::string::npos) << error;
+    options.recordFile = "/dev/null";
+    EXPECT_FALSE(app::OpenPlayRecording(options, checksum, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 
     // Opened but no session began (the window could not open): an older recording stays, a
     // file the recorder made goes.

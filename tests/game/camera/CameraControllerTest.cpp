@@ -1,13 +1,14 @@
 // The follow camera on a small scene: the registries, a bare player whose speed and pose the
 // tests set by hand, and a camera rig with its camera and the minigame placeholder.
-#include "app/Registration.h"
+#include "app/common/Registration.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
 #include "game/camera/CameraController.h"
 #include "game/core/GameEvents.h"
-#include "game/player/PlayerController.h"
+#include "game/player/PlayerState.h"
+#include "game/session/Session.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,13 @@ constexpr float kMaxSpeed = 12.0f;  // the design's minMaxSpeed.y
 const char* kDesign = R"({"name": "design", "components": [{"type": "GameDesignAsset",
   "levels": [], "playerConfig": {"minMaxSpeed": [4, 12], "minMaxThrowForce": [0.5, 2], "throwTimerFillDuration": 1}}]})";
 
+const char* kSession = R"({"name": "session", "components": [{"type": "GameDesign", "gameDesignAsset": "design"},
+  {"type": "SaveLoadManager", "playerData": {"currentLevel": 1, "currentMoney": 0, "environmentsUnlocked": []}},
+  {"type": "SDKManager"}]})";
+
 std::string Scene(const std::string& rigFields) {
     return R"({"name": "Level", "children": [
-  {"name": "Registries", "components": [{"type": "GameDesign", "gameDesignAsset": "design"},
-    {"type": "SaveLoadManager", "playerData": {"currentLevel": 1, "currentMoney": 0, "environmentsUnlocked": []}}]},
-  {"name": "Player", "position": [2, 0, 5], "rotation": [0, 30, 0], "components": [{"type": "PlayerController"}]},
+  {"name": "Player", "position": [2, 0, 5], "rotation": [0, 30, 0], "components": [{"type": "PlayerState"}]},
   {"name": "CameraRig", "rotation": [10, 0, 0], "components": [{"type": "CameraController",
      "rotationSmooth": 40, "inGameYRotationOffset": 5, "zoomSpeed": 3, "minMaxZoom": [-8, -12],
      "miniGameYRotationOffset": -30, "minigameCameraPlaceholder": "Placeholder",
@@ -56,11 +59,19 @@ protected:
         app::RegisterAllTypes(TypeRegistry::Global());
         DataDirectory::Set(data.path());
         Write(contentDir.path() / "design.json", kDesign);
+        Write(contentDir.path() / "session.json", kSession);
         Write(contentDir.path() / ("scenes/" + scene + ".json"), Scene(rigFields));
+        game::SessionOptions options;
+        options.makeServices = [](const game::ServiceSettings&) { return game::GameServices::Set{}; };
+        std::string error;
+        game::Session& session = world.Service<game::Session>();
+        if (!session.isOpen()) {
+            ASSERT_TRUE(session.Open(library, std::move(options), error)) << error;
+        }
         library.InstallSceneLoader(world);
         ASSERT_TRUE(world.LoadSceneNow(scene)) << (library.errors().empty() ? "" : library.errors()[0]);
         camera = world.FindFirst<CameraController>();
-        player = world.FindFirst<game::PlayerController>();
+        player = world.FindFirst<game::PlayerState>();
         ASSERT_TRUE(camera && player);
         rig = &camera->transform();
         cam = &world.FindObject("Main Camera")->transform();
@@ -80,14 +91,14 @@ protected:
     ContentLibrary library{contentDir.path()};
     World world;
     CameraController* camera = nullptr;
-    game::PlayerController* player = nullptr;
+    game::PlayerState* player = nullptr;  // the bare player: his shared record
     Transform* rig = nullptr;
     Transform* cam = nullptr;
     Transform* placeholder = nullptr;
 };
 
 TEST_F(CameraControllerTest, CreationFindsItsPartsAndFacesThePlayersHeadingAtOnce) {
-    EXPECT_EQ(camera->playerController.Get(), player);
+    EXPECT_EQ(camera->playerState.Get(), player);
     EXPECT_EQ(camera->cam.Get(), &cam->object());
     EXPECT_FLOAT_EQ(camera->currentRotationOffset, 5.0f);
     EXPECT_NEAR(Yaw(*rig), 35.0f, 1e-3f) << "the player's 30 plus the in-game offset, without smoothing";

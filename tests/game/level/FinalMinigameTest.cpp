@@ -4,7 +4,7 @@
 // cubes reached as the player walks.
 #include "game/level/FinalMinigame.h"
 
-#include "EnemyFixture.h"
+#include "tests/game/character/EnemyFixture.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/character/BossController.h"
 #include "game/character/EnemyController.h"
@@ -13,6 +13,7 @@
 #include "game/core/LevelConfig.h"
 #include "game/level/CubeMultiplier.h"
 #include "game/track/PathSegment.h"
+#include "game/session/Session.h"
 #include "game/track/SplinesManager.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ struct MinigameRig {
         EXPECT_NE(t, nullptr);
         minigame = world.Instantiate(*t, &level).GetComponent<FinalMinigame>();
         walker = &world.CreateObject("Walker");
-        minigame->player = walker->handle();
+        world.Service<game::Session>().player = walker->handle();
         game::GameEvents::OnLevelGenerated.Raise(config);
         engine::RunFrame(world, test::kDt);
         for (int i = 0; bringCharacters && i < 100 && !minigame->charactersSpawned(); ++i) engine::RunFrame(world, test::kDt);

@@ -7,8 +7,8 @@
 #include "engine/scene/World.h"
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
-#include "game/player/PlayerController.h"
-#include "support/GameRegistries.h"
+#include "support/PlayerParts.h"
+#include "support/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ namespace {
 
 // A player with a torso and two muscle bones below him, and the driver `D` on a child.
 template <class D> struct Rig {
-    testsupport::GameRegistries reg;
+    testsupport::TestSession reg;
     engine::Object* root = nullptr;
     engine::Object* torso = nullptr;
     engine::Object* biceps = nullptr;
@@ -60,7 +60,7 @@ template <class D> struct Rig {
         engine::World& w = reg.world;
         w.BeginLoad();
         root = &w.CreateObject("Player");
-        root->AddComponent<game::PlayerController>();
+        testsupport::AddPlayerParts(*root);
         engine::Object& model = w.CreateObject("Model", root);
         torso = &w.CreateObject("Spine", &model);
         biceps = &w.CreateObject("Biceps", torso);

@@ -8,8 +8,8 @@
 #include "game/character/BossController.h"
 #include "game/character/EnemyController.h"
 #include "game/core/GameEvents.h"
-#include "game/core/SaveFileCodec.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/save/SaveFileCodec.h"
+#include "game/save/SaveStore.h"
 #include "game/level/CubeMultiplier.h"
 #include "game/level/FinalMinigame.h"
 #include "game/ui/Hud.h"
@@ -38,18 +38,18 @@ void PlayIntoTheMinigame(ScenarioRun& run, int t) {
     run->Frames(2);
     const int last = static_cast<int>(kGoodThrow[t].size()) - 1;
     run.PlayToSegment(t, last);
-    game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     run.ThrowAtBarStep(kGoodThrow[t][last]);
-    run.RunUntil([&] { return p.isMinigame || (p.throwInputEnabled && p.currentSplineIndex > last); }, 15.0);
-    if (!p.isMinigame) {  // stopped on the last base: walk off it
+    run.RunUntil([&] { return state.isMinigame || (state.throwInputEnabled && state.currentSplineIndex > last); }, 15.0);
+    if (!state.isMinigame) {  // stopped on the last base: walk off it
         run.ThrowAtBarStep(20);
-        run.RunUntil([&] { return p.isMinigame; }, 10.0);
+        run.RunUntil([&] { return state.isMinigame; }, 10.0);
     }
-    ASSERT_TRUE(p.isMinigame);
+    ASSERT_TRUE(state.isMinigame);
 }
 
 int SavedLevelInTheFile() {
-    std::ifstream in(engine::DataDirectory::PathOf(game::SaveLoadManager::kFileName), std::ios::binary);
+    std::ifstream in(engine::DataDirectory::PathOf(game::SaveStore::kFileName), std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     const auto record = game::SaveFileCodec::Decode(bytes);
     return record ? record->currentLevel : -1;
@@ -62,9 +62,10 @@ TEST(MinigameScenario, HeWalksThePathWithoutInputGainingOneLevelPerEnemyAndAStro
     ASSERT_TRUE(run.loaded());
     PlayIntoTheMinigame(run, 0);
     game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     game::FinalMinigame& m = Minigame(run);
-    EXPECT_EQ(p.currentSpline.Get(), m.minigamePath.Get());
-    EXPECT_LT(glm::length(p.transform().position() - m.minigamePath->EvaluateExact(p.percentage).position), 1e-3f);
+    EXPECT_EQ(state.currentSpline.Get(), m.minigamePath.Get());
+    EXPECT_LT(glm::length(p.transform().position() - m.minigamePath->EvaluateExact(state.percentage).position), 1e-3f);
     EXPECT_FALSE(run->world().FindFirst<game::Hud>()->canvas->enabled()) << "the HUD hides";
     p.SetLevel(12);  // beats the enemies of levels 1 and 10, then meets the one of 20
 
@@ -73,7 +74,7 @@ TEST(MinigameScenario, HeWalksThePathWithoutInputGainingOneLevelPerEnemyAndAStro
     run->Frames(30);
     EXPECT_TRUE(run->Events("OnThrowBarUpdate").empty());
     run->pointer().Release();
-    EXPECT_FLOAT_EQ(p.currentSpeed, p.playerConfig.minigameWalkSpeed);
+    EXPECT_FLOAT_EQ(state.currentSpeed, state.playerConfig.minigameWalkSpeed);
 
     run->Until("OnLevelCompleted", 30.0);
     const auto hits = run->Events("OnEnemyGetHit");
@@ -87,7 +88,7 @@ TEST(MinigameScenario, HeWalksThePathWithoutInputGainingOneLevelPerEnemyAndAStro
     EXPECT_TRUE(run->Events("OnPlayerPositionResetted").empty()) << "no stop is resolved";
     EXPECT_EQ(run->Events("OnLevelCompleted").front().args,
               nlohmann::json::array({scenario::SavedLevelWithoutTutorial(0), 0}));
-    EXPECT_EQ(game::SaveLoadManager::Instance()->GetPlayerData().currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1);
+    EXPECT_EQ(run.saved().currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1);
     EXPECT_GE(m.currentMultiplierCounter, 2) << "the cubes he passed are lit";
     for (int i = 0; i < m.currentMultiplierCounter; ++i)
         EXPECT_EQ(m.multipliers[i]->cube->propertyBlock().at("_BaseColor"), engine::Color(1, 1, 1, 1));
@@ -98,6 +99,7 @@ TEST(MinigameScenario, TheBossIsBeatenWhateverTheLevelsInASlowMotionFightThatCom
     ASSERT_TRUE(run.loaded());
     PlayIntoTheMinigame(run, 0);
     game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     game::FinalMinigame& m = Minigame(run);
     for (auto& e : m.spawnedEnemies) e->object().SetActive(false);  // an empty walk up to the boss
     ASSERT_LT(p.Level(), m.boss->Level());
@@ -107,8 +109,8 @@ TEST(MinigameScenario, TheBossIsBeatenWhateverTheLevelsInASlowMotionFightThatCom
     run->ClearTrace();
     run->Until("OnFinalBossDefeated", 60.0);
     const double contact = run->world().time().unscaledTime;
-    EXPECT_FALSE(p.isPlayerMoving);
-    EXPECT_EQ(p.currentSpeed, 0.0f);
+    EXPECT_FALSE(state.isPlayerMoving);
+    EXPECT_EQ(state.currentSpeed, 0.0f);
     EXPECT_FALSE(camera->followPlayerYRotation) << "the camera stops turning";
     const engine::Vec3 facing = p.transform().forward();
 
@@ -126,7 +128,7 @@ TEST(MinigameScenario, TheBossIsBeatenWhateverTheLevelsInASlowMotionFightThatCom
     EXPECT_TRUE(m.boss->fsm->isRagdoll()) << "the boss was knocked away";
     EXPECT_NEAR(glm::dot(p.transform().forward(), facing), -1.0f, 1e-3f) << "he turned round";
     EXPECT_EQ(run->Events("OnLevelCompleted").size(), 1u);
-    EXPECT_EQ(game::SaveLoadManager::Instance()->GetPlayerData().currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1);
+    EXPECT_EQ(run.saved().currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1);
 }
 
 TEST(MinigameScenario, AReloadDuringTheSlowMotionLeavesTheGameAtFullSpeed) {
@@ -170,7 +172,7 @@ TEST(MinigameScenario, EveryShippedLevelIsWonByAScriptOfGoodThrows) {
             EXPECT_EQ(run->Events("OnLevelCompleted").size(), 1u);
             EXPECT_TRUE(run->Events("OnLevelFailed").empty());
             EXPECT_EQ(run->Events("OnFinalMinigameTriggered").size(), 1u);
-            EXPECT_EQ(game::SaveLoadManager::Instance()->GetPlayerData().currentLevel, saved + 1);
+            EXPECT_EQ(run.saved().currentLevel, saved + 1);
             EXPECT_FLOAT_EQ(run->world().time().timeScale, 1.0f);
             run->Frames(1);
         }
@@ -182,7 +184,7 @@ TEST(MinigameScenario, TheSavedLevelAdvancesInTheFileOnceTheLevelIsWon) {
     ASSERT_TRUE(run.loaded());
     ASSERT_TRUE(run->Run("throw 0.625; until OnPlayerPositionResetted; throw 0.70833; until OnPlayerPositionResetted;"
                          "throw 0.60833; until OnPlayerPositionResetted; throw 0.3; until OnLevelCompleted 60"));
-    EXPECT_EQ(game::SaveLoadManager::Instance()->GetPlayerData().currentLevel, 1);
+    EXPECT_EQ(run.saved().currentLevel, 1);
     run->world().NotifyApplicationPause(true);  // a save point
     EXPECT_EQ(SavedLevelInTheFile(), 1);
 }
@@ -194,10 +196,10 @@ TEST(MinigameScenario, LosingToAStrongerEnemyOnASegmentFailsTheLevel) {
     // The enemy of the first segment is made far stronger than the player can be there.
     auto* enemy = run->world().FindObject("Enemy0_0")->GetComponent<game::EnemyController>();
     enemy->SetLevel(40);
-    enemy->UpdateVisbileLevel(40, true);
+    enemy->UpdateVisibleLevel(40, true);
     EXPECT_TRUE(run->Run("throw 0.80833; until OnLevelFailed 10"));
     EXPECT_EQ(run->Events("OnLevelFailed").size(), 1u);
     EXPECT_TRUE(run->Events("OnLevelCompleted").empty());
     EXPECT_EQ(run.player().Level(), 0);
-    EXPECT_EQ(game::SaveLoadManager::Instance()->GetPlayerData().currentLevel, scenario::SavedLevelWithoutTutorial(1));
+    EXPECT_EQ(run.saved().currentLevel, scenario::SavedLevelWithoutTutorial(1));
 }
