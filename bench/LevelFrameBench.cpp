@@ -15,7 +15,8 @@
 // iteration measures another game frame. bench/render_instructions.sh prints the
 // instructions of the labels and is the gate: with llvmpipe on one thread the throw's frame
 // is held to 150 M instructions and its scene list to 1 M.
-// FF_FRAME_PNG (a folder) writes the measured frame of each scene there as <scene>.png.
+// FF_FRAME_PNG (a folder) writes the measured frame of each scene there as <scene>.png;
+// FF_FRAME_BATCHES=1 lists its batches on stderr.
 #include "app/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/PngFile.h"
@@ -150,6 +151,18 @@ void LevelFrame(benchmark::State& state, const char* steps, const char* scene) {
         state.counters["list_us"] = listMicros;
         state.counters["frame_us"] = frameMicros;
         state.SetLabel(ctx->renderer());
+        if (std::getenv("FF_FRAME_BATCHES")) {
+            const engine::DrawList& l = renderer.drawList();
+            for (const engine::BodyBatch& b : l.bodyBatches)
+                std::fprintf(stderr, "%s bodies: %u x %zu triangles\n", scene, b.bodyCount, b.mesh->triangleCount());
+            for (const engine::MeshBatch& b : l.batches) {
+                std::size_t tris = 0;
+                for (uint32_t m = 0; m < b.meshCount; ++m) tris += l.meshes[b.firstMesh + m]->triangleCount();
+                std::fprintf(stderr, "%s %s%s: %u instances, %zu triangles%s\n", scene, b.merged ? "merged " : "",
+                             l.meshes[b.firstMesh]->name.c_str(), b.instanceCount, b.merged ? tris : tris * b.instanceCount,
+                             b.transparent ? " (transparent)" : "");
+            }
+        }
         if (const char* dir = std::getenv("FF_FRAME_PNG")) {
             std::vector<uint8_t> pixels = ctx->ReadPixels();
             engine::WritePng((std::filesystem::path(dir) / (std::string(scene) + ".png")).string(), kW, kH,

@@ -2,8 +2,8 @@
 //
 // Model: FrameBuilder fills the world part from the scene (camera, lighting, mesh batches,
 // water, particles, text in the scene) and the overlay builder (engine/ui) appends overlay
-// quads; a RenderBackend draws it all in this order: sky (or clear colour), opaque batches,
-// water, transparent batches, text in the scene, particles, overlays.
+// quads; a RenderBackend draws it all in this order: sky (or clear colour), merged bodies,
+// opaque batches, water, transparent batches, text in the scene, particles, overlays.
 // A mesh batch is one draw call: either one mesh drawn for many instances, or several
 // distinct meshes merged into one draw with one instance each (`merged`), so the number of
 // draws depends on how many kinds of things there are, not how many. Instances carry their
@@ -42,6 +42,18 @@ struct MeshBatch {
     uint32_t firstMesh = 0, meshCount = 0;
     uint32_t firstInstance = 0, instanceCount = 0;
 };
+
+// Merged bodies (MergedBody) drawn with one mesh: `bodyCount` bodies from row `firstBody` of
+// DrawList::bodyTexels, one instance each. The mesh's vertices sit in their bones' spaces
+// (Mesh::skin: bone, part); a body's row holds each bone's model matrix as three rows
+// (texels 3b .. 3b + 2) and each part's colour from texel kBodyPaletteTexel.
+struct BodyBatch {
+    MeshPtr mesh;
+    Shading shading = Shading::lit;
+    float smoothness = 0.3f;
+    uint32_t firstBody = 0, bodyCount = 0;
+};
+inline constexpr uint32_t kBodyRowTexels = 128, kBodyPaletteTexel = 48;
 
 struct WaterDraw {
     MeshPtr mesh;
@@ -96,6 +108,8 @@ struct DrawList {
     std::vector<MeshPtr> meshes;
     std::vector<DrawInstance> instances;
     std::vector<MeshBatch> batches;  // opaque ones first
+    std::vector<BodyBatch> bodyBatches;  // opaque, drawn before the batches
+    std::vector<Vec4> bodyTexels;        // kBodyRowTexels per body
     std::vector<WaterDraw> water;
     std::vector<ParticleDraw> particles;  // far to near
     std::vector<TextVertex> textVertices; // four per glyph: bottom-left, bottom-right, top-right, top-left

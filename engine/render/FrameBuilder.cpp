@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/Font.h"
+#include "engine/render/MergedBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/TextLabel.h"
@@ -52,6 +53,7 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
     Collect(world);
     FillLighting(parts_.sun, parts_.atmosphere, out.lighting);
     if (!SetUpView(out)) return;
+    AddBodies(out);
     CollectMeshes(out);
     Batch(out);
     AddParticles(out);
@@ -82,6 +84,7 @@ void FrameBuilder::Collect(World& world) {
         world.ForEach<T>(false, [&](T& c) { if (c.enabled()) list.push_back(&c); });
     };
     allEnabled(parts_.renderers);
+    allEnabled(parts_.bodies);
     allEnabled(parts_.effects);
     allEnabled(parts_.labels);
 }
@@ -104,7 +107,64 @@ bool FrameBuilder::SetUpView(DrawList& out) {
     cameraPosition_ = out.cameraPosition;
     cameraForward_ = ct.forward();
     pixelsPerUnit_ = out.projection[1][1] * float(out.height) * 0.5f;
+    const Mat4 vp = out.projection * out.view;
+    for (int i = 0; i < 6; ++i) {
+        const int axis = i / 2;
+        const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+        Vec4 p(vp[0][3] + sign * vp[0][axis], vp[1][3] + sign * vp[1][axis], vp[2][3] + sign * vp[2][axis],
+               vp[3][3] + sign * vp[3][axis]);
+        const float len = glm::length(Vec3(p));
+        frustum_[i] = len > 0.0f ? p / len : Vec4(0, 0, 0, 1);
+    }
     return true;
+}
+
+void FrameBuilder::AddBodies(DrawList& out) {
+    drawnBodies_.clear();
+    for (MergedBody* b : parts_.bodies) {
+        const MergedBody::Baked* baked = b->Refresh();
+        if (!baked) continue;
+        const Mat4& root = b->bones()[0]->localToWorld();
+        const Vec3 centre(root[3]);
+        const float scale = std::max({glm::length(Vec3(root[0])), glm::length(Vec3(root[1])), glm::length(Vec3(root[2]))});
+        const float radius = baked->radius * scale;
+        bool inside = true;
+        for (const Vec4& p : frustum_) inside = inside && glm::dot(Vec3(p), centre) + p.w >= -radius;
+        if (!inside) continue;
+        const float depth = DepthOf(centre);
+        const float onScreen = radius * pixelsPerUnit_;  // times 1 / depth
+        int level = 0;
+        if (depth > 0.0f) level = onScreen >= b->detailPixels * depth ? 0 : onScreen >= b->coarsePixels * depth ? 1 : 2;
+        const MeshPtr& mesh = baked->levels[std::size_t(level)];
+        if (!mesh || mesh->indices.empty()) continue;
+        drawnBodies_.push_back({b, mesh.get(), &mesh});
+    }
+    // Rows in batch order: by mesh, then by the order the bodies were found.
+    std::stable_sort(drawnBodies_.begin(), drawnBodies_.end(), [](const Body& a, const Body& b) {
+        return std::tuple(a.body->shading(), a.body->smoothness(), a.mesh) <
+               std::tuple(b.body->shading(), b.body->smoothness(), b.mesh);
+    });
+    out.bodyTexels.resize(drawnBodies_.size() * kBodyRowTexels);
+    for (std::size_t i = 0; i < drawnBodies_.size(); ++i) {
+        const MergedBody& b = *drawnBodies_[i].body;
+        Vec4* row = &out.bodyTexels[i * kBodyRowTexels];
+        const std::vector<Transform*>& bones = b.bones();
+        for (std::size_t k = 0; k < bones.size(); ++k) {
+            const DrawInstance d = DrawInstance::From(bones[k]->localToWorld(), Color());
+            row[3 * k] = d.row0;
+            row[3 * k + 1] = d.row1;
+            row[3 * k + 2] = d.row2;
+        }
+        std::copy(b.palette().begin(), b.palette().end(), row + kBodyPaletteTexel);
+        const bool joins = !out.bodyBatches.empty() && out.bodyBatches.back().mesh.get() == drawnBodies_[i].mesh &&
+                           out.bodyBatches.back().shading == b.shading() &&
+                           out.bodyBatches.back().smoothness == b.smoothness();
+        if (joins) {
+            ++out.bodyBatches.back().bodyCount;
+        } else {
+            out.bodyBatches.push_back({*drawnBodies_[i].meshPtr, b.shading(), b.smoothness(), uint32_t(i), 1});
+        }
+    }
 }
 
 const MeshPtr& FrameBuilder::LevelOfDetail(const MeshPtr& mesh, const Mat4& model) const {
@@ -113,7 +173,11 @@ const MeshPtr& FrameBuilder::LevelOfDetail(const MeshPtr& mesh, const Mat4& mode
     const float radius = glm::length(mesh->bounds.size()) * 0.5f * scale;
     const float depth = DepthOf(Vec3(model * Vec4(mesh->bounds.center(), 1.0f)));
     if (!(depth > 0.0f)) return mesh;  // at or behind the eye (or not a number): keep the detail
-    return radius * pixelsPerUnit_ < mesh->coarserBelowPixels * depth ? mesh->coarser : mesh;
+    // The stand-ins keep the shape's bounds, so one measure serves the whole chain.
+    const float onScreen = radius * pixelsPerUnit_;
+    const MeshPtr* m = &mesh;
+    while ((*m)->coarser && onScreen < (*m)->coarserBelowPixels * depth) m = &(*m)->coarser;
+    return *m;
 }
 
 float FrameBuilder::DepthOf(const Vec3& p) const {
@@ -125,7 +189,7 @@ float FrameBuilder::DepthOf(const Vec3& p) const {
 void FrameBuilder::CollectMeshes(DrawList& out) {
     entries_.clear();
     for (MeshRenderer* r : parts_.renderers) {
-        if (!r->visible) continue;
+        if (!r->visible || r->drawnByBody()) continue;
         const MeshPtr& drawn = r->DrawMesh();
         if (!drawn || drawn->indices.empty()) continue;
         const Material& m = *r->sharedMaterial();

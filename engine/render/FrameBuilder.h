@@ -12,10 +12,13 @@
 // colour) travel per instance, so colour never splits a batch. Renderers whose material uses
 // the water shading become water draws. Transparent instances, particles and text are
 // ordered far to near.
-// A mesh with a coarser stand-in (the built-in sphere and capsule) draws the stand-in where
-// its bounding sphere is smaller on screen than the mesh allows.
-// A frame is built in named steps: collect (from the world's per-type index), view, meshes,
-// batch, particles, text.
+// A mesh with coarser stand-ins (the built-in sphere, capsule and cylinder) draws the
+// coarsest whose bounding sphere is smaller on screen than the mesh before it allows.
+// Every enabled MergedBody draws its parts as one instance (the renderers it took are
+// skipped): the level of detail its radius on screen asks for, nothing when its bounding
+// sphere is outside the view; bodies drawing the same mesh are one batch.
+// A frame is built in named steps: collect (from the world's per-type index), view, bodies,
+// meshes, batch, particles, text.
 // Without a camera only the clear colour (and later the overlays) is drawn.
 // The builder keeps its scratch memory between frames; use one per render loop.
 //
@@ -32,6 +35,7 @@ namespace engine {
 class Atmosphere;
 class Camera;
 class DirectionalLight;
+class MergedBody;
 class MeshRenderer;
 class ParticleEffect;
 class TextLabel;
@@ -50,6 +54,8 @@ private:
     void Collect(World& world);
     // The camera's matrices and position; false without a camera (only the clear is drawn).
     bool SetUpView(DrawList& out);
+    // Merged bodies: one row of out.bodyTexels each, grouped by the mesh they draw.
+    void AddBodies(DrawList& out);
     // One entry per drawn renderer (draw state, mesh, instance); water surfaces go straight
     // to out.water.
     void CollectMeshes(DrawList& out);
@@ -69,12 +75,21 @@ private:
         DirectionalLight* sun = nullptr;
         Atmosphere* atmosphere = nullptr;
         std::vector<MeshRenderer*> renderers;
+        std::vector<MergedBody*> bodies;
         std::vector<ParticleEffect*> effects;
         std::vector<TextLabel*> labels;
     };
     SceneParts parts_;
     Vec3 cameraPosition_{0.0f}, cameraForward_{0, 0, 1};
     float pixelsPerUnit_ = 1.0f;  // on-screen pixels of one world unit at distance 1
+    Vec4 frustum_[6];             // the view's planes, inside where dot(xyz, p) + w >= 0, unit xyz
+
+    struct Body {
+        MergedBody* body;
+        const Mesh* mesh;
+        const MeshPtr* meshPtr;
+    };
+    std::vector<Body> drawnBodies_;
 
     struct Entry {
         MeshPtr mesh;

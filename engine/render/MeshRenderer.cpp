@@ -45,6 +45,7 @@ const MaterialPtr& MeshRenderer::sharedMaterial() {
 }
 
 Material& MeshRenderer::material() {
+    ++changes_;
     if (!instanced_) {
         shared_ = std::make_shared<Material>(*sharedMaterial());
         instanced_ = true;

@@ -56,9 +56,10 @@ constexpr PipelineState kOverlayState{.depthTest = false, .depthWrite = false, .
 }  // namespace
 
 struct GlBackend::Impl {
-    GlProgram meshProgram, waterProgram, skyProgram, particleProgram, textProgram, overlayProgram;
+    GlProgram meshProgram, bodyProgram, waterProgram, skyProgram, particleProgram, textProgram, overlayProgram;
     Pipeline sky{&skyProgram, kSkyState};
     Pipeline opaque{&meshProgram, kOpaqueState};
+    Pipeline bodies{&bodyProgram, kOpaqueState};
     Pipeline water{&waterProgram, kWaterState};
     Pipeline waterBlended{&waterProgram, kWaterBlendedState};
     Pipeline transparent{&meshProgram, kTransparentState};
@@ -71,6 +72,8 @@ struct GlBackend::Impl {
     GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
     GLsizei skyIndexCount = 0;
     GLuint instanceVbo = 0;
+    GLuint bodyTex = 0;
+    GLsizei bodyRows = 0;  // the texture's height
     GLuint atlasTex = 0;
     uint64_t atlasVersion = 0;
     std::vector<GLuint> pictureTex;
@@ -92,6 +95,7 @@ struct GlBackend::Impl {
         GLuint vaos[] = {skyVao, textVao, overlayVao, particleVao};
         glDeleteVertexArrays(4, vaos);
         glDeleteTextures(1, &atlasTex);
+        glDeleteTextures(1, &bodyTex);
         if (!pictureTex.empty()) glDeleteTextures(GLsizei(pictureTex.size()), pictureTex.data());
     }
 
@@ -100,6 +104,7 @@ struct GlBackend::Impl {
 
     // ---- the passes, in drawing order ----
     void BeginFrame(const DrawList& l, RenderStats& s);
+    void BodyPass();
     void OpaquePass();
     void WaterPass(bool blended);  // the opaque water before the sky, the blended after it
     void SkyPass();
@@ -132,6 +137,8 @@ bool GlBackend::Impl::Init(std::string* error) {
     using namespace glsl;
     if (!meshProgram.Build("mesh", kMeshVertex, std::string(kMeshFragmentHead) + kLighting + kMeshFragmentMain, error))
         return false;
+    if (!bodyProgram.Build("body", kBodyVertex, std::string(kMeshFragmentHead) + kLighting + kMeshFragmentMain, error))
+        return false;
     if (!waterProgram.Build("water", kWaterVertex, std::string(kWaterFragmentHead) + kLighting + kWaterFragmentMain,
                             error))
         return false;
@@ -145,6 +152,10 @@ bool GlBackend::Impl::Init(std::string* error) {
 
     MakeSkyGrid();
     glGenBuffers(1, &instanceVbo);
+    glGenTextures(1, &bodyTex);
+    glBindTexture(GL_TEXTURE_2D, bodyTex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     atlasTex = NewSmoothTexture();
     glGenBuffers(1, &quadIbo);
 
@@ -260,6 +271,38 @@ void GlBackend::Impl::SkyPass() {
     glDrawElements(GL_TRIANGLES, skyIndexCount, GL_UNSIGNED_SHORT, nullptr);
     stats->triangles += skyIndexCount / 3;
     ++stats->drawCalls;
+}
+
+// Merged bodies first: near the eye and in front of much of the rest. Their rows go up as
+// one float texture (grown to the next power of two of rows when short).
+void GlBackend::Impl::BodyPass() {
+    if (list->bodyBatches.empty()) return;
+    const auto rows = GLsizei(list->bodyTexels.size() / kBodyRowTexels);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, bodyTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (rows > bodyRows) {
+        bodyRows = 64;
+        while (bodyRows < rows) bodyRows *= 2;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, GLsizei(kBodyRowTexels), bodyRows, 0, GL_RGBA, GL_FLOAT, nullptr);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(kBodyRowTexels), rows, GL_RGBA, GL_FLOAT, list->bodyTexels.data());
+    if (Use(bodies)) {
+        glUniformMatrix4fv(bodyProgram.U("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
+        SetLighting(bodyProgram);
+        glUniform1i(bodyProgram.U("u_bodies"), 2);
+    }
+    for (const BodyBatch& b : list->bodyBatches) {
+        glUniform1f(bodyProgram.U("u_smoothness"), b.smoothness);
+        glUniform1f(bodyProgram.U("u_unlit"), b.shading == Shading::unlit ? 1.0f : 0.0f);
+        glUniform1i(bodyProgram.U("u_firstBody"), GLint(b.firstBody));
+        const GpuMesh& g = meshes.Single(b.mesh);
+        glBindVertexArray(g.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.bodyCount));
+        stats->triangles += g.indexCount / 3 * int(b.bodyCount);
+        stats->instances += int(b.bodyCount);
+        ++stats->drawCalls;
+    }
 }
 
 void GlBackend::Impl::OpaquePass() {
@@ -504,6 +547,7 @@ void GlBackend::Render(const DrawList& list) {
     Impl& g = *impl_;
     g.BeginFrame(list, stats_);
     if (list.hasCamera) {
+        g.BodyPass();
         g.OpaquePass();
         g.WaterPass(false);
         g.SkyPass();

@@ -36,6 +36,39 @@ void main() {
 }
 )";
 
+// Merged bodies: every vertex follows one bone of its body (a_skin.x) and takes the colour of
+// its part (a_skin.y); a body's bones and palette are one row of u_bodies (DrawList.h), the
+// row of instance i is u_firstBody + i.
+inline constexpr const char* kBodyVertex = R"(#version 300 es
+precision highp float;
+precision highp sampler2D;
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_skin;
+uniform mat4 u_viewProj;
+uniform sampler2D u_bodies;
+uniform int u_firstBody;
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec4 v_color;
+void main() {
+    int row = u_firstBody + gl_InstanceID;
+    int bone = int(a_skin.x) * 3;
+    vec4 i_row0 = texelFetch(u_bodies, ivec2(bone, row), 0);
+    vec4 i_row1 = texelFetch(u_bodies, ivec2(bone + 1, row), 0);
+    vec4 i_row2 = texelFetch(u_bodies, ivec2(bone + 2, row), 0);
+    v_color = texelFetch(u_bodies, ivec2(48 + int(a_skin.y), row), 0);
+    vec4 p = vec4(a_position, 1.0);
+    vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
+    vec3 c0 = vec3(i_row0.x, i_row1.x, i_row2.x), c1 = vec3(i_row0.y, i_row1.y, i_row2.y),
+         c2 = vec3(i_row0.z, i_row1.z, i_row2.z);
+    vec3 n = cross(c1, c2) * a_normal.x + cross(c2, c0) * a_normal.y + cross(c0, c1) * a_normal.z;
+    v_normal = n * sign(dot(c0, cross(c1, c2)));
+    v_worldPos = world;
+    gl_Position = u_viewProj * vec4(world, 1.0);
+}
+)";
+
 inline constexpr const char* kLighting = R"(
 uniform vec3 u_cameraPos;
 uniform vec3 u_lightDir;

@@ -1,0 +1,243 @@
+// The bake: every part's mesh placed by its own local matrix (part to bone), normals through
+// that matrix's cofactors (flipped, with the winding, for a mirroring one), each vertex tagged
+// with (bone, part). The key of a bake lists, per part, the meshes of its three levels, its
+// bone and its local matrix; equal keys give equal meshes, so the cache hands them out again.
+#include "engine/render/MergedBody.h"
+
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace engine {
+namespace {
+
+// The i-th stand-in of `mesh` (0: itself), or the coarsest it has.
+const MeshPtr& Level(const MeshPtr& mesh, int i) {
+    const MeshPtr* m = &mesh;
+    for (int k = 0; k < i && (*m)->coarser; ++k) m = &(*m)->coarser;
+    return *m;
+}
+
+struct Placed {
+    const Mesh* mesh;
+    Mat4 local;
+    uint32_t bone, part;
+};
+
+MeshPtr Bake(const std::vector<Placed>& parts) {
+    auto out = std::make_shared<Mesh>();
+    out->name = "merged body";
+    for (const Placed& p : parts) {
+        const Mesh& m = *p.mesh;
+        const Vec3 c0(p.local[0]), c1(p.local[1]), c2(p.local[2]);
+        const float det = glm::dot(c0, glm::cross(c1, c2));
+        const float flip = det < 0.0f ? -1.0f : 1.0f;
+        const Vec3 n0 = glm::cross(c1, c2) * flip, n1 = glm::cross(c2, c0) * flip, n2 = glm::cross(c0, c1) * flip;
+        const auto base = static_cast<uint32_t>(out->positions.size());
+        for (std::size_t i = 0; i < m.positions.size(); ++i) {
+            out->positions.push_back(Vec3(p.local * Vec4(m.positions[i], 1.0f)));
+            const Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
+            out->normals.push_back(math::SafeNormalize(n0 * n.x + n1 * n.y + n2 * n.z));
+            out->skin.emplace_back(float(p.bone), float(p.part));
+        }
+        for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+            const uint32_t a = m.indices[t], b = m.indices[t + 1], c = m.indices[t + 2];
+            if (det < 0.0f) out->indices.insert(out->indices.end(), {base + a, base + c, base + b});
+            else out->indices.insert(out->indices.end(), {base + a, base + b, base + c});
+        }
+    }
+    out->RecomputeBounds();
+    return out;
+}
+
+// Bakes shared by every body made from the same key (see the header: a process-wide cache).
+std::shared_ptr<const MergedBody::Baked> Cached(const std::vector<float>& key,
+                                                const std::function<std::shared_ptr<MergedBody::Baked>()>& make) {
+    static std::mutex mutex;
+    static std::map<std::vector<float>, std::weak_ptr<const MergedBody::Baked>> cache;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = cache.find(key); it != cache.end()) {
+        if (auto alive = it->second.lock()) return alive;
+    }
+    if (cache.size() > 256)  // drop the entries whose bodies are gone
+        for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
+    std::shared_ptr<const MergedBody::Baked> made = make();
+    cache[key] = made;
+    return made;
+}
+
+void PushPointer(std::vector<float>& key, const void* p) {
+    float f[2];
+    const auto v = reinterpret_cast<uintptr_t>(p);
+    static_assert(sizeof v <= sizeof f);
+    std::memset(f, 0, sizeof f);
+    std::memcpy(f, &v, sizeof v);
+    key.insert(key.end(), f, f + 2);
+}
+
+}  // namespace
+
+void MergedBody::Describe(TypeBuilder<MergedBody>& t) {
+    t.Field("detailPixels", &MergedBody::detailPixels).Field("coarsePixels", &MergedBody::coarsePixels);
+}
+
+void MergedBody::Release() {
+    for (const Part& p : parts_)
+        if (MeshRenderer* r = p.renderer.Get(); r && r->body_ == this) r->body_ = nullptr;
+    parts_.clear();
+    bones_.clear();
+    boneTransforms_.clear();
+    key_.clear();
+    baked_.reset();
+    scannedEpoch_ = 0;
+}
+
+void MergedBody::OnDisable() { Release(); }
+
+void MergedBody::OnDestroy() { Release(); }
+
+bool MergedBody::PartsUnchanged() const {
+    for (const ObjectHandle& b : bones_)
+        if (!b.Get()) return false;
+    for (const Part& p : parts_) {
+        MeshRenderer* r = p.renderer.Get();
+        if (!r || !r->enabled() || !r->visible || r->mesh != p.mesh || r->changes() != p.changes ||
+            r->transform().version() != p.transformVersion || !r->object().activeInHierarchy())
+            return false;
+    }
+    return true;
+}
+
+const MergedBody::Baked* MergedBody::Refresh() {
+    const uint64_t epoch = Object::activationEpoch();
+    if (epoch != scannedEpoch_ || !PartsUnchanged()) {
+        Scan();
+        scannedEpoch_ = epoch;
+    }
+    return baked_.get();
+}
+
+void MergedBody::Scan() {
+    // The parts as they stand.
+    std::vector<Part> parts;
+    std::vector<ObjectHandle> bones;
+    std::vector<Transform*> boneTransforms;
+    std::vector<Vec4> palette;
+    bool first = true;
+    Shading shading = Shading::lit;
+    float smoothness = 0.3f;
+    for (MeshRenderer* r : GetComponentsInChildren<MeshRenderer>(false)) {
+        if (&r->object() == &object() || !r->enabled() || !r->visible) continue;
+        if (r->body_ && r->body_ != this) continue;  // another body's
+        const MeshPtr& mesh = r->DrawMesh();
+        if (!mesh || mesh->indices.empty() || !mesh->skin.empty()) continue;
+        const Material& m = *r->sharedMaterial();
+        const Color c = r->EffectiveColor();
+        if (m.shading == Shading::water || c.a < 0.999f) continue;
+        if (first) {
+            shading = m.shading;
+            smoothness = m.smoothness;
+            first = false;
+        } else if (m.shading != shading || m.smoothness != smoothness) {
+            continue;
+        }
+        Object* parent = r->object().parent();
+        auto at = std::find(boneTransforms.begin(), boneTransforms.end(), &parent->transform());
+        if (at == boneTransforms.end()) {
+            if (boneTransforms.size() == kMaxBones) continue;
+            bones.emplace_back(parent);
+            at = boneTransforms.insert(boneTransforms.end(), &parent->transform());
+        }
+        if (parts.size() == kMaxParts) break;
+        parts.push_back({Handle<MeshRenderer>(r), mesh, r->transform().version(), r->changes(),
+                         static_cast<uint32_t>(at - boneTransforms.begin())});
+        palette.push_back(c.ToVec4());
+    }
+
+    // Bones nearest the body's object first: bone 0, whose origin the body's size is measured
+    // around, is the root of the rig (the hips), whatever order the parts came in.
+    if (boneTransforms.size() > 1) {
+        std::vector<std::pair<int, uint32_t>> byDepth;
+        for (uint32_t i = 0; i < boneTransforms.size(); ++i) {
+            int depth = 0;
+            for (Object* o = &boneTransforms[i]->object(); o && o != &object(); o = o->parent()) ++depth;
+            byDepth.emplace_back(depth, i);
+        }
+        std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<uint32_t> newIndex(boneTransforms.size());
+        std::vector<ObjectHandle> sortedBones;
+        std::vector<Transform*> sortedTransforms;
+        for (uint32_t k = 0; k < byDepth.size(); ++k) {
+            newIndex[byDepth[k].second] = k;
+            sortedBones.push_back(bones[byDepth[k].second]);
+            sortedTransforms.push_back(boneTransforms[byDepth[k].second]);
+        }
+        for (Part& p : parts) p.bone = newIndex[p.bone];
+        bones = std::move(sortedBones);
+        boneTransforms = std::move(sortedTransforms);
+    }
+
+    // The key: per part its levels' meshes, its bone and its place on the bone.
+    std::vector<float> key;
+    key.reserve(parts.size() * 24);
+    std::vector<Mat4> locals;
+    for (const Part& p : parts) {
+        for (int l = 0; l < kLevels; ++l) PushPointer(key, Level(p.mesh, l).get());
+        key.push_back(float(p.bone));
+        const Mat4 local = p.renderer->transform().localMatrix();
+        locals.push_back(local);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 3; ++r) key.push_back(local[c][r]);
+    }
+
+    // Claims: the new parts are this body's, the old ones that left draw on their own.
+    for (const Part& p : parts_)
+        if (MeshRenderer* r = p.renderer.Get(); r && r->body_ == this) r->body_ = nullptr;
+    for (const Part& p : parts) p.renderer->body_ = this;
+
+    if (key != key_ || !baked_) {
+        if (parts.empty()) {
+            baked_.reset();
+        } else {
+            // The body's size: the parts' extent around bone 0, in bone 0's units, as posed now.
+            const Mat4 toBone0 = glm::inverse(boneTransforms[0]->localToWorld());
+            float radius = 0.0f;
+            std::vector<float> partRadius(parts.size());
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                const Mat4 m = toBone0 * boneTransforms[parts[i].bone]->localToWorld() * locals[i];
+                const Mesh& mesh = *parts[i].mesh;
+                for (const Vec3& v : mesh.positions) radius = std::max(radius, glm::length(Vec3(m * Vec4(v, 1.0f))));
+                const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+                partRadius[i] = glm::length(mesh.bounds.size()) * 0.5f * scale;
+            }
+            baked_ = Cached(key, [&] {
+                auto b = std::make_shared<Baked>();
+                b->radius = radius;
+                for (int l = 0; l < kLevels; ++l) {
+                    std::vector<Placed> placed;
+                    for (std::size_t i = 0; i < parts.size(); ++i) {
+                        if (l == kLevels - 1 && partRadius[i] < kFarDropFraction * radius) continue;
+                        placed.push_back({Level(parts[i].mesh, l).get(), locals[i], parts[i].bone, uint32_t(i)});
+                    }
+                    b->levels[std::size_t(l)] = Bake(placed);
+                }
+                return b;
+            });
+        }
+        key_ = std::move(key);
+    }
+    parts_ = std::move(parts);
+    bones_ = std::move(bones);
+    boneTransforms_ = std::move(boneTransforms);
+    palette_ = std::move(palette);
+    shading_ = shading;
+    smoothness_ = smoothness;
+}
+
+}  // namespace engine
