@@ -125,6 +125,7 @@ struct GlBackend::Impl {
     }
     void SetLighting(GlProgram& p);
     void SetMeshFrameUniforms();
+    void SetSurface(GlProgram& p, Shading shading, float smoothness);
     void DrawBatches(bool transparentOnes);
     void DrawBatch(const MeshBatch& b);
     void UploadInstances();
@@ -135,9 +136,9 @@ struct GlBackend::Impl {
 
 bool GlBackend::Impl::Init(std::string* error) {
     using namespace glsl;
-    if (!meshProgram.Build("mesh", kMeshVertex, std::string(kMeshFragmentHead) + kLighting + kMeshFragmentMain, error))
+    if (!meshProgram.Build("mesh", std::string(kVertexHead) + kSurfaceVertex + kMeshVertexMain, kSurfaceFragment, error))
         return false;
-    if (!bodyProgram.Build("body", kBodyVertex, std::string(kMeshFragmentHead) + kLighting + kMeshFragmentMain, error))
+    if (!bodyProgram.Build("body", std::string(kVertexHead) + kSurfaceVertex + kBodyVertexMain, kSurfaceFragment, error))
         return false;
     if (!waterProgram.Build("water", kWaterVertex, std::string(kWaterFragmentHead) + kLighting + kWaterFragmentMain,
                             error))
@@ -293,8 +294,7 @@ void GlBackend::Impl::BodyPass() {
         glUniform1i(bodyProgram.U("u_bodies"), 2);
     }
     for (const BodyBatch& b : list->bodyBatches) {
-        glUniform1f(bodyProgram.U("u_smoothness"), b.smoothness);
-        glUniform1f(bodyProgram.U("u_unlit"), b.shading == Shading::unlit ? 1.0f : 0.0f);
+        SetSurface(bodyProgram, b.shading, b.smoothness);
         glUniform1i(bodyProgram.U("u_firstBody"), GLint(b.firstBody));
         const GpuMesh& g = meshes.Single(b.mesh);
         glBindVertexArray(g.vao);
@@ -431,6 +431,14 @@ void GlBackend::Impl::SetLighting(GlProgram& p) {
     glUniform2f(p.U("u_fog"), fogScale, -L.fogStart * fogScale);
 }
 
+// A batch's shading: unlit, or lit with a highlight of power mix(8, 128, smoothness) and
+// strength 0.6 smoothness (kSurfaceFragment).
+void GlBackend::Impl::SetSurface(GlProgram& p, Shading shading, float smoothness) {
+    const float power = 8.0f + (128.0f - 8.0f) * smoothness;
+    glUniform2f(p.U("u_spec"), power / 8.0f, smoothness * 0.6f);
+    glUniform1f(p.U("u_unlit"), shading == Shading::unlit ? 1.0f : 0.0f);
+}
+
 void GlBackend::Impl::SetMeshFrameUniforms() {
     glUniformMatrix4fv(meshProgram.U("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
     SetLighting(meshProgram);
@@ -448,8 +456,7 @@ void GlBackend::Impl::DrawBatches(bool transparentOnes) {
 }
 
 void GlBackend::Impl::DrawBatch(const MeshBatch& b) {
-    glUniform1f(meshProgram.U("u_smoothness"), b.smoothness);
-    glUniform1f(meshProgram.U("u_unlit"), b.shading == Shading::unlit ? 1.0f : 0.0f);
+    SetSurface(meshProgram, b.shading, b.smoothness);
     if (b.merged) {
         // World-space vertices with their colours: the instance rows read as the identity.
         const GpuMesh& g =
