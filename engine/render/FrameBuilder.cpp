@@ -137,12 +137,12 @@ void FrameBuilder::AddBodies(DrawList& out) {
         if (depth > 0.0f) level = onScreen >= b->detailPixels * depth ? 0 : onScreen >= b->coarsePixels * depth ? 1 : 2;
         const MeshPtr& mesh = baked->levels[std::size_t(level)];
         if (!mesh || mesh->indices.empty()) continue;
-        drawnBodies_.push_back({b, mesh.get(), &mesh});
+        drawnBodies_.push_back({b, mesh.get(), &mesh, depth});
     }
-    // Rows in batch order: by mesh, then by the order the bodies were found.
+    // Rows in batch order: by mesh, then near to far.
     std::stable_sort(drawnBodies_.begin(), drawnBodies_.end(), [](const Body& a, const Body& b) {
-        return std::tuple(a.body->shading(), a.body->smoothness(), a.mesh) <
-               std::tuple(b.body->shading(), b.body->smoothness(), b.mesh);
+        return std::tuple(a.body->shading(), a.body->smoothness(), a.mesh, a.depth) <
+               std::tuple(b.body->shading(), b.body->smoothness(), b.mesh, b.depth);
     });
     out.bodyTexels.resize(drawnBodies_.size() * kBodyRowTexels);
     for (std::size_t i = 0; i < drawnBodies_.size(); ++i) {
@@ -165,6 +165,10 @@ void FrameBuilder::AddBodies(DrawList& out) {
             out.bodyBatches.push_back({*drawnBodies_[i].meshPtr, b.shading(), b.smoothness(), uint32_t(i), 1});
         }
     }
+    // The batch of the nearest body first.
+    std::sort(out.bodyBatches.begin(), out.bodyBatches.end(), [&](const BodyBatch& a, const BodyBatch& b) {
+        return drawnBodies_[a.firstBody].depth < drawnBodies_[b.firstBody].depth;
+    });
 }
 
 const MeshPtr& FrameBuilder::LevelOfDetail(const MeshPtr& mesh, const Mat4& model) const {
@@ -254,7 +258,7 @@ void FrameBuilder::Batch(DrawList& out) {
             if (runEnd - r == 1) {
                 singles_.push_back(order_[r]);
             } else {
-                groups_.push_back({mesh, order_[r], static_cast<uint32_t>(members_.size()), static_cast<uint32_t>(runEnd - r)});
+                groups_.push_back({mesh, order_[r], static_cast<uint32_t>(members_.size()), static_cast<uint32_t>(runEnd - r), 0.0f});
                 members_.insert(members_.end(), order_.begin() + std::ptrdiff_t(r), order_.begin() + std::ptrdiff_t(runEnd));
             }
             r = runEnd;
@@ -262,21 +266,33 @@ void FrameBuilder::Batch(DrawList& out) {
         if (!singles_.empty()) {
             std::sort(singles_.begin(), singles_.end());
             groups_.push_back({nullptr, singles_.front(), static_cast<uint32_t>(members_.size()),
-                               static_cast<uint32_t>(singles_.size())});
+                               static_cast<uint32_t>(singles_.size()), 0.0f});
             members_.insert(members_.end(), singles_.begin(), singles_.end());
         }
         s = stateEnd;
     }
-    // Drawn in order of first appearance, opaque before transparent.
+    // Opaque before transparent; opaque groups near to far, by their nearest entry (instanced
+    // ones sorted so), transparent ones in order of first appearance, each far to near.
+    for (Group& g : groups_) {
+        auto begin = members_.begin() + g.begin, end = begin + g.count;
+        if (entries_[g.first].transparent) {
+            std::sort(begin, end, [&](uint32_t a, uint32_t b) { return entries_[a].depth > entries_[b].depth; });
+            g.nearest = float(g.first);
+        } else if (g.mesh) {
+            std::stable_sort(begin, end, [&](uint32_t a, uint32_t b) { return entries_[a].depth < entries_[b].depth; });
+            g.nearest = entries_[*begin].depth;
+        } else {
+            g.nearest = entries_[*begin].depth;
+            for (auto m = begin; m != end; ++m) g.nearest = std::min(g.nearest, entries_[*m].depth);
+        }
+    }
     std::sort(groups_.begin(), groups_.end(), [&](const Group& a, const Group& b) {
-        return std::pair(entries_[a.first].transparent, a.first) < std::pair(entries_[b.first].transparent, b.first);
+        return std::pair(entries_[a.first].transparent, a.nearest) < std::pair(entries_[b.first].transparent, b.nearest);
     });
 
     for (const Group& g : groups_) {
         auto begin = members_.begin() + g.begin, end = begin + g.count;
         const Entry& first = entries_[g.first];
-        if (first.transparent)
-            std::sort(begin, end, [&](uint32_t a, uint32_t b) { return entries_[a].depth > entries_[b].depth; });
         MeshBatch b;
         b.shading = first.shading;
         b.transparent = first.transparent;

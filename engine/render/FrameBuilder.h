@@ -17,6 +17,8 @@
 // Every enabled MergedBody draws its parts as one instance (the renderers it took are
 // skipped): the level of detail its radius on screen asks for, nothing when its bounding
 // sphere is outside the view; bodies drawing the same mesh are one batch.
+// Opaque batches and the instances in each are ordered near to far (a merged draw by its
+// nearest mesh, its meshes kept in scene order), so that hidden pixels are not shaded.
 // A frame is built in named steps: collect (from the world's per-type index), view, bodies,
 // meshes, batch, particles, text.
 // Without a camera only the clear colour (and later the overlays) is drawn.
@@ -88,6 +90,7 @@ private:
         MergedBody* body;
         const Mesh* mesh;
         const MeshPtr* meshPtr;
+        float depth;
     };
     std::vector<Body> drawnBodies_;
 
@@ -106,6 +109,7 @@ private:
     struct Group {
         const Mesh* mesh;
         uint32_t first, begin, count;
+        float nearest;  // the sort key: the nearest depth (opaque), the first entry (transparent)
     };
     std::vector<Group> groups_;
     std::vector<uint32_t> members_, singles_;

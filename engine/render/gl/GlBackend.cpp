@@ -108,6 +108,7 @@ struct GlBackend::Impl {
     void OpaquePass();
     void WaterPass(bool blended);  // the opaque water before the sky, the blended after it
     void SkyPass();
+    int CoveredSkyRows() const;
     void TransparentPass();
     void TextPass();
     void ParticlePass();
@@ -268,10 +269,65 @@ void GlBackend::Impl::SkyPass() {
         glUniform3fv(skyProgram.U("u_skyHorizon"), 1, &list->lighting.skyHorizon.x);
         glUniform3fv(skyProgram.U("u_skyBottom"), 1, &list->lighting.skyBottom.x);
     }
+    // The rows of the grid from the bottom that an opaque water surface covers whole are left
+    // out (their pixels would only be depth-tested away).
+    const int skipped = CoveredSkyRows();
+    const GLsizei cellsIndices = 6 * kSkyColumns;
     glBindVertexArray(skyVao);
-    glDrawElements(GL_TRIANGLES, skyIndexCount, GL_UNSIGNED_SHORT, nullptr);
-    stats->triangles += skyIndexCount / 3;
+    glDrawElements(GL_TRIANGLES, skyIndexCount - skipped * cellsIndices, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void*>(std::size_t(skipped) * cellsIndices * sizeof(uint16_t)));
+    stats->triangles += (skyIndexCount - skipped * cellsIndices) / 3;
     ++stats->drawCalls;
+}
+
+// A row of the sky's grid is covered when every ray through it meets an opaque water sheet
+// (a flat mesh) inside its edges, shrunk by a unit, and before the far plane, wherever its
+// waves put it: the rays of a row form a convex cone, so its four corner rays decide. Rows
+// count from the bottom, up to the first that is not covered.
+int GlBackend::Impl::CoveredSkyRows() const {
+    const Mat4 inv = glm::inverse(viewProj);
+    auto point = [&](float x, float y, float z) {
+        const Vec4 p = inv * Vec4(x, y, z, 1.0f);
+        return Vec3(p) / p.w;
+    };
+    int covered = 0;
+    for (int r = 0; r < kSkyRows; ++r) {
+        bool row = true;
+        for (int corner = 0; corner < 4 && row; ++corner) {
+            const float x = corner % 2 == 0 ? -1.0f : 1.0f;
+            const float y = 2.0f * float(r + corner / 2) / kSkyRows - 1.0f;
+            const Vec3 nearPoint = point(x, y, -1.0f), farPoint = point(x, y, 1.0f);
+            bool hit = false;
+            for (const WaterDraw& w : list->water) {
+                if (w.shallow.a < 1.0f || w.deep.a < 1.0f || w.horizon.a < 1.0f) continue;
+                const Bounds& b = w.mesh->bounds;
+                if (b.size().y > 1e-4f) continue;  // not a flat sheet
+                const Mat4 toLocal = glm::inverse(ModelOf(w.instance));
+                const Vec3 a = Vec3(toLocal * Vec4(nearPoint, 1.0f)), f = Vec3(toLocal * Vec4(farPoint, 1.0f));
+                const float scaleY = glm::length(Vec3(w.instance.row0.y, w.instance.row1.y, w.instance.row2.y));
+                const float waves = scaleY > 0.0f ? 1.5f * std::abs(w.waveHeight) / scaleY : 0.0f;
+                const Vec3 scale(glm::length(Vec3(w.instance.row0.x, w.instance.row1.x, w.instance.row2.x)), scaleY,
+                                 glm::length(Vec3(w.instance.row0.z, w.instance.row1.z, w.instance.row2.z)));
+                if (!(scale.x > 0.0f && scale.z > 0.0f)) continue;
+                bool inside = true;
+                for (float level : {b.min.y - waves, b.max.y + waves}) {
+                    const float t = (level - a.y) / (f.y - a.y);
+                    const Vec3 at = a + (f - a) * t;
+                    inside = inside && t >= 0.0f && t <= 1.0f && at.x >= b.min.x + 1.0f / scale.x &&
+                             at.x <= b.max.x - 1.0f / scale.x && at.z >= b.min.z + 1.0f / scale.z &&
+                             at.z <= b.max.z - 1.0f / scale.z;
+                }
+                if (inside) {
+                    hit = true;
+                    break;
+                }
+            }
+            row = hit;
+        }
+        if (!row) break;
+        ++covered;
+    }
+    return covered;
 }
 
 // Merged bodies first: near the eye and in front of much of the rest. Their rows go up as
