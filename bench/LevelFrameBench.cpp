@@ -158,9 +158,10 @@ void LevelFrame(benchmark::State& state, const char* steps, const char* scene) {
             for (const engine::MeshBatch& b : l.batches) {
                 std::size_t tris = 0;
                 for (uint32_t m = 0; m < b.meshCount; ++m) tris += l.meshes[b.firstMesh + m]->triangleCount();
-                std::fprintf(stderr, "%s %s%s: %u instances, %zu triangles%s\n", scene, b.merged ? "merged " : "",
-                             l.meshes[b.firstMesh]->name.c_str(), b.instanceCount, b.merged ? tris : tris * b.instanceCount,
-                             b.transparent ? " (transparent)" : "");
+                std::fprintf(stderr, "%s %s%s: %u instances, %zu triangles, smoothness %.2f%s%s\n", scene,
+                             b.merged ? "merged " : "", l.meshes[b.firstMesh]->name.c_str(), b.instanceCount,
+                             b.merged ? tris : tris * b.instanceCount, b.smoothness,
+                             b.shading == engine::Shading::unlit ? ", unlit" : "", b.transparent ? ", transparent" : "");
             }
         }
         if (const char* dir = std::getenv("FF_FRAME_PNG")) {

@@ -23,7 +23,9 @@
 
 namespace engine {
 
-// Model matrix as its first three rows (the last is 0 0 0 1) and the instance's colour.
+// Model matrix as its first three rows (the last is 0 0 0 1) and the instance's colour, whose
+// alpha in an opaque batch is the surface's smoothness instead (opaque surfaces of every
+// smoothness draw together).
 struct DrawInstance {
     Vec4 row0, row1, row2;
     Vec4 color;
@@ -38,7 +40,7 @@ struct MeshBatch {
     Shading shading = Shading::lit;  // lit or unlit (water has draws of its own)
     bool transparent = false;
     bool merged = false;        // meshes[firstMesh..] each drawn once, in one call
-    float smoothness = 0.3f;
+    float smoothness = -1.0f;   // transparent batches; -1: per instance (opaque)
     uint32_t firstMesh = 0, meshCount = 0;
     uint32_t firstInstance = 0, instanceCount = 0;
 };
@@ -46,11 +48,11 @@ struct MeshBatch {
 // Merged bodies (MergedBody) drawn with one mesh: `bodyCount` bodies from row `firstBody` of
 // DrawList::bodyTexels, one instance each. The mesh's vertices sit in their bones' spaces
 // (Mesh::skin: bone, part); a body's row holds each bone's model matrix as three rows
-// (texels 3b .. 3b + 2) and each part's colour from texel kBodyPaletteTexel.
+// (texels 3b .. 3b + 2) and each part's colour from texel kBodyPaletteTexel (its alpha: the
+// part's smoothness, as for opaque instances).
 struct BodyBatch {
     MeshPtr mesh;
     Shading shading = Shading::lit;
-    float smoothness = 0.3f;
     uint32_t firstBody = 0, bodyCount = 0;
 };
 inline constexpr uint32_t kBodyRowTexels = 128, kBodyPaletteTexel = 48;

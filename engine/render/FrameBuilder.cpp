@@ -141,8 +141,7 @@ void FrameBuilder::AddBodies(DrawList& out) {
     }
     // Rows in batch order: by mesh, then near to far.
     std::stable_sort(drawnBodies_.begin(), drawnBodies_.end(), [](const Body& a, const Body& b) {
-        return std::tuple(a.body->shading(), a.body->smoothness(), a.mesh, a.depth) <
-               std::tuple(b.body->shading(), b.body->smoothness(), b.mesh, b.depth);
+        return std::tuple(a.body->shading(), a.mesh, a.depth) < std::tuple(b.body->shading(), b.mesh, b.depth);
     });
     out.bodyTexels.resize(drawnBodies_.size() * kBodyRowTexels);
     for (std::size_t i = 0; i < drawnBodies_.size(); ++i) {
@@ -157,12 +156,11 @@ void FrameBuilder::AddBodies(DrawList& out) {
         }
         std::copy(b.palette().begin(), b.palette().end(), row + kBodyPaletteTexel);
         const bool joins = !out.bodyBatches.empty() && out.bodyBatches.back().mesh.get() == drawnBodies_[i].mesh &&
-                           out.bodyBatches.back().shading == b.shading() &&
-                           out.bodyBatches.back().smoothness == b.smoothness();
+                           out.bodyBatches.back().shading == b.shading();
         if (joins) {
             ++out.bodyBatches.back().bodyCount;
         } else {
-            out.bodyBatches.push_back({*drawnBodies_[i].meshPtr, b.shading(), b.smoothness(), uint32_t(i), 1});
+            out.bodyBatches.push_back({*drawnBodies_[i].meshPtr, b.shading(), uint32_t(i), 1});
         }
     }
     // The batch of the nearest body first.
@@ -221,7 +219,10 @@ void FrameBuilder::CollectMeshes(DrawList& out) {
         e.shading = m.shading;
         e.transparent = c.a < 0.999f;
         // Batches sort by draw state: a NaN would break the order, and -0 would split from 0.
-        e.smoothness = std::isnan(m.smoothness) ? 0.0f : m.smoothness + 0.0f;
+        const float smoothness = std::isnan(m.smoothness) ? 0.0f : m.smoothness + 0.0f;
+        // Opaque surfaces carry their smoothness in the colour's alpha, not in the state.
+        e.smoothness = e.transparent ? smoothness : -1.0f;
+        if (!e.transparent) e.instance.color.w = smoothness;
         e.depth = DepthOf(Vec3(model[3]));
         entries_.push_back(std::move(e));
     }

@@ -6,7 +6,8 @@
 // `visible` set, every ParticleEffect's live particles and every TextLabel, all found through
 // the world's per-type index. Renderers are grouped by what a draw
 // call cannot vary: the mesh, the shading model, the smoothness and whether the colour is
-// transparent (alpha below 1). A mesh used by two or more renderers in a group is drawn
+// transparent (alpha below 1; the smoothness splits transparent groups only, opaque instances
+// carry it in their colour's alpha). A mesh used by two or more renderers in a group is drawn
 // instanced; the meshes used once (fragments, unique decks) of the same shading are merged
 // into one draw. Colours (the property block's "_BaseColor" first, else the material's main
 // colour) travel per instance, so colour never splits a batch. Renderers whose material uses

@@ -9,6 +9,7 @@
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -131,7 +132,6 @@ void MergedBody::Scan() {
     std::vector<Vec4> palette;
     bool first = true;
     Shading shading = Shading::lit;
-    float smoothness = 0.3f;
     for (MeshRenderer* r : GetComponentsInChildren<MeshRenderer>(false)) {
         if (&r->object() == &object() || !r->enabled() || !r->visible) continue;
         if (r->body_ && r->body_ != this) continue;  // another body's
@@ -142,9 +142,8 @@ void MergedBody::Scan() {
         if (m.shading == Shading::water || c.a < 0.999f) continue;
         if (first) {
             shading = m.shading;
-            smoothness = m.smoothness;
             first = false;
-        } else if (m.shading != shading || m.smoothness != smoothness) {
+        } else if (m.shading != shading) {
             continue;
         }
         Object* parent = r->object().parent();
@@ -157,7 +156,7 @@ void MergedBody::Scan() {
         if (parts.size() == kMaxParts) break;
         parts.push_back({Handle<MeshRenderer>(r), mesh, r->transform().version(), r->changes(),
                          static_cast<uint32_t>(at - boneTransforms.begin())});
-        palette.push_back(c.ToVec4());
+        palette.push_back(Vec4(c.r, c.g, c.b, std::isnan(m.smoothness) ? 0.0f : m.smoothness));
     }
 
     // Bones nearest the body's object first: bone 0, whose origin the body's size is measured
@@ -237,7 +236,6 @@ void MergedBody::Scan() {
     boneTransforms_ = std::move(boneTransforms);
     palette_ = std::move(palette);
     shading_ = shading;
-    smoothness_ = smoothness;
 }
 
 }  // namespace engine

@@ -3,8 +3,8 @@
 // Model: a body built of dozens of rigid parts (a character of spheres and capsules on the
 // joints of its rig) costs one instance a frame instead of one per part. The parts are the
 // enabled, visible, active MeshRenderers below the body's object (not on it) that draw an
-// opaque lit or unlit surface at the first part's smoothness; each part's parent object is its
-// bone. The parts' meshes are baked, once, into their bones' spaces (each vertex knows its
+// opaque surface shaded as the first part's (lit or unlit; each keeps its smoothness); each
+// part's parent object is its bone. The parts' meshes are baked, once, into their bones' spaces (each vertex knows its
 // bone and its part), at three levels of detail: the parts' own meshes, their coarser
 // stand-ins (Mesh::coarser), and the coarsest stand-ins without the parts smaller than
 // kFarDropFraction of the body (eyes, brows). Each frame the frame builder reads the bones'
@@ -19,7 +19,7 @@
 // body (MeshRenderer::drawnByBody), and the frame builder skips them; a disabled or destroyed
 // body lets them draw on their own again.
 // Limits: at most kMaxBones bones and kMaxParts parts; the parts beyond, and those not
-// opaque or at another smoothness, draw on their own. A shared Material edited in place (not
+// opaque or shaded otherwise, draw on their own. A shared Material edited in place (not
 // through the renderer) is seen at the next bake.
 // Global: the cache of baked meshes is process-wide like the built-in meshes (immutable
 // meshes keyed by everything they were made from, held weakly), so that bodies of every
@@ -70,7 +70,6 @@ public:
     const std::vector<Transform*>& bones() const { return boneTransforms_; }
     const std::vector<Vec4>& palette() const { return palette_; }
     Shading shading() const { return shading_; }
-    float smoothness() const { return smoothness_; }
     std::size_t partCount() const { return parts_.size(); }
 
 private:
@@ -94,7 +93,6 @@ private:
     std::vector<float> key_;  // what the bake was made from
     std::shared_ptr<const Baked> baked_;
     Shading shading_ = Shading::lit;
-    float smoothness_ = 0.3f;
     uint64_t scannedEpoch_ = 0;
 };
 

@@ -350,7 +350,7 @@ void GlBackend::Impl::BodyPass() {
         glUniform1i(bodyProgram.U("u_bodies"), 2);
     }
     for (const BodyBatch& b : list->bodyBatches) {
-        SetSurface(bodyProgram, b.shading, b.smoothness);
+        SetSurface(bodyProgram, b.shading, -1.0f);
         glUniform1i(bodyProgram.U("u_firstBody"), GLint(b.firstBody));
         const GpuMesh& g = meshes.Single(b.mesh);
         glBindVertexArray(g.vao);
@@ -487,11 +487,10 @@ void GlBackend::Impl::SetLighting(GlProgram& p) {
     glUniform2f(p.U("u_fog"), fogScale, -L.fogStart * fogScale);
 }
 
-// A batch's shading: unlit, or lit with a highlight of power mix(8, 128, smoothness) and
-// strength 0.6 smoothness (kSurfaceFragment).
+// A batch's shading: unlit or lit, and the smoothness of a see-through batch (-1 for opaque
+// ones, whose instances carry theirs; kSurfaceFragment).
 void GlBackend::Impl::SetSurface(GlProgram& p, Shading shading, float smoothness) {
-    const float power = 8.0f + (128.0f - 8.0f) * smoothness;
-    glUniform2f(p.U("u_spec"), power / 8.0f, smoothness * 0.6f);
+    glUniform1f(p.U("u_smoothness"), smoothness);
     glUniform1f(p.U("u_unlit"), shading == Shading::unlit ? 1.0f : 0.0f);
 }
 

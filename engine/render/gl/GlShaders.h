@@ -108,9 +108,12 @@ vec3 fogAt(vec3 color, float d) {
 vec3 fog(vec3 color, vec3 worldPos) { return fogAt(color, distance(u_cameraPos, worldPos)); }
 )";
 
-// Per pixel only the sun: its light on the normal and a Blinn-Phong highlight, x^p taken as
-// (1 - (p / 8)(1 - x))^8 by three squarings (exact at p = 8, within a few hundredths of the
-// power near the peak up to p = 128, where the highlight lives); u_spec is (p / 8, strength).
+// Per pixel only the sun: its light on the normal and a Blinn-Phong highlight of power
+// p = mix(8, 128, smoothness) and strength 0.6 smoothness, x^p taken as (1 - (p / 8)(1 - x))^8
+// by three squarings (exact at p = 8, within a few hundredths of the power near the peak up
+// to p = 128, where the highlight lives). Opaque surfaces bring their smoothness in the
+// colour's alpha (u_smoothness < 0) and are drawn with alpha 1; see-through ones take it from
+// u_smoothness.
 inline constexpr const char* kSurfaceFragment = R"(#version 300 es
 precision highp float;
 in vec3 v_normal;
@@ -120,23 +123,25 @@ in vec4 v_base;
 uniform vec3 u_lightDir;
 uniform vec3 u_lightColor;
 uniform vec3 u_fogColor;
-uniform vec2 u_spec;
+uniform float u_smoothness;
 uniform float u_unlit;
 out vec4 o_color;
 void main() {
     vec3 c = v_base.rgb;
+    bool opaque = u_smoothness < 0.0;
+    float s = opaque ? v_color.a : u_smoothness;
     if (u_unlit < 0.5) {
         vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
         vec3 l = -u_lightDir;
         float ndl = max(dot(n, l), 0.0);
         vec3 h = normalize(l + normalize(v_toEye));
-        float t = max(1.0 - u_spec.x * (1.0 - max(dot(n, h), 0.0)), 0.0);
+        float t = max(1.0 - (1.0 + 15.0 * s) * (1.0 - max(dot(n, h), 0.0)), 0.0);
         t *= t;
         t *= t;
         t *= t;
-        c += u_lightColor * (v_color.rgb * ndl + t * u_spec.y * step(0.0, ndl));
+        c += u_lightColor * (v_color.rgb * ndl + t * (0.6 * s) * step(0.0, ndl));
     }
-    o_color = vec4(mix(c, u_fogColor, v_base.a), v_color.a);
+    o_color = vec4(mix(c, u_fogColor, v_base.a), opaque ? 1.0 : v_color.a);
 }
 )";
 

@@ -83,9 +83,10 @@ TEST_F(FrameBuilderTest, PropertyBlockColourTravelsPerInstanceWithoutSplittingTh
     ASSERT_EQ(list.batches.size(), 1u);
     EXPECT_FALSE(a.hasOwnMaterial());
     EXPECT_FALSE(b.hasOwnMaterial());
-    EXPECT_EQ(list.instances[0].color, Vec4(1, 0, 0, 1));
-    EXPECT_EQ(list.instances[1].color, Vec4(0, 1, 0, 1));
-    EXPECT_EQ(list.instances[2].color, Vec4(0, 0, 1, 1));
+    // Opaque: the alpha carries the smoothness (the default, 0.3).
+    EXPECT_EQ(list.instances[0].color, Vec4(1, 0, 0, 0.3f));
+    EXPECT_EQ(list.instances[1].color, Vec4(0, 1, 0, 0.3f));
+    EXPECT_EQ(list.instances[2].color, Vec4(0, 0, 1, 0.3f));
 }
 
 TEST_F(FrameBuilderTest, DrawStateSplitsBatchesAndTransparentOnesComeLastFarToNear) {
@@ -116,7 +117,22 @@ TEST_F(FrameBuilderTest, ASmoothnessThatIsNotANumberDrawsAsZero) {
     Build();
     ASSERT_EQ(list.batches.size(), 1u);
     EXPECT_EQ(list.batches[0].instanceCount, 40u);
-    EXPECT_EQ(list.batches[0].smoothness, 0.0f);
+    for (const DrawInstance& d : list.instances) EXPECT_EQ(d.color.w, 0.0f);
+}
+
+TEST_F(FrameBuilderTest, OpaqueSurfacesOfEverySmoothnessDrawTogetherSeeThroughOnesApart) {
+    MeshPtr cube = MeshFactory::Builtin("cube");
+    for (float s : {0.1f, 0.5f, 0.9f}) Add(cube).smoothness = s;
+    for (float s : {0.1f, 0.9f}) Add(cube, Color(1, 1, 1, 0.5f)).smoothness = s;
+    Build();
+    ASSERT_EQ(list.batches.size(), 3u);
+    EXPECT_FALSE(list.batches[0].transparent);
+    EXPECT_EQ(list.batches[0].instanceCount, 3u);
+    EXPECT_EQ(list.batches[0].smoothness, -1.0f);
+    EXPECT_FLOAT_EQ(list.instances[list.batches[0].firstInstance + 2].color.w, 0.9f);
+    EXPECT_TRUE(list.batches[1].transparent && list.batches[2].transparent);
+    EXPECT_FLOAT_EQ(list.batches[1].smoothness + list.batches[2].smoothness, 1.0f);
+    EXPECT_FLOAT_EQ(list.instances[list.batches[1].firstInstance].color.w, 0.5f) << "alpha, not smoothness";
 }
 
 TEST_F(FrameBuilderTest, TransparentRenderersAtANaNPositionLeaveTheOthersSortedFarToNear) {

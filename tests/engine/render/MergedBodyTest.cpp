@@ -88,8 +88,8 @@ TEST_F(MergedBodyTest, PartsDrawAsOneInstancePosedByTheirBones) {
     EXPECT_FLOAT_EQ(list.bodyTexels[3].w, head[3][0]);  // bone 1, first row: x of the origin
     EXPECT_FLOAT_EQ(list.bodyTexels[4].w, head[3][1]);
     EXPECT_FLOAT_EQ(list.bodyTexels[3].z, head[2][0]);
-    EXPECT_EQ(list.bodyTexels[kBodyPaletteTexel], Vec4(1, 0, 0, 1));
-    EXPECT_EQ(list.bodyTexels[kBodyPaletteTexel + 3], Vec4(0, 0, 0, 1));
+    EXPECT_EQ(list.bodyTexels[kBodyPaletteTexel], Vec4(1, 0, 0, 0.3f));  // alpha: the smoothness
+    EXPECT_EQ(list.bodyTexels[kBodyPaletteTexel + 3], Vec4(0, 0, 0, 0.3f));
     // Each vertex of the skull is the skull's mesh placed on its bone.
     const Mesh& m = *list.bodyBatches[0].mesh;
     const Mesh& sphere = *f.skull->mesh;
@@ -122,8 +122,8 @@ TEST_F(MergedBodyTest, ChangesToPartsAreSeenTheNextFrame) {
     f.pelvis->SetPropertyColor("_BaseColor", Color(0, 0, 1));
     Build();
     EXPECT_EQ(list.bodyBatches.at(0).mesh, first);
-    EXPECT_EQ(list.bodyTexels[kBodyPaletteTexel + 2], Vec4(0, 1, 0, 1));
-    EXPECT_EQ(list.bodyTexels[kBodyPaletteTexel], Vec4(0, 0, 1, 1));
+    EXPECT_EQ(list.bodyTexels[kBodyPaletteTexel + 2], Vec4(0, 1, 0, 0.3f));
+    EXPECT_EQ(list.bodyTexels[kBodyPaletteTexel], Vec4(0, 0, 1, 0.3f));
 
     // A part moved on its bone (a muscle grown): baked again.
     f.belly->transform().SetLocalScale(Vec3(0.6f));
@@ -201,13 +201,16 @@ TEST_F(MergedBodyTest, FarBodiesDrawCoarserLevelsAndBodiesOutOfViewNothing) {
     EXPECT_TRUE(list.batches.empty()) << "its parts are still the body's";
 }
 
-TEST_F(MergedBodyTest, PartsAtAnotherSmoothnessDrawOnTheirOwn) {
+TEST_F(MergedBodyTest, PartsKeepTheirSmoothnessAndOtherShadingDrawsOnItsOwn) {
     Figure f = Add(Vec3(0, 0, 0));
     f.belly->smoothness = 0.9f;  // before its material is made
+    f.skull->shader = Shading::unlit;
     Build();
-    EXPECT_FALSE(f.belly->drawnByBody());
+    EXPECT_TRUE(f.belly->drawnByBody());
+    EXPECT_FLOAT_EQ(list.bodyTexels[kBodyPaletteTexel + 1].w, 0.9f);
+    EXPECT_FALSE(f.skull->drawnByBody());
     ASSERT_EQ(list.batches.size(), 1u);
-    EXPECT_EQ(list.batches[0].instanceCount, 1u);
+    EXPECT_EQ(list.batches[0].shading, Shading::unlit);
     EXPECT_EQ(backend.lastFrame().instances, 2);
 }
 
