@@ -52,8 +52,8 @@ public:
     static constexpr int kLevels = 3;
     static constexpr float kFarDropFraction = 0.03f;
 
-    float detailPixels = 90.0f;
-    float coarsePixels = 30.0f;
+    float detailPixels = 130.0f;
+    float coarsePixels = 35.0f;
 
     static void Describe(TypeBuilder<MergedBody>& t);
     void OnDisable() override;
