@@ -134,7 +134,11 @@ void FrameBuilder::AddBodies(DrawList& out) {
         const float depth = DepthOf(centre);
         const float onScreen = radius * pixelsPerUnit_;  // times 1 / depth
         int level = 0;
-        if (depth > 0.0f) level = onScreen >= b->detailPixels * depth ? 0 : onScreen >= b->coarsePixels * depth ? 1 : 2;
+        if (depth > 0.0f)
+            level = onScreen >= b->detailPixels * depth ? 0
+                    : onScreen >= b->coarsePixels * depth ? 1
+                    : onScreen >= b->farPixels * depth    ? 2
+                                                           : 3;
         const MeshPtr& mesh = baked->levels[std::size_t(level)];
         if (!mesh || mesh->indices.empty()) continue;
         drawnBodies_.push_back({b, mesh.get(), &mesh, depth});

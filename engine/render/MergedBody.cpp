@@ -85,7 +85,9 @@ void PushPointer(std::vector<float>& key, const void* p) {
 }  // namespace
 
 void MergedBody::Describe(TypeBuilder<MergedBody>& t) {
-    t.Field("detailPixels", &MergedBody::detailPixels).Field("coarsePixels", &MergedBody::coarsePixels);
+    t.Field("detailPixels", &MergedBody::detailPixels)
+        .Field("coarsePixels", &MergedBody::coarsePixels)
+        .Field("farPixels", &MergedBody::farPixels);
 }
 
 void MergedBody::Release() {
@@ -221,7 +223,7 @@ void MergedBody::Scan() {
                 for (int l = 0; l < kLevels; ++l) {
                     std::vector<Placed> placed;
                     for (std::size_t i = 0; i < parts.size(); ++i) {
-                        if (l == kLevels - 1 && partRadius[i] < kFarDropFraction * radius) continue;
+                        if (l >= 2 && partRadius[i] < kFarDropFraction * radius) continue;
                         placed.push_back({Level(parts[i].mesh, l).get(), locals[i], parts[i].bone, uint32_t(i)});
                     }
                     b->levels[std::size_t(l)] = Bake(placed);

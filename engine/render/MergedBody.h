@@ -5,9 +5,9 @@
 // enabled, visible, active MeshRenderers below the body's object (not on it) that draw an
 // opaque surface shaded as the first part's (lit or unlit; each keeps its smoothness); each
 // part's parent object is its bone. The parts' meshes are baked, once, into their bones' spaces (each vertex knows its
-// bone and its part), at three levels of detail: the parts' own meshes, their coarser
-// stand-ins (Mesh::coarser), and the coarsest stand-ins without the parts smaller than
-// kFarDropFraction of the body (eyes, brows). Each frame the frame builder reads the bones'
+// bone and its part), at four levels of detail: the parts' own meshes, and their first,
+// second and third stand-ins (Mesh::coarser, or the coarsest they have), the last two
+// without the parts smaller than kFarDropFraction of the body (eyes, brows, wrist wraps). Each frame the frame builder reads the bones'
 // world matrices and the parts' colours (the palette) and draws the level the body's size on
 // screen asks for; bodies baked from the same inputs share their meshes, so every copy of a
 // template draws in one instanced call per level, however many there are.
@@ -25,8 +25,9 @@
 // meshes keyed by everything they were made from, held weakly), so that bodies of every
 // world share one copy.
 //
-// Authored fields: detailPixels, coarsePixels: the body's radius on screen, in pixels, from
-// which its full detail / its coarse level is drawn (below: the far level).
+// Authored fields: detailPixels, coarsePixels, farPixels: the body's radius on screen, in
+// pixels, from which its full detail / its coarse / its far level is drawn (below: the
+// distant one).
 //
 // Not here: drawing (FrameBuilder, the backends), deforming parts (parts are rigid).
 #pragma once
@@ -49,11 +50,12 @@ class Transform;
 class MergedBody : public Component {
 public:
     static constexpr uint32_t kMaxBones = 16, kMaxParts = 80;
-    static constexpr int kLevels = 3;
-    static constexpr float kFarDropFraction = 0.03f;
+    static constexpr int kLevels = 4;
+    static constexpr float kFarDropFraction = 0.16f;
 
     float detailPixels = 130.0f;
     float coarsePixels = 35.0f;
+    float farPixels = 15.0f;
 
     static void Describe(TypeBuilder<MergedBody>& t);
     void OnDisable() override;

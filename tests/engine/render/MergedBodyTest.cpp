@@ -103,7 +103,8 @@ TEST_F(MergedBodyTest, CopiesShareOneMeshSoDrawCallsDoNotGrowWithTheirNumber) {
     Add(Vec3(0, 0, 0));
     Build();
     const int oneBody = backend.lastFrame().drawCalls;
-    for (int i = 1; i < 20; ++i) Add(Vec3(float(i % 5) - 2.0f, 0, float(i / 5)));
+    // All at one distance, so at one level of detail.
+    for (int i = 1; i < 20; ++i) Add(Vec3(float(i % 5) * 0.5f - 1.0f, float(i / 5) - 1.0f, 0));
     Build();
     EXPECT_EQ(backend.lastFrame().drawCalls, oneBody);
     EXPECT_EQ(backend.lastFrame().instances, 20);
