@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int kW = 540, kH = 960;
+constexpr int kFrameWidth = 540, kFrameHeight = 960;
 constexpr int kLevel30 = 29;  // saved level index
 
 // The first throw of level 30 (the solver's first release), 0.3 s into its flight.
@@ -61,7 +61,7 @@ double FrameThreadMicros() {
 std::unique_ptr<engine::OffscreenContext>& LevelFrameContext() {
     static std::unique_ptr<engine::OffscreenContext> ctx = [] {
         std::string error;
-        auto c = engine::OffscreenContext::Create(kW, kH, &error);
+        auto c = engine::OffscreenContext::Create(kFrameWidth, kFrameHeight, &error);
         if (!c) std::fprintf(stderr, "level frame bench: %s\n", error.c_str());
         return c;
     }();
@@ -69,8 +69,8 @@ std::unique_ptr<engine::OffscreenContext>& LevelFrameContext() {
 }
 
 // Starts counting (callgrind: zeroes the counters) and stops with a dump under `label`.
-struct Measured {
-    explicit Measured(const char* label) : label_(label) {
+struct MeasuredPart {
+    explicit MeasuredPart(const char* label) : label_(label) {
         if (RUNNING_ON_VALGRIND) CALLGRIND_ZERO_STATS;
         t0_ = FrameThreadMicros();
     }
@@ -103,7 +103,7 @@ void LevelFrame(benchmark::State& state, const char* steps, const char* scene) {
     options.steps = steps;
     {
         std::optional<app::LevelRun> run = app::StartLevelRun(options, [](engine::HeadlessRunner& r) {
-            r.world().Service<engine::Screen>().SetSize(kW, kH);
+            r.world().Service<engine::Screen>().SetSize(kFrameWidth, kFrameHeight);
         });
         if (!run) {
             state.SkipWithError("the level scene did not load");
@@ -122,22 +122,22 @@ void LevelFrame(benchmark::State& state, const char* steps, const char* scene) {
             state.SkipWithError(error.c_str());
             return;
         }
-        renderer.Render(runner.world(), kW, kH);  // warm up: shaders, GPU copies, the atlas
+        renderer.Render(runner.world(), kFrameWidth, kFrameHeight);  // warm up: shaders, GPU copies, the atlas
         ctx->Finish();
         // Under callgrind (bench/render_instructions.sh) only what follows is instrumented.
         if (RUNNING_ON_VALGRIND) CALLGRIND_START_INSTRUMENTATION;
         double listMicros = 0.0, frameMicros = 0.0;
         for (auto _ : state) {
             runner.Frame();
-            Measured frame("frame");
+            MeasuredPart frame("frame");
             {
-                Measured list("scene-list");
-                renderer.BuildScene(runner.world(), kW, kH);
+                MeasuredPart list("scene-list");
+                renderer.BuildScene(runner.world(), kFrameWidth, kFrameHeight);
                 listMicros = list.Stop();
             }
             {
-                Measured overlay("overlay-list");
-                renderer.BuildOverlays(runner.world(), kW, kH);
+                MeasuredPart overlay("overlay-list");
+                renderer.BuildOverlays(runner.world(), kFrameWidth, kFrameHeight);
                 overlay.Stop();
             }
             renderer.Draw();
@@ -166,7 +166,7 @@ void LevelFrame(benchmark::State& state, const char* steps, const char* scene) {
         }
         if (const char* dir = std::getenv("FF_FRAME_PNG")) {
             std::vector<uint8_t> pixels = ctx->ReadPixels();
-            engine::WritePng((std::filesystem::path(dir) / (std::string(scene) + ".png")).string(), kW, kH,
+            engine::WritePng((std::filesystem::path(dir) / (std::string(scene) + ".png")).string(), kFrameWidth, kFrameHeight,
                              pixels.data(), true, &error);
         }
     }

@@ -37,6 +37,11 @@ for scene in $scenes; do
   LP_NUM_THREADS=1 valgrind --tool=callgrind --instr-atstart=no --collect-atstart=yes --callgrind-out-file="$out/cg" \
     "$bench" --benchmark_filter="^LevelFrame/$scene/" --benchmark_min_time=0 >"$out/stdout" 2>"$out/log" \
     || { echo "render_instructions: scene '$scene' failed:" >&2; grep -v '^==' "$out/log" | tail -5 >&2; exit 2; }
+  # Without an offscreen GL context (no EGL device) there is nothing to measure, as the
+  # screenshot tests skip.
+  if grep -q 'no offscreen GL ES 3.0 context' "$out/stdout"; then
+    echo "render_instructions: skipped: no offscreen GL ES 3.0 context"; exit 0
+  fi
   if grep -q 'error_message' "$out/stdout" || ! grep -q "LevelFrame/$scene" "$out/stdout"; then
     echo "render_instructions: scene '$scene' did not run:" >&2; grep -v '^\[' "$out/stdout" | tail -3 >&2; exit 2
   fi

@@ -8,8 +8,7 @@ void DrawList::Clear() {
     meshes.clear();
     instances.clear();
     batches.clear();
-    bodyBatches.clear();
-    bodyTexels.clear();
+    bodyBatches.clear();  // bodyTexels is sized by the frame builder, which keeps its memory
     water.clear();
     particles.clear();
     textVertices.clear();

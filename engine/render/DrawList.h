@@ -111,7 +111,7 @@ struct DrawList {
     std::vector<DrawInstance> instances;
     std::vector<MeshBatch> batches;  // opaque ones first
     std::vector<BodyBatch> bodyBatches;  // opaque, drawn before the batches
-    std::vector<Vec4> bodyTexels;        // kBodyRowTexels per body
+    std::vector<Vec4> bodyTexels;        // kBodyRowTexels per body (texels no bone or part uses are left as they were)
     std::vector<WaterDraw> water;
     std::vector<ParticleDraw> particles;  // far to near
     std::vector<TextVertex> textVertices; // four per glyph: bottom-left, bottom-right, top-right, top-left

@@ -147,6 +147,7 @@ void FrameBuilder::AddBodies(DrawList& out) {
     std::stable_sort(drawnBodies_.begin(), drawnBodies_.end(), [](const Body& a, const Body& b) {
         return std::tuple(a.body->shading(), a.mesh, a.depth) < std::tuple(b.body->shading(), b.mesh, b.depth);
     });
+    // Kept between frames (DrawList::Clear leaves it), so only new rows are filled in.
     out.bodyTexels.resize(drawnBodies_.size() * kBodyRowTexels);
     for (std::size_t i = 0; i < drawnBodies_.size(); ++i) {
         const MergedBody& b = *drawnBodies_[i].body;
@@ -341,17 +342,8 @@ void FrameBuilder::AddText(DrawList& out) {
     std::sort(labels_.begin(), labels_.end(), [](const Label& a, const Label& b) { return a.depth > b.depth; });
     Font& font = Font::Default();
     for (const Label& l : labels_) {
-        TextBlock block = LayoutText(l.label->Runs(), font, TextLabel::kUnitsPerSize, l.label->alignment);
-        Mat4 model = l.label->transform().localToWorld();
-        Vec2 origin(-block.size.x * 0.5f, block.size.y * 0.5f);  // centre the block on the object
-        for (const PlacedGlyph& g : block.glyphs) {
-            Vec2 lo = g.min + origin, hi = g.max + origin;
-            Vec4 c = g.color.ToVec4();
-            out.textVertices.push_back({Vec3(model * Vec4(lo.x, lo.y, 0, 1)), Vec2(g.uvMin.x, g.uvMax.y), c});
-            out.textVertices.push_back({Vec3(model * Vec4(hi.x, lo.y, 0, 1)), Vec2(g.uvMax.x, g.uvMax.y), c});
-            out.textVertices.push_back({Vec3(model * Vec4(hi.x, hi.y, 0, 1)), Vec2(g.uvMax.x, g.uvMin.y), c});
-            out.textVertices.push_back({Vec3(model * Vec4(lo.x, hi.y, 0, 1)), Vec2(g.uvMin.x, g.uvMin.y), c});
-        }
+        const std::vector<TextVertex>& quads = l.label->Quads(font);
+        out.textVertices.insert(out.textVertices.end(), quads.begin(), quads.end());
     }
 }
 

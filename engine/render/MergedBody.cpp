@@ -19,22 +19,22 @@ namespace engine {
 namespace {
 
 // The i-th stand-in of `mesh` (0: itself), or the coarsest it has.
-const MeshPtr& Level(const MeshPtr& mesh, int i) {
+const MeshPtr& StandIn(const MeshPtr& mesh, int i) {
     const MeshPtr* m = &mesh;
     for (int k = 0; k < i && (*m)->coarser; ++k) m = &(*m)->coarser;
     return *m;
 }
 
-struct Placed {
+struct PlacedPart {
     const Mesh* mesh;
     Mat4 local;
     uint32_t bone, part;
 };
 
-MeshPtr Bake(const std::vector<Placed>& parts) {
+MeshPtr BakeParts(const std::vector<PlacedPart>& parts) {
     auto out = std::make_shared<Mesh>();
     out->name = "merged body";
-    for (const Placed& p : parts) {
+    for (const PlacedPart& p : parts) {
         const Mesh& m = *p.mesh;
         const Vec3 c0(p.local[0]), c1(p.local[1]), c2(p.local[2]);
         const float det = glm::dot(c0, glm::cross(c1, c2));
@@ -58,7 +58,7 @@ MeshPtr Bake(const std::vector<Placed>& parts) {
 }
 
 // Bakes shared by every body made from the same key (see the header: a process-wide cache).
-std::shared_ptr<const MergedBody::Baked> Cached(const std::vector<float>& key,
+std::shared_ptr<const MergedBody::Baked> CachedBake(const std::vector<float>& key,
                                                 const std::function<std::shared_ptr<MergedBody::Baked>()>& make) {
     static std::mutex mutex;
     static std::map<std::vector<float>, std::weak_ptr<const MergedBody::Baked>> cache;
@@ -73,7 +73,7 @@ std::shared_ptr<const MergedBody::Baked> Cached(const std::vector<float>& key,
     return made;
 }
 
-void PushPointer(std::vector<float>& key, const void* p) {
+void PushKeyPointer(std::vector<float>& key, const void* p) {
     float f[2];
     const auto v = reinterpret_cast<uintptr_t>(p);
     static_assert(sizeof v <= sizeof f);
@@ -91,27 +91,40 @@ void MergedBody::Describe(TypeBuilder<MergedBody>& t) {
 }
 
 void MergedBody::Release() {
-    for (const Part& p : parts_)
-        if (MeshRenderer* r = p.renderer.Get(); r && r->body_ == this) r->body_ = nullptr;
+    ReleaseClaims();
     parts_.clear();
     bones_.clear();
     boneTransforms_.clear();
     key_.clear();
     baked_.reset();
     scannedEpoch_ = 0;
+    partGone_ = false;
+}
+
+// After a part was destroyed the list may hold it, so the claims are looked for below.
+void MergedBody::ReleaseClaims() {
+    if (partGone_) {
+        for (MeshRenderer* r : GetComponentsInChildren<MeshRenderer>(true))
+            if (r->body_ == this) r->body_ = nullptr;
+    } else {
+        for (const Part& p : parts_)
+            if (p.renderer->body_ == this) p.renderer->body_ = nullptr;
+    }
 }
 
 void MergedBody::OnDisable() { Release(); }
 
 void MergedBody::OnDestroy() { Release(); }
 
+// Called with the activation epoch unchanged since the last scan: no object was made,
+// destroyed, moved to another parent or (de)activated, so the bones are alive and the parts'
+// objects as active as they were; only what a part's own renderer and transform say is read.
 bool MergedBody::PartsUnchanged() const {
-    for (const ObjectHandle& b : bones_)
-        if (!b.Get()) return false;
+    if (partGone_) return false;
     for (const Part& p : parts_) {
-        MeshRenderer* r = p.renderer.Get();
-        if (!r || !r->enabled() || !r->visible || r->mesh != p.mesh || r->changes() != p.changes ||
-            r->transform().version() != p.transformVersion || !r->object().activeInHierarchy())
+        const MeshRenderer* r = p.renderer;
+        if (!r->enabled() || !r->visible || r->mesh != p.mesh || r->changes() != p.changes ||
+            r->transform().version() != p.transformVersion)
             return false;
     }
     return true;
@@ -156,7 +169,7 @@ void MergedBody::Scan() {
             at = boneTransforms.insert(boneTransforms.end(), &parent->transform());
         }
         if (parts.size() == kMaxParts) break;
-        parts.push_back({Handle<MeshRenderer>(r), mesh, r->transform().version(), r->changes(),
+        parts.push_back({r, mesh, r->transform().version(), r->changes(),
                          static_cast<uint32_t>(at - boneTransforms.begin())});
         palette.push_back(Vec4(c.r, c.g, c.b, std::isnan(m.smoothness) ? 0.0f : m.smoothness));
     }
@@ -189,7 +202,7 @@ void MergedBody::Scan() {
     key.reserve(parts.size() * 24);
     std::vector<Mat4> locals;
     for (const Part& p : parts) {
-        for (int l = 0; l < kLevels; ++l) PushPointer(key, Level(p.mesh, l).get());
+        for (int l = 0; l < kLevels; ++l) PushKeyPointer(key, StandIn(p.mesh, l).get());
         key.push_back(float(p.bone));
         const Mat4 local = p.renderer->transform().localMatrix();
         locals.push_back(local);
@@ -198,8 +211,8 @@ void MergedBody::Scan() {
     }
 
     // Claims: the new parts are this body's, the old ones that left draw on their own.
-    for (const Part& p : parts_)
-        if (MeshRenderer* r = p.renderer.Get(); r && r->body_ == this) r->body_ = nullptr;
+    ReleaseClaims();
+    partGone_ = false;
     for (const Part& p : parts) p.renderer->body_ = this;
 
     if (key != key_ || !baked_) {
@@ -217,16 +230,16 @@ void MergedBody::Scan() {
                 const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
                 partRadius[i] = glm::length(mesh.bounds.size()) * 0.5f * scale;
             }
-            baked_ = Cached(key, [&] {
+            baked_ = CachedBake(key, [&] {
                 auto b = std::make_shared<Baked>();
                 b->radius = radius;
                 for (int l = 0; l < kLevels; ++l) {
-                    std::vector<Placed> placed;
+                    std::vector<PlacedPart> placed;
                     for (std::size_t i = 0; i < parts.size(); ++i) {
                         if (l >= 2 && partRadius[i] < kFarDropFraction * radius) continue;
-                        placed.push_back({Level(parts[i].mesh, l).get(), locals[i], parts[i].bone, uint32_t(i)});
+                        placed.push_back({StandIn(parts[i].mesh, l).get(), locals[i], parts[i].bone, uint32_t(i)});
                     }
-                    b->levels[std::size_t(l)] = Bake(placed);
+                    b->levels[std::size_t(l)] = BakeParts(placed);
                 }
                 return b;
             });

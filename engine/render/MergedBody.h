@@ -75,8 +75,14 @@ public:
     std::size_t partCount() const { return parts_.size(); }
 
 private:
+    friend class MeshRenderer;
+    // A part's renderer is being destroyed (MeshRenderer::OnDestroy): look again next frame.
+    void PartGone() { partGone_ = true; }
+
     struct Part {
-        Handle<MeshRenderer> renderer;
+        // The renderer, held as a plain pointer between frames: a part that is destroyed
+        // tells its body first (PartGone), which then drops it before reading it again.
+        MeshRenderer* renderer;
         MeshPtr mesh;
         uint64_t transformVersion = 0;
         uint32_t changes = 0;
@@ -87,6 +93,7 @@ private:
     void Scan();
     bool PartsUnchanged() const;
     void Release();
+    void ReleaseClaims();
 
     std::vector<Part> parts_;
     std::vector<ObjectHandle> bones_;
@@ -96,6 +103,7 @@ private:
     std::shared_ptr<const Baked> baked_;
     Shading shading_ = Shading::lit;
     uint64_t scannedEpoch_ = 0;
+    bool partGone_ = false;
 };
 
 }  // namespace engine

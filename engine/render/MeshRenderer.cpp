@@ -1,5 +1,6 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/render/MergedBody.h"
 #include "engine/render/MeshFactory.h"
 
 namespace engine {
@@ -22,6 +23,11 @@ void MeshRenderer::ResolveMesh() {
 void MeshRenderer::OnEdited() { ResolveMesh(); }
 
 void MeshRenderer::OnCreate() { ResolveMesh(); }
+
+void MeshRenderer::OnDestroy() {
+    if (body_) body_->PartGone();
+    body_ = nullptr;
+}
 
 const MeshPtr& MeshRenderer::DrawMesh() {
     ResolveMesh();

@@ -47,6 +47,7 @@ public:
     static void Describe(TypeBuilder<MeshRenderer>& t);
     void OnEdited() override;
     void OnCreate() override;
+    void OnDestroy() override;
 
     void SetMesh(MeshPtr m) { mesh = std::move(m); ++changes_; }
     // The mesh to draw this frame (a skinned body returns its deformed copy); null draws

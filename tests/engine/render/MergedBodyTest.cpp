@@ -157,6 +157,17 @@ TEST_F(MergedBodyTest, ChangesToPartsAreSeenTheNextFrame) {
     ASSERT_EQ(list.batches.size(), 1u);
     EXPECT_TRUE(list.batches[0].transparent);
     EXPECT_FALSE(f.skull->drawnByBody());
+
+    // A part's renderer destroyed on its own (its object stays).
+    f.skull->material().color = Color(1, 1, 1, 1);
+    Build();
+    EXPECT_TRUE(f.skull->drawnByBody());
+    world.Destroy(*f.skull);
+    world.FlushDestroys();
+    Build();
+    EXPECT_TRUE(list.batches.empty());
+    EXPECT_EQ(backend.lastFrame().instances, 1);
+    EXPECT_TRUE(f.pelvis->drawnByBody());
 }
 
 TEST_F(MergedBodyTest, ADisabledOrDestroyedBodyLetsItsPartsDrawOnTheirOwn) {
