@@ -93,6 +93,7 @@ void MergedBody::Describe(TypeBuilder<MergedBody>& t) {
 void MergedBody::Release() {
     ReleaseClaims();
     parts_.clear();
+    watched_.clear();
     bones_.clear();
     boneTransforms_.clear();
     key_.clear();
@@ -127,6 +128,10 @@ bool MergedBody::PartsUnchanged() const {
             r->transform().version() != p.transformVersion)
             return false;
     }
+    for (const Watched& w : watched_) {
+        const MeshRenderer* r = w.renderer.Get();
+        if (!r || r->changes() != w.changes || r->enabled() != w.enabled || r->visible != w.visible) return false;
+    }
     return true;
 }
 
@@ -145,21 +150,31 @@ void MergedBody::Scan() {
     std::vector<ObjectHandle> bones;
     std::vector<Transform*> boneTransforms;
     std::vector<Vec4> palette;
+    watched_.clear();
     bool first = true;
     Shading shading = Shading::lit;
     for (MeshRenderer* r : GetComponentsInChildren<MeshRenderer>(false)) {
-        if (&r->object() == &object() || !r->enabled() || !r->visible) continue;
+        if (&r->object() == &object()) continue;
         if (r->body_ && r->body_ != this) continue;  // another body's
+        const auto skip = [&] { watched_.push_back({Handle<MeshRenderer>(r), r->changes(), r->enabled(), r->visible}); };
+        if (!r->enabled() || !r->visible) {
+            skip();
+            continue;
+        }
         const MeshPtr& mesh = r->DrawMesh();
-        if (!mesh || mesh->indices.empty() || !mesh->skin.empty()) continue;
+        if (!mesh || mesh->indices.empty() || !mesh->skin.empty()) {
+            skip();
+            continue;
+        }
         const Material& m = *r->sharedMaterial();
         const Color c = r->EffectiveColor();
-        if (m.shading == Shading::water || c.a < 0.999f) continue;
+        if (m.shading == Shading::water || c.a < 0.999f || (!first && m.shading != shading)) {
+            skip();
+            continue;
+        }
         if (first) {
             shading = m.shading;
             first = false;
-        } else if (m.shading != shading) {
-            continue;
         }
         Object* parent = r->object().parent();
         auto at = std::find(boneTransforms.begin(), boneTransforms.end(), &parent->transform());

@@ -12,7 +12,8 @@
 // screen asks for; bodies baked from the same inputs share their meshes, so every copy of a
 // template draws in one instanced call per level, however many there are.
 // A frame's Refresh() checks the parts (alive, enabled, visible, active, the same mesh, the
-// renderer unchanged: MeshRenderer::changes()) and, after any change of an active flag or a
+// renderer unchanged: MeshRenderer::changes()) and the other renderers below (which may become
+// parts), and, after any change of an active flag or a
 // parent anywhere (Object::activationEpoch()), looks for parts again. A changed part list or
 // a part moved on its bone (muscles scaling a part) bakes again, or finds the bake in the
 // shared cache; a changed colour only rereads the palette. The parts are marked drawn by the
@@ -96,6 +97,14 @@ private:
     void ReleaseClaims();
 
     std::vector<Part> parts_;
+    // The active renderers below that are not parts (hidden, disabled, see-through, shaded
+    // otherwise), watched so that one that becomes a part is taken at the next frame.
+    struct Watched {
+        Handle<MeshRenderer> renderer;
+        uint32_t changes;
+        bool enabled, visible;
+    };
+    std::vector<Watched> watched_;
     std::vector<ObjectHandle> bones_;
     std::vector<Transform*> boneTransforms_;
     std::vector<Vec4> palette_;
