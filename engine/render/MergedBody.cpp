@@ -40,17 +40,25 @@ MeshPtr BakeParts(const std::vector<PlacedPart>& parts) {
         const float det = glm::dot(c0, glm::cross(c1, c2));
         const float flip = det < 0.0f ? -1.0f : 1.0f;
         const Vec3 n0 = glm::cross(c1, c2) * flip, n1 = glm::cross(c2, c0) * flip, n2 = glm::cross(c0, c1) * flip;
-        const auto base = static_cast<uint32_t>(out->positions.size());
+        // Vertices that only texture seams tell apart (a sphere's poles and its seam column)
+        // are one here: a merged body has no texture, and each vertex is shaded once.
+        std::map<std::pair<std::array<float, 3>, std::array<float, 3>>, uint32_t> welded;
+        std::vector<uint32_t> index(m.positions.size());
         for (std::size_t i = 0; i < m.positions.size(); ++i) {
-            out->positions.push_back(Vec3(p.local * Vec4(m.positions[i], 1.0f)));
             const Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
+            const auto key = std::pair(std::array{m.positions[i].x, m.positions[i].y, m.positions[i].z}, std::array{n.x, n.y, n.z});
+            auto [at, fresh] = welded.try_emplace(key, static_cast<uint32_t>(out->positions.size()));
+            index[i] = at->second;
+            if (!fresh) continue;
+            out->positions.push_back(Vec3(p.local * Vec4(m.positions[i], 1.0f)));
             out->normals.push_back(math::SafeNormalize(n0 * n.x + n1 * n.y + n2 * n.z));
             out->skin.emplace_back(float(p.bone), float(p.part));
         }
         for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-            const uint32_t a = m.indices[t], b = m.indices[t + 1], c = m.indices[t + 2];
-            if (det < 0.0f) out->indices.insert(out->indices.end(), {base + a, base + c, base + b});
-            else out->indices.insert(out->indices.end(), {base + a, base + b, base + c});
+            const uint32_t a = index[m.indices[t]], b = index[m.indices[t + 1]], c = index[m.indices[t + 2]];
+            if (a == b || b == c || a == c) continue;  // collapsed at a pole
+            if (det < 0.0f) out->indices.insert(out->indices.end(), {a, c, b});
+            else out->indices.insert(out->indices.end(), {a, b, c});
         }
     }
     out->RecomputeBounds();

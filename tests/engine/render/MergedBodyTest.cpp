@@ -90,13 +90,21 @@ TEST_F(MergedBodyTest, PartsDrawAsOneInstancePosedByTheirBones) {
     EXPECT_FLOAT_EQ(list.bodyTexels[3].z, head[2][0]);
     EXPECT_EQ(list.bodyTexels[kBodyPaletteTexel], Vec4(1, 0, 0, 0.3f));  // alpha: the smoothness
     EXPECT_EQ(list.bodyTexels[kBodyPaletteTexel + 3], Vec4(0, 0, 0, 0.3f));
-    // Each vertex of the skull is the skull's mesh placed on its bone.
+    // The skull's vertices are the skull's mesh placed on its bone (bone 1, part 2), each
+    // once (the sphere's seam and poles welded).
     const Mesh& m = *list.bodyBatches[0].mesh;
     const Mesh& sphere = *f.skull->mesh;
-    const std::size_t skullFirst = f.pelvis->mesh->positions.size() + f.belly->mesh->positions.size();
-    EXPECT_EQ(m.skin[skullFirst], Vec2(1, 2));
-    const Vec3 placed = Vec3(f.skull->transform().localMatrix() * Vec4(sphere.positions[5], 1.0f));
-    EXPECT_NEAR(glm::distance(m.positions[skullFirst + 5], placed), 0.0f, 1e-6f);
+    std::vector<Vec3> skull;
+    for (std::size_t i = 0; i < m.positions.size(); ++i)
+        if (m.skin[i] == Vec2(1, 2)) skull.push_back(m.positions[i]);
+    EXPECT_LT(skull.size(), sphere.positions.size());
+    for (std::size_t k : {std::size_t(0), std::size_t(5), sphere.positions.size() - 1}) {
+        const Vec3 placed = Vec3(f.skull->transform().localMatrix() * Vec4(sphere.positions[k], 1.0f));
+        float nearest = 1e9f;
+        for (const Vec3& v : skull) nearest = std::min(nearest, glm::distance(v, placed));
+        EXPECT_LT(nearest, 1e-6f) << "vertex " << k;
+    }
+    EXPECT_EQ(m.triangleCount(), PartTriangles(f)) << "no triangle lost";
 }
 
 TEST_F(MergedBodyTest, CopiesShareOneMeshSoDrawCallsDoNotGrowWithTheirNumber) {
