@@ -55,8 +55,8 @@ public:
     static constexpr float kFarDropFraction = 0.16f;
 
     float detailPixels = 130.0f;
-    float coarsePixels = 35.0f;
-    float farPixels = 15.0f;
+    float coarsePixels = 45.0f;
+    float farPixels = 20.0f;
 
     static void Describe(TypeBuilder<MergedBody>& t);
     void OnDisable() override;
