@@ -17,13 +17,12 @@
 // is held to 150 M instructions and its scene list to 1 M.
 // FF_FRAME_PNG (a folder) writes the measured frame of each scene there as <scene>.png;
 // FF_FRAME_BATCHES=1 lists its batches on stderr.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Screen.h"
-#include "engine/render/gl/GlContext.h"
-#include "engine/render/gl/SceneRenderer.h"
-#include "game/core/SaveLoadManager.h"
+#include "engine/gl/GlContext.h"
+#include "engine/gl/SceneRenderer.h"
 
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
@@ -170,7 +169,6 @@ void LevelFrame(benchmark::State& state, const char* steps, const char* scene) {
                              pixels.data(), true, &error);
         }
     }
-    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     std::filesystem::remove_all(data);
 }
 

@@ -65,13 +65,16 @@ UploadStats EventUploader::stats() const {
     return shared_->stats;
 }
 
-std::string EventUploader::BatchBody(const std::vector<QueuedEvent>& events, uint64_t droppedTotal) {
-    std::size_t size = 32;
+std::string EventUploader::BatchBody(const std::vector<QueuedEvent>& events, uint64_t dropped,
+                                     uint64_t droppedUnanswered) {
+    std::size_t size = 64;
     for (const QueuedEvent& e : events) size += e.line.size() + 1;
     std::string body;
     body.reserve(size);
     body += "{\"dropped\":";
-    body += std::to_string(droppedTotal);
+    body += std::to_string(dropped);
+    body += ",\"droppedUnanswered\":";
+    body += std::to_string(droppedUnanswered);
     body += ",\"events\":[";
     for (std::size_t i = 0; i < events.size(); ++i) {
         if (i) body += ',';
@@ -107,7 +110,9 @@ void EventUploader::Run(Shared& s) {
 
         const std::vector<QueuedEvent> batch = s.queue->Front(s.settings.batchSize);
         if (batch.empty()) continue;
-        const std::string body = BatchBody(batch, s.queue->droppedTotal());
+        const std::string body = BatchBody(batch, s.queue->droppedTotal(), s.queue->droppedUnanswered());
+        // From here on the collector may hold them, whatever the answer.
+        s.queue->MarkSent(batch.back().seq);
         const HttpResult result = s.http.PostJson(s.settings.collector.url, body, s.settings.http);
         if (result.ok()) {
             s.queue->Acknowledge(batch.back().seq);

@@ -87,8 +87,8 @@ template <class T> void Erase(std::vector<T*>& v, T* x) {
 BodyRecord* PhysicsWorld::Impl::FindBody(const Collider& c) {
     for (const Object* o = &c.object(); o; o = o->parent())
         for (auto& comp : o->components())
-            if (typeid(*comp) == typeid(RigidBody)) {
-                auto* rb = static_cast<RigidBody*>(comp.get());
+            if (Component& component = *comp; typeid(component) == typeid(RigidBody)) {
+                auto* rb = static_cast<RigidBody*>(&component);
                 if (rb->record_ && !rb->destroyed()) return rb->record_;
             }
     return nullptr;

@@ -169,7 +169,11 @@ std::optional<std::string> Files::Read(const std::filesystem::path& path, std::s
     };
     // Non-blocking, so a FIFO without a writer cannot hang the open; regular files ignore it.
     int fd = Inject(Operation::OpenToRead) > 0 ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(errno == ENOENT ? ReadFailure::Kind::Missing : ReadFailure::Kind::Unreadable, Errno());
+    if (fd < 0) {
+        // A loop of symbolic links leads to no file, now or later: no file can be there.
+        if (errno == ELOOP) return fail(ReadFailure::Kind::NotAFile, "a loop of symbolic links, not a file");
+        return fail(errno == ENOENT ? ReadFailure::Kind::Missing : ReadFailure::Kind::Unreadable, Errno());
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

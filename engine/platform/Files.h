@@ -40,7 +40,8 @@ public:
         std::string reason;
     };
     // The whole file, or nullopt if it is missing, unreadable, not a regular file (a FIFO or a
-    // device is refused without blocking) or larger than `maxBytes`. `error` gets
+    // device is refused without blocking; a loop of symbolic links counts as one: it will
+    // never lead to a file) or larger than `maxBytes`. `error` gets
     // "cannot read '<path>': <reason>".
     static std::optional<std::string> Read(const std::filesystem::path& path, std::size_t maxBytes,
                                            std::string* error = nullptr);

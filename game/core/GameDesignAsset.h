@@ -23,8 +23,6 @@ namespace game {
 
 class GameDesignAsset : public engine::Component {
 public:
-    // Sized by LevelsAsset::ConvertLevelsToPath; the game never reads it.
-    std::vector<std::string> levelsPath;
     // The level templates in play order, each read when first played (a run plays few of
     // them; reading one bakes its decks).
     std::vector<engine::LazyTemplateRef> levels;
@@ -40,8 +38,9 @@ public:
     bool enemyDynamicSkinColor = false;
     std::vector<SkinColorControllerData> skinColors;
     // The narrowest base window (fraction of the throw bar) a level's winning line may rely
-    // on; `flexfling solve` enforces it, the game never reads it.
-    float minimumBaseWindow = 0.06f;
+    // on; `flexfling solve` enforces it (and refuses a design without one), the game never
+    // reads it. design.json is its one source.
+    float minimumBaseWindow = 0.0f;
 
     static void Describe(engine::TypeBuilder<GameDesignAsset>& t);
 };

@@ -1,26 +1,35 @@
 // The solver on the tutorial (app/LevelSolver.h): what it reports is what the game does when
 // the same holds are played one by one, and its line takes the last base's ring bonus.
-#include "app/LevelRun.h"
-#include "app/LevelSolver.h"
+#include "app/common/LevelRun.h"
+#include "app/common/LevelSolver.h"
 
-#include "game/core/SaveLoadManager.h"
 #include "game/player/PlayerController.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <set>
 
 namespace {
 
 constexpr int kTutorial = 0;
 
+// The solver's settings for the shipped content, its limit read from the design as `solve` reads it.
+app::SolveSettings ShippedSettings() {
+    app::SolveSettings settings;
+    settings.contentDir = FF_SOURCE_DIR "/content";
+    int levels = 0;
+    std::string error;
+    EXPECT_TRUE(app::ReadSolveDesign(settings.contentDir, levels, settings.minimumWindow, error)) << error;
+    EXPECT_EQ(levels, 30);
+    return settings;
+}
+
 const app::LevelReport& TutorialReport() {
     static const app::LevelReport report = [] {
-        app::SolveSettings settings;
-        settings.contentDir = FF_SOURCE_DIR "/content";
-        return app::SolveLevel(settings, kTutorial);
+        return app::SolveLevel(ShippedSettings(), kTutorial);
     }();
     return report;
 }
@@ -36,7 +45,6 @@ struct TutorialRun {
         run = app::StartLevelRun(options);
         ::testing::internal::GetCapturedStderr();
     }
-    ~TutorialRun() { game::SaveLoadManager::SetSavedLevelOverride(std::nullopt); }
     engine::HeadlessRunner& runner() { return *run->runner; }
 
     testsupport::TempDir data;
@@ -105,8 +113,7 @@ TEST(LevelSolverTest, TheLineStopsOnTheLastBaseForItsRingBonusAndItsScriptWinsTh
 }
 
 TEST(LevelSolverTest, TheSameContentGivesTheSameReport) {
-    app::SolveSettings settings;
-    settings.contentDir = FF_SOURCE_DIR "/content";
+    app::SolveSettings settings = ShippedSettings();
     settings.jobs = 3;  // another number of tries at once changes nothing either
     app::LevelReport again = app::SolveLevel(settings, kTutorial);
     nlohmann::json a = TutorialReport().ToJson(), b = again.ToJson();
@@ -116,3 +123,39 @@ TEST(LevelSolverTest, TheSameContentGivesTheSameReport) {
 }
 
 }  // namespace
+
+// The limit comes from the design as the game loads it; a design that gives none, or content
+// without the session file that names the design, is refused with the reason.
+TEST(LevelSolverTest, TheWindowLimitIsTheDesignsAndADesignWithoutOneIsRefused) {
+    const struct {
+        const char* design;  // null: no session file either
+        const char* error;   // empty: read
+    } cases[] = {
+        {R"({"name": "design", "components": [{"type": "GameDesignAsset", "levels": [], "minimumBaseWindow": 0.125}]})", ""},
+        {R"({"name": "design", "components": [{"type": "GameDesignAsset", "levels": []}]})",
+         "the design's GameDesignAsset.minimumBaseWindow must be above 0 and at most 1 (a fraction of the bar), got 0.0"},
+        {R"({"name": "design", "components": [{"type": "GameDesignAsset", "levels": [], "minimumBaseWindow": 2}]})",
+         "the design's GameDesignAsset.minimumBaseWindow must be above 0 and at most 1 (a fraction of the bar), got 2.0"},
+        {nullptr, "asset \"session\" not found (no file session.json)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        testsupport::TempDir content;
+        if (c.design) {
+            std::ofstream(content / "design.json") << c.design;
+            std::ofstream(content / "session.json")
+                << R"({"name": "session", "components": [{"type": "GameDesign", "gameDesignAsset": "design"}]})";
+        }
+        int levels = -1;
+        float limit = -1.0f;
+        std::string error;
+        const bool read = app::ReadSolveDesign(content.path(), levels, limit, error);
+        EXPECT_EQ(read, std::string(c.error).empty()) << error;
+        if (read) {
+            EXPECT_EQ(levels, 0);
+            EXPECT_FLOAT_EQ(limit, 0.125f);
+        } else {
+            EXPECT_EQ(error, c.error);
+        }
+    }
+}

@@ -2,16 +2,17 @@
 // the same wall-clock input gives the same game at 30, 60 and 120 Hz; a recorded session
 // replays through `flexfling sim --script` to the same trace, bit for bit; a recording is
 // refused on other content.
-#include "app/Commands.h"
-#include "app/LevelRun.h"
-#include "app/PlayRecording.h"
+#include "app/common/Commands.h"
+#include "app/common/LevelRun.h"
+#include "app/common/PlayRecording.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Screen.h"
 #include "engine/runtime/FixedStepLoop.h"
-#include "game/core/SaveLoadManager.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <fstream>
@@ -101,7 +102,6 @@ SimResult Sim(app::Options options) {
     std::istringstream out(::testing::internal::GetCapturedStdout());
     SimResult r{code, {}, ::testing::internal::GetCapturedStderr()};
     for (std::string line; std::getline(out, line);) r.lines.push_back(line);
-    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     return r;
 }
 
@@ -218,6 +218,14 @@ TEST(Replay, ABadRecordingPathIsReportedAndAnExistingFileIsKeptUntilASessionBegi
     options.recordFile = dir.path().string();
     EXPECT_FALSE(app::OpenPlayRecording(options, checksum, error));
     EXPECT_NE(error.find("it is a directory"), std::string::npos) << error;
+    // A FIFO's open would wait for a reader before the window opens; a device is no file.
+    options.recordFile = (dir / "steps.fifo").string();
+    ASSERT_EQ(::mkfifo(options.recordFile.c_str(), 0600), 0);
+    EXPECT_FALSE(app::OpenPlayRecording(options, checksum, error));
+    EXPECT_NE(error.find("cannot record into '" + options.recordFile + "': not a regular file"), std::string::npos) << error;
+    options.recordFile = "/dev/null";
+    EXPECT_FALSE(app::OpenPlayRecording(options, checksum, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 
     // Opened but no session began (the window could not open): an older recording stays, a
     // file the recorder made goes.

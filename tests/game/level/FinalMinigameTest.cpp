@@ -3,7 +3,7 @@
 // levels, the boss on his platform, and the cubes reached as the player walks.
 #include "game/level/FinalMinigame.h"
 
-#include "EnemyFixture.h"
+#include "tests/game/character/EnemyFixture.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/character/BossController.h"
 #include "game/character/EnemyController.h"
@@ -11,6 +11,7 @@
 #include "game/core/LevelConfig.h"
 #include "game/level/CubeMultiplier.h"
 #include "game/track/PathSegment.h"
+#include "game/session/Session.h"
 #include "game/track/SplinesManager.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ struct MinigameRig {
         EXPECT_NE(t, nullptr);
         minigame = world.Instantiate(*t, &level).GetComponent<FinalMinigame>();
         walker = &world.CreateObject("Walker");
-        minigame->player = walker->handle();
+        world.Service<game::Session>().player = walker->handle();
         game::GameEvents::OnLevelGenerated.Raise(config);
         engine::RunFrame(world, test::kDt);
     }
