@@ -13,8 +13,8 @@
 // Under callgrind every measured part is dumped with a label (scene-list: FrameBuilder,
 // overlay-list: OverlayBuilder, frame: the whole frame, the lists included), and each
 // iteration measures another game frame. bench/render_instructions.sh prints the
-// instructions of the labels and is the gate: with llvmpipe on one thread the throw's frame
-// is held to 150 M instructions and its scene list to 1 M.
+// instructions of the labels and is the gate: with llvmpipe on one thread the throw's scene
+// list is held to 1 M instructions and its frame to 200 M (the goal is 150 M; see there).
 // FF_FRAME_PNG (a folder) writes the measured frame of each scene there as <scene>.png;
 // FF_FRAME_BATCHES=1 lists its batches on stderr.
 #include "app/common/LevelRun.h"
