@@ -34,6 +34,15 @@ void surface(vec3 world, vec3 n, vec4 color) {
     v_base = vec4(u_unlit > 0.5 ? color.rgb : color.rgb * ambient, clamp(length(v_toEye) * u_fog.x + u_fog.y, 0.0, 1.0));
     gl_Position = u_viewProj * vec4(world, 1.0);
 }
+// A vertex placed by a model matrix given as its first three rows. Normals go through the
+// cofactor matrix: right under non-uniform scale, and cheap.
+void placedSurface(vec4 row0, vec4 row1, vec4 row2, vec3 position, vec3 normal, vec4 color) {
+    vec4 p = vec4(position, 1.0);
+    vec3 world = vec3(dot(row0, p), dot(row1, p), dot(row2, p));
+    vec3 c0 = vec3(row0.x, row1.x, row2.x), c1 = vec3(row0.y, row1.y, row2.y), c2 = vec3(row0.z, row1.z, row2.z);
+    vec3 n = cross(c1, c2) * normal.x + cross(c2, c0) * normal.y + cross(c0, c1) * normal.z;
+    surface(world, n * sign(dot(c0, cross(c1, c2))), color);
+}
 )";
 
 inline constexpr const char* kMeshVertexMain = R"(
@@ -43,15 +52,7 @@ layout(location = 3) in vec4 i_row0;  // the instance's model matrix, first thre
 layout(location = 4) in vec4 i_row1;
 layout(location = 5) in vec4 i_row2;
 layout(location = 6) in vec4 i_color;
-void main() {
-    vec4 p = vec4(a_position, 1.0);
-    vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
-    vec3 c0 = vec3(i_row0.x, i_row1.x, i_row2.x), c1 = vec3(i_row0.y, i_row1.y, i_row2.y),
-         c2 = vec3(i_row0.z, i_row1.z, i_row2.z);
-    // Normals go through the cofactor matrix: right under non-uniform scale, and cheap.
-    vec3 n = cross(c1, c2) * a_normal.x + cross(c2, c0) * a_normal.y + cross(c0, c1) * a_normal.z;
-    surface(world, n * sign(dot(c0, cross(c1, c2))), i_color);
-}
+void main() { placedSurface(i_row0, i_row1, i_row2, a_position, a_normal, i_color); }
 )";
 
 inline constexpr const char* kVertexHead = R"(#version 300 es
@@ -71,16 +72,9 @@ uniform int u_firstBody;
 void main() {
     int row = u_firstBody + gl_InstanceID;
     int bone = int(a_skin.x) * 3;
-    vec4 i_row0 = texelFetch(u_bodies, ivec2(bone, row), 0);
-    vec4 i_row1 = texelFetch(u_bodies, ivec2(bone + 1, row), 0);
-    vec4 i_row2 = texelFetch(u_bodies, ivec2(bone + 2, row), 0);
-    vec4 color = texelFetch(u_bodies, ivec2(48 + int(a_skin.y), row), 0);
-    vec4 p = vec4(a_position, 1.0);
-    vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
-    vec3 c0 = vec3(i_row0.x, i_row1.x, i_row2.x), c1 = vec3(i_row0.y, i_row1.y, i_row2.y),
-         c2 = vec3(i_row0.z, i_row1.z, i_row2.z);
-    vec3 n = cross(c1, c2) * a_normal.x + cross(c2, c0) * a_normal.y + cross(c0, c1) * a_normal.z;
-    surface(world, n * sign(dot(c0, cross(c1, c2))), color);
+    placedSurface(texelFetch(u_bodies, ivec2(bone, row), 0), texelFetch(u_bodies, ivec2(bone + 1, row), 0),
+                  texelFetch(u_bodies, ivec2(bone + 2, row), 0), a_position, a_normal,
+                  texelFetch(u_bodies, ivec2(48 + int(a_skin.y), row), 0));
 }
 )";
 
