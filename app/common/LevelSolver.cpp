@@ -35,6 +35,9 @@ using Result = game::ThrowResult;
 
 constexpr double kTryLimitSeconds = 15.0;  // a throw resolves well within this
 constexpr double kMinigameLimitSeconds = 90.0;
+// Short stops of the typical player this close (a fraction of a segment, about half a unit)
+// are one state: see Explorer::Explore.
+constexpr double kShortStopMerge = 0.05;
 
 // What one try reports through its pipe (plain data: written and read whole).
 struct Try {
@@ -180,12 +183,14 @@ std::pair<pid_t, int> ForkWithPipe(Body body) {
     return {pid, fds[0]};
 }
 
-// In the holder: presses, and after each held frame k = from .. count forks the try of hold k
-// (at most `jobs` at a time), so the held frames are played once for all the tries rather
-// than once per try. Returns the tries in hold order (holds before `from` untried, reading
-// as unresolved); a try whose child died reads as unresolved.
-std::vector<Try> HoldAndFork(engine::HeadlessRunner& run, int from, int count, int jobs) {
+// In the holder: presses, and after each held frame k = 1 .. wanted.size() forks the try of
+// hold k when wanted[k - 1] (at most `jobs` at a time), so the held frames are played once
+// for all the tries rather than once per try. Returns the tries in hold order (holds not
+// wanted untried, reading as unresolved); a try whose child died reads as unresolved.
+std::vector<Try> HoldAndFork(engine::HeadlessRunner& run, const std::vector<bool>& wanted, int jobs) {
+    const int count = int(wanted.size());
     std::vector<Try> tries(count);
+    for (int i = 0; i < count; ++i) tries[std::size_t(i)].hold = i + 1;
     for (int i = 0; i < count; ++i) tries[i].hold = i + 1;
     std::map<pid_t, std::pair<int, int>> running;  // pid -> (hold index, read end)
     auto reap = [&] {
@@ -206,7 +211,7 @@ std::vector<Try> HoldAndFork(engine::HeadlessRunner& run, int from, int count, i
         run.Frame();
         held.Read(run);
         const int hold = i + 1;
-        if (hold < from) continue;
+        if (!wanted[std::size_t(i)]) continue;
         while (int(running.size()) >= jobs) reap();
         auto [pid, fd] = ForkWithPipe([&](int out) {
             const Try t = PlayTry(run, hold, held);
@@ -218,12 +223,13 @@ std::vector<Try> HoldAndFork(engine::HeadlessRunner& run, int from, int count, i
     return tries;
 }
 
-// Every hold from `from` to `count` frames, all from the current state, which stays as it is:
-// a holder process forked from it plays the held frames and forks each try (HoldAndFork), then
-// sends the results back whole (`count` of them, the holds before `from` unresolved).
-std::vector<Try> RunTries(engine::HeadlessRunner& run, int count, int jobs, int from = 1) {
+// The holds k with wanted[k - 1], all from the current state, which stays as it is: a holder
+// process forked from it plays the held frames and forks each try (HoldAndFork), then sends
+// the results back whole (wanted.size() of them, the holds not wanted unresolved).
+std::vector<Try> RunTries(engine::HeadlessRunner& run, const std::vector<bool>& wanted, int jobs) {
+    const int count = int(wanted.size());
     auto [holder, fd] = ForkWithPipe([&](int out) {
-        const std::vector<Try> tries = HoldAndFork(run, from, count, jobs);
+        const std::vector<Try> tries = HoldAndFork(run, wanted, jobs);
         WriteAll(out, tries.data(), tries.size() * sizeof(Try));
     });
     std::vector<Try> tries(count);
@@ -338,7 +344,7 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         decision.segment = p->currentSplineIndex;
         decision.levelBefore = LevelOf(*p);
         const double before = Progress(*p);
-        const std::vector<Try> tries = RunTries(run, 2 * fillFrames, settings.jobs);
+        const std::vector<Try> tries = RunTries(run, std::vector<bool>(std::size_t(2 * fillFrames), true), settings.jobs);
         for (const Try& t : tries) {
             decision.tries += t.outcome;
             decision.bars.push_back(t.bar);
@@ -480,7 +486,7 @@ struct Window {
 };
 
 struct ReferenceWindow {
-    int32_t throwIndex = 0;
+    int32_t place = 0;
     Window window;
 };
 
@@ -532,6 +538,23 @@ public:
 
     int states() const { return states_; }
 
+    // Where a throw starts: the segment, and whether he stands on its base (0) or short of
+    // it, in which tenth of the segment (1 .. 10).
+    static int PlaceOf(const game::PlayerState& p) {
+        return 100 * p.currentSplineIndex + (p.percentage > 1e-3f ? 1 + std::clamp(int(p.percentage * 10.0f), 0, 9) : 0);
+    }
+
+    // The solver's best line has searched every hold of each of its throws: the longest window
+    // of each throw from a base is where the typical player's states there look first.
+    void SeedFrom(const LevelReport& line) {
+        for (std::size_t d = 0; d < line.decisions.size(); ++d) {
+            const Decision& decision = line.decisions[d];
+            if (d > 0 && line.decisions[d - 1].outcome != "base") continue;
+            if (const auto [first, last] = LongestRun(decision.tries); first >= 0)
+                reference_.try_emplace(100 * decision.segment, Window{first + 1, last + 1});
+        }
+    }
+
     // Plays the attempts `players` on from the state `run` is in, before their throw
     // `throwIndex` (0-based); returns how each ended.
     std::vector<Attempt> Explore(engine::HeadlessRunner& run, const std::vector<int>& players, int throwIndex) {
@@ -552,7 +575,7 @@ public:
         }
         ++states_;
         const int count = 2 * fillFrames_;
-        const Band band = Search(run, throwIndex, count);
+        const Band band = Search(run, PlaceOf(*p), count);
         const std::vector<Try>& tries = band.tries;
         const int aim = AimedHold(tries, Progress(*p));
         if (aim == 0) {
@@ -564,12 +587,57 @@ public:
             const long error = std::lround(ReleaseError(model_.seed, player, throwIndex, Sigma(aim)));
             byHold[int(std::clamp<long>(aim + error, band.lo, band.hi))].push_back(player);
         }
+        if (model_.throws > 0 && throwIndex + 1 >= model_.throws) {
+            // The last throw played: what each release did is what its try did.
+            for (const auto& [hold, who] : byHold) {
+                const char outcome = tries[std::size_t(hold - 1)].outcome;
+                if (outcome == 'B' || outcome == 'M')
+                    for (int player : who) out.push_back(Attempt{player, 1, 0, 0, -1, 0, 0});
+                else failAll(who);
+            }
+            return out;
+        }
+        // Releases that end the same way are one state from here on: a stop on a base (or a
+        // throw into the minigame) with the same level on the same segment differs from
+        // another only by the frames the release took, which shift the clock (the obstacles'
+        // phase) by as much as a player's pause on the base does. Each such group is played
+        // once, from the release most of its attempts made (the earlier on a tie). Short stops
+        // are merged only when they end close together (below).
+        std::map<std::tuple<char, int, int, int>, std::vector<std::pair<int, const std::vector<int>*>>> groups;
+        std::vector<int> shorts;  // holds of short stops, by where they stop
         for (const auto& [hold, who] : byHold) {
-            const char outcome = tries[hold - 1].outcome;
-            if (outcome != 'B' && outcome != '.' && outcome != 'M') {
+            const Try& t = tries[std::size_t(hold - 1)];
+            if (t.outcome != 'B' && t.outcome != '.' && t.outcome != 'M') {
                 failAll(who);
                 continue;
             }
+            if (t.outcome == '.') shorts.push_back(hold);
+            else groups[{t.outcome, t.level, t.segment, 0}].push_back({hold, &who});
+        }
+        // Short stops with the same level on the same segment that end within
+        // kShortStopMerge of a segment of the first of them are one state (an enemy or a
+        // hazard stops a range of releases at nearly one place).
+        std::stable_sort(shorts.begin(), shorts.end(), [&](int a, int b) { return tries[std::size_t(a - 1)].progress < tries[std::size_t(b - 1)].progress; });
+        for (std::size_t i = 0; i < shorts.size();) {
+            const Try& first = tries[std::size_t(shorts[i] - 1)];
+            std::size_t j = i;
+            while (j < shorts.size()) {
+                const Try& t = tries[std::size_t(shorts[j] - 1)];
+                if (t.level != first.level || t.segment != first.segment || t.progress > first.progress + kShortStopMerge) break;
+                groups[{'.', first.level, first.segment, shorts[i]}].push_back({shorts[j], &byHold[shorts[j]]});
+                ++j;
+            }
+            i = j;
+        }
+        for (const auto& [key, members] : groups) {
+            int hold = members.front().first;
+            std::size_t most = 0;
+            std::vector<int> who;
+            for (const auto& [h, w] : members) {
+                if (w->size() > most) hold = h, most = w->size();
+                who.insert(who.end(), w->begin(), w->end());
+            }
+            std::sort(who.begin(), who.end());
             const std::vector<Attempt> ends = PlayOn(run, hold, who, throwIndex);
             out.insert(out.end(), ends.begin(), ends.end());
         }
@@ -586,33 +654,78 @@ private:
     // The timing error's spread for an aimed hold of `hold` frames.
     double Sigma(int hold) const { return ReleaseSigma(model_, hold); }
 
-    // The window search from the state `run` is in. The first state met at a throw is searched
-    // over every hold. States met later at the same throw differ from it by a few frames of
-    // play, so their windows lie near its window: they are searched over that window widened
-    // by the reach of the timing error (4 σ and two frames), and over every hold after all
-    // when the longest window found there touches the band's edge (it may go on outside) or
-    // there is none. Releases are kept within the band searched (past 4 σ: once in 16,000).
-    Band Search(engine::HeadlessRunner& run, int throwIndex, int count) {
-        if (auto ref = reference_.find(throwIndex); ref != reference_.end()) {
-            const int margin = int(std::ceil(4.0 * Sigma(ref->second.last))) + 2;
+    // The window search from the state `run` is in, standing at `place` (PlaceOf). The first
+    // state met at a place is searched over every hold, unless the solver's line has already
+    // searched it there (SeedFrom). States met later at the same place differ from it by a
+    // few frames of play, a few levels or cracks, so their window lies near its window: only
+    // its two edges are searched, each over 2 σ + 2 frames either side, and the holds between
+    // them are taken to end as the innermost holds searched do when those two agree (a stop
+    // on a base or a throw into the minigame with one level; else they are searched too).
+    // When the longest window found touches the band's outer edge (it may go on outside), the
+    // band grows that way; when there is none, every hold is searched after all. Releases are kept within the band
+    // searched: one further out is played as its outermost hold (past 2 σ + 2 frames beyond
+    // an edge, both fail the throw or stop short of it).
+    Band Search(engine::HeadlessRunner& run, int place, int count) {
+        if (auto ref = reference_.find(place); ref != reference_.end()) {
+            const Window r = ref->second;
+            const int margin = int(std::ceil(2.0 * Sigma(r.last))) + 2;
             Band band;
-            band.lo = std::max(1, ref->second.first - margin);
-            band.hi = std::min(count, ref->second.last + margin);
+            band.lo = std::max(1, r.first - margin);
+            band.hi = std::min(count, r.last + margin);
+            const int inFirst = r.first + margin + 1, inLast = r.last - margin - 1;  // the holds between the edges
+            std::vector<bool> wanted(std::size_t(band.hi), false);
+            for (int h = band.lo; h <= band.hi; ++h) wanted[std::size_t(h - 1)] = h < inFirst || h > inLast;
             run.ClearTrace();
-            band.tries = RunTries(run, band.hi, settings_.jobs, band.lo);
+            band.tries = RunTries(run, wanted, settings_.jobs);
             band.tries.resize(std::size_t(count));
             for (int i = band.hi; i < count; ++i) band.tries[std::size_t(i)].hold = i + 1;
-            const Window w = LongestWindow(band.tries);
-            const bool cut = w.first == 0 || (w.first == band.lo && band.lo > 1) || (w.last == band.hi && band.hi < count);
-            if (!cut) return band;
+            if (inFirst <= inLast) {
+                const Try a = band.tries[std::size_t(inFirst - 2)], b = band.tries[std::size_t(inLast)];
+                if (a.outcome == b.outcome && (a.outcome == 'B' || a.outcome == 'M') && a.level == b.level && a.segment == b.segment) {
+                    for (int h = inFirst; h <= inLast; ++h) {
+                        band.tries[std::size_t(h - 1)] = a;
+                        band.tries[std::size_t(h - 1)].hold = h;
+                    }
+                } else {
+                    Probe(run, band, inFirst, inLast);
+                }
+            }
+            // A window that goes on past an end of the band: the band grows that way, by twice
+            // the margin at a time, until the window ends inside it or the bar does.
+            for (;;) {
+                const Window w = LongestWindow(band.tries);
+                if (w.first == 0) break;
+                const bool low = w.first == band.lo && band.lo > 1, high = w.last == band.hi && band.hi < count;
+                if (!low && !high) return band;
+                if (low) {
+                    const int lo = std::max(1, band.lo - 2 * margin);
+                    Probe(run, band, lo, band.lo - 1);
+                    band.lo = lo;
+                }
+                if (high) {
+                    const int hi = std::min(count, band.hi + 2 * margin);
+                    Probe(run, band, band.hi + 1, hi);
+                    band.hi = hi;
+                }
+            }
         }
         Band band;
         band.lo = 1;
         band.hi = count;
         run.ClearTrace();
-        band.tries = RunTries(run, count, settings_.jobs);
-        if (const Window w = LongestWindow(band.tries); w.first != 0) reference_.try_emplace(throwIndex, w);
+        band.tries = RunTries(run, std::vector<bool>(std::size_t(count), true), settings_.jobs);
+        if (const Window w = LongestWindow(band.tries); w.first != 0) reference_.try_emplace(place, w);
         return band;
+    }
+
+    // Searches holds first .. last (1-based) into band.tries.
+    void Probe(engine::HeadlessRunner& run, Band& band, int first, int last) {
+        if (first > last) return;
+        std::vector<bool> wanted(std::size_t(last), false);
+        for (int h = first; h <= last; ++h) wanted[std::size_t(h - 1)] = true;
+        run.ClearTrace();
+        const std::vector<Try> more = RunTries(run, wanted, settings_.jobs);
+        for (int h = first; h <= last; ++h) band.tries[std::size_t(h - 1)] = more[std::size_t(h - 1)];
     }
 
     // In a child forked from this state: releases after `hold` frames, plays the throw out and
@@ -635,7 +748,7 @@ private:
             std::vector<ReferenceWindow> references(std::size_t(std::max(0, header.references)));
             if (!ReadAll(fd, ends.data(), ends.size() * sizeof(Attempt))) ends.clear();
             else if (ReadAll(fd, references.data(), references.size() * sizeof(ReferenceWindow)))
-                for (const ReferenceWindow& r : references) reference_.try_emplace(r.throwIndex, r.window);
+                for (const ReferenceWindow& r : references) reference_.try_emplace(r.place, r.window);
             states_ += header.states;
         }
         close(fd);
@@ -679,10 +792,10 @@ private:
     const PlayerModelSettings& model_;
     int fillFrames_;
     int states_ = 0;
-    // Per throw, the longest window of the first state searched there in full. A child
-    // process inherits its parent's and sends back what it added, so the siblings explored
-    // after it use it too (children are explored one after another, in hold order, so which
-    // state sets a throw's reference is the same in every run).
+    // Per place (PlaceOf), the longest window of the first state searched there in full. A
+    // child process inherits its parent's and sends back what it added, so the siblings
+    // explored after it use it too (children are explored one after another, in a fixed
+    // order, so which state sets a place's reference is the same in every run).
     std::map<int, Window> reference_;
 };
 
@@ -704,7 +817,7 @@ double ReleaseError(uint64_t seed, int player, int throwIndex, double sigma) {
     return sigma * std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * 3.14159265358979323846 * u2);
 }
 
-LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSettings& model, int level) {
+LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSettings& model, int level, const LevelReport* line) {
     const auto started = std::chrono::steady_clock::now();
     LevelPrediction prediction;
     prediction.level = level;
@@ -735,6 +848,7 @@ LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSet
     std::vector<int> players(std::size_t(std::max(0, model.players)));
     for (int i = 0; i < int(players.size()); ++i) players[i] = i;
     Explorer explorer(settings, model, fillFrames);
+    if (line && line->level == level) explorer.SeedFrom(*line);
     const std::vector<Attempt> ends = explorer.Explore(run, players, 0);
     prediction.states = explorer.states();
 

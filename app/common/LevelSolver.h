@@ -110,6 +110,9 @@ struct PlayerModelSettings {
     uint64_t seed = 1;
     double sigmaFrames = 2.0;   // release jitter at no hold, in frames (33 ms at 60 Hz)
     double weber = 0.05;        // the part of σ that grows with the hold: 5 % of it
+    // Throws played per attempt: after the last, an attempt that stopped on a base (or threw
+    // himself into the minigame) counts as passed. 0: the level is played out.
+    int throws = 0;
 };
 
 struct LevelPrediction {
@@ -132,7 +135,9 @@ struct LevelPrediction {
     nlohmann::json ToJson() const;
 };
 
-LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSettings& model, int level);
+// `line`, the solver's report of the same level (or null), tells where its windows are.
+LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSettings& model, int level,
+                             const LevelReport* line = nullptr);
 
 // The hold a typical player aims at, in frames from 1, given what every hold from 1 did (one
 // letter per hold as in Decision::tries: B base, M minigame, . short, W water, F failed): the
