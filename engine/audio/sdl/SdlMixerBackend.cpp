@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/StderrCapture.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -24,13 +25,30 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(std::string* error) {
         if (error) *error = why + ": " + SDL_GetError();
         return nullptr;
     };
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail("no audio");
+    // The drivers SDL tries print their own complaints (ALSA: eight lines when the machine has
+    // no sound card); the caller reports the outcome in one line, so theirs go to the debug log.
+    StderrCapture probe;
+    auto chatter = [&] {
+        std::string text = probe.Finish();
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            if (end > at) Log::Debug("audio device: " + text.substr(at, end - at));
+            at = end + 1;
+        }
+    };
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        chatter();
+        return fail("no audio");
+    }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+        chatter();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fail("the audio device did not open");
     }
+    chatter();
     std::unique_ptr<SdlMixerBackend> b(new SdlMixerBackend());
     int rate = 0, channels = 0;
     Uint16 format = 0;
