@@ -10,6 +10,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/SaveLoadManager.h"
 #include "game/feedback/GameSettings.h"
+#include "engine/ui/UiImage.h"
 #include "game/feedback/SettingsPanel.h"
 #include "game/feedback/SoundDirector.h"
 #include "game/level/FinalMinigame.h"
@@ -302,6 +303,15 @@ TEST(SoundScenario, TheSettingsButtonOpensThePanelWithoutStartingTheLevelAndTogg
     ASSERT_EQ(run->Click("Haptics"), engine::StepResult::Done);
     EXPECT_EQ(panel->musicLabel.Get()->text, "MUSIC: OFF");
     EXPECT_EQ(panel->soundLabel.Get()->text, "SOUND: ON");
+    // OFF looks off: the switch's background and its text take the off colours, ON keeps its own.
+    auto background = [](const engine::UiText* label) {
+        return label->object().parent()->GetComponent<engine::UiImage>()->color;
+    };
+    EXPECT_EQ(background(panel->musicLabel.Get()), panel->offColor);
+    EXPECT_EQ(panel->musicLabel.Get()->color, panel->offTextColor);
+    EXPECT_EQ(background(panel->soundLabel.Get()), panel->onColor);
+    EXPECT_EQ(panel->soundLabel.Get()->color, panel->onTextColor);
+    EXPECT_NE(panel->onColor, panel->offColor);
     auto saved = game::GameSettingsFile::Parse(
         engine::Files::Read(run.data() / game::GameSettingsFile::kFileName, 4096).value_or(""), nullptr);
     ASSERT_TRUE(saved);
