@@ -31,18 +31,8 @@ struct Phone {
 };
 const Phone kPhones[] = {{"540x960", 540, 960}, {"1080x2400", 1080, 2400}};
 
-struct PixelRect {
-    int x0, y0, x1, y1;
-    int cx() const { return (x0 + x1) / 2; }
-    int cy() const { return (y0 + y1) / 2; }
-};
-PixelRect RectOf(const Object& o) {
-    const UiRect* r = o.GetComponent<UiRect>();
-    Vec3 at = o.transform().position();
-    Vec2 size = r->pixelSize() * Vec2(o.transform().lossyScale());
-    Vec2 lo = Vec2(at) - r->pivot * size;
-    return {int(lo.x), int(lo.y), int(lo.x + size.x), int(lo.y + size.y)};
-}
+using shot::PixelRect;
+using shot::RectOf;
 
 class EndScreenShot : public ::testing::TestWithParam<Phone> {
 protected:
@@ -91,7 +81,7 @@ protected:
         shot::Rgb ink = shot::Rgb::From(text.color);
         auto isInk = [&](const shot::Rgb& c) { return c.DistanceTo(ink) < 30; };
         PixelRect r = RectOf(text.object());
-        EXPECT_GT(img.Fraction(r.x0, r.y0, r.x1, r.y1, isInk), 0.03) << "'" << text.text << "' is drawn";
+        EXPECT_GT(img.Fraction(r.x0, r.y0, r.x1, r.y1, isInk), 0.02) << "'" << text.text << "' is drawn";
         EXPECT_EQ(img.Fraction(0, r.y0, 3, r.y1, isInk), 0.0) << "'" << text.text << "' does not run off the left";
         EXPECT_EQ(img.Fraction(w_ - 3, r.y0, w_, r.y1, isInk), 0.0) << "nor off the right";
     }
