@@ -11,7 +11,10 @@
 // into one draw. Colours (the property block's "_BaseColor" first, else the material's main
 // colour) travel per instance, so colour never splits a batch. Renderers whose material uses
 // the water shading become water draws. Transparent instances, particles and text are
-// ordered far to near.
+// ordered far to near. Text comes in two runs (TextLabel.h): the labels of layer 0 or below
+// that no higher label covers, far to near, then the others by layer, far to near within
+// one; a label is sized by the screen where it asks to be and faded where it lies under a
+// label of a higher layer on screen (the overlap of their projected rectangles).
 // A mesh with a coarser stand-in (the built-in sphere and capsule) draws the stand-in where
 // its bounding sphere is smaller on screen than the mesh allows.
 // A frame is built in named steps: collect (from the world's per-type index), view, meshes,
@@ -23,6 +26,7 @@
 #pragma once
 
 #include "engine/render/DrawList.h"
+#include "engine/render/TextLayout.h"
 
 #include <cstdint>
 #include <vector>
@@ -97,7 +101,14 @@ private:
     struct Label {
         TextLabel* label;
         float depth;
+        Mat4 model;          // the label's matrix, screen sizing included
+        TextBlock block;     // laid out, top-left at the origin
+        Vec2 screenMin{0.0f}, screenMax{0.0f};  // projected bounds in pixels; empty behind the eye
+        float opacity = 1.0f;
+        bool over = false;   // drawn in the second run
     };
+    // The world matrix of `label`, scaled about its centre where it is sized by the screen.
+    Mat4 LabelMatrix(const TextLabel& label, float depth, float screenHeight) const;
     std::vector<Label> labels_;
 };
 

@@ -184,6 +184,15 @@ TEST_P(EndScreenShot, TheUnlockPanelShowsTheNewWorldAndItsButton) {
     auto* screen = world().FindFirst<game::LevelCompleted>();
     ASSERT_TRUE(screen);
     EXPECT_FALSE(screen->nextButton->activeSelf()) << "the panel's button takes the place of the screen's";
+    // The panel hides the screen and the world under it (nothing shows through its backdrop
+    // at the left edge, where the completed screen's card and the confetti are), and the
+    // money the level earned stays in view over it.
+    const shot::Rgb backdrop = shot::Rgb::From(bar->envUnlockedContainer->GetComponent<UiImage>()->color);
+    EXPECT_EQ(img.Fraction(2, h_ / 8, w_ / 20, h_ * 7 / 8, [&](const shot::Rgb& c) { return c.DistanceTo(backdrop) > 3; }), 0.0)
+        << "an opaque panel";
+    ExpectTextOnScreen(img, *screen->moneyEarnedText);
+    PixelRect earned = RectOf(*screen->moneyEarnedText->object().parent());
+    EXPECT_GT(earned.y0, picture.y1) << "the earnings between the world's name and its picture";
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, EndScreenShot, ::testing::ValuesIn(kPhones),
