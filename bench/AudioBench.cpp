@@ -10,13 +10,13 @@
 // not on the game's frame).
 // DirectorObserve times the sound director's per-frame observation on the real level
 // during a run (player, animator pace, segments, money counter, confetti, time scale).
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundLibrary.h"
-#include "engine/audio/sdl/SdlMixerBackend.h"
+#include "engine/audio_sdl/SdlMixerBackend.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/scene/World.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/session/Session.h"
 #include "game/feedback/SoundDirector.h"
 
 #include <benchmark/benchmark.h>
@@ -64,10 +64,10 @@ BENCHMARK(BM_AudioFrame)->Arg(0)->Arg(1)->ArgName("mixer");
 void BM_DirectorObserve(benchmark::State& state) {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "flexfling-bench-sound";
     std::filesystem::remove_all(data);
-    game::SaveLoadManager::SetSavedLevelOverride(3);
-    engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data));
+    game::SessionOptions session;
+    session.savedLevel = 3;
+    engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data, session));
     const bool loaded = run.Load();
-    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);  // read while the scene loads
     if (!loaded) {
         state.SkipWithError("the level did not load");
         return;

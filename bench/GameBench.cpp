@@ -21,13 +21,13 @@
 // (level_max_frame_us) and of the minigame (minigame_max_frame_us), in CPU time.
 // Instructions: run under callgrind, every frame of Minigame is measured on its own
 // (scripts/frame-instructions prints the heaviest of each part).
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "game/core/GameEvents.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/session/Session.h"
 #include "game/player/PlayerController.h"
 #include "game/track/PathSegment.h"
-#include "game/track/SplinesManager.h"
+#include "game/track/SegmentRegistry.h"
 
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
@@ -66,14 +66,14 @@ public:
     explicit BenchRun(int savedLevel) {
         dir_ = std::filesystem::temp_directory_path() / ("flexfling-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
-        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
+        game::SessionOptions session;
+        session.savedLevel = savedLevel;
         runner_ = std::make_unique<engine::HeadlessRunner>(
-            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir_));
+            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir_, session));
         ok_ = runner_->Load();
     }
     ~BenchRun() {
         runner_.reset();
-        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
         std::filesystem::remove_all(dir_);
     }
     bool ok() const { return ok_; }
@@ -188,14 +188,14 @@ void CollapseFrames(benchmark::State& state, bool after) {
         for (int i = 0; i < 2; ++i) run->Run("throw 0; until OnPlayerPositionResetted");
         run.ThrowAtBarStep(0);
         run->Frames(frames - 1 + (after ? 1 : 0));
-        if (!after && game::SplinesManager::Instance()->segment(0)->pathCollapsed) {
+        if (!after && run->world().Service<game::SegmentRegistry>().segment(0)->pathCollapsed) {
             state.SkipWithError("the segment collapsed before the timed frame");
             return;
         }
         const double t0 = ThreadMicros();
         run->Frame();
         state.SetIterationTime((ThreadMicros() - t0) * 1e-6);
-        if (!game::SplinesManager::Instance()->segment(0)->pathCollapsed) {
+        if (!run->world().Service<game::SegmentRegistry>().segment(0)->pathCollapsed) {
             state.SkipWithError("the timed frame was not the collapse");
             return;
         }

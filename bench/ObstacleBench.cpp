@@ -11,7 +11,7 @@
 //     valgrind --tool=callgrind --collect-atstart=no ./flexfling_bench --benchmark_filter=ObstacleFrame/1
 // and only the timed frames are counted (the toggles below are no-ops outside valgrind);
 // divide the total by the iterations printed.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
@@ -21,7 +21,8 @@
 #include "engine/scene/World.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Hurtbox.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/flow/LevelFlow.h"
+#include "game/session/Session.h"
 #include "game/level/HazardController.h"
 #include "game/level/Mover.h"
 #include "game/level/Rotater.h"
@@ -109,16 +110,17 @@ void ObstacleFrame(benchmark::State& state) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("flexfling-obstacle-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    game::SaveLoadManager::SetSavedLevelOverride(32);  // the third template, without the first level's tutorial
+    game::SessionOptions session;
+    session.savedLevel = 32;  // the third template, without the first level's tutorial
     {
-        engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir));
+        engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir, session));
         if (!run.Load()) {
             state.SkipWithError("the level scene did not load");
             return;
         }
         run.Frames(2);
         if (withObstacles) AddObstacles(run.world());
-        game::GameEvents::InvokeLevelStartedEvent();  // the level's own obstacles move too
+        game::LevelFlow::Of(run.world()).StartLevel();  // the level's own obstacles move too
         run.Frames(30);                               // past the first frames of the new ones
         double heaviest = 0;
         for (auto _ : state) {
@@ -133,7 +135,6 @@ void ObstacleFrame(benchmark::State& state) {
         state.counters["obstacles"] = withObstacles ? kMovers + kRotaters + kHazards : 0;
         state.counters["max_frame_us"] = heaviest * 1e6;
     }
-    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(ObstacleFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);

@@ -8,9 +8,10 @@
 // reported apart as `first_play_frame_us`, and the reload's wall-clock time, which includes
 // writing the save file to disk, as `reload_wall_us`. The goal for the reload is at most 5 ms
 // of CPU time.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/flow/LevelFlow.h"
+#include "game/session/Session.h"
 #include "game/core/GameEvents.h"
 
 #include <benchmark/benchmark.h>
@@ -37,15 +38,16 @@ void SceneReload(benchmark::State& state, bool next) {
     double after = 0.0, wall = 0.0;
     for (auto _ : state) {
         std::filesystem::remove_all(dir);
-        game::SaveLoadManager::SetSavedLevelOverride(30);  // the first template, without the tutorial
-        engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir));
+        game::SessionOptions session;
+        session.savedLevel = 30;  // the first template, without the tutorial
+        engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir, session));
         if (!run.Load()) {
             state.SkipWithError("the level scene did not load");
             return;
         }
         run.Frames(2);
-        if (next) game::GameEvents::InvokeLevelCompletedEvent();
-        else game::GameEvents::InvokeLevelFailedEvent();
+        if (next) game::LevelFlow::Of(run.world()).CompleteLevel();
+        else game::LevelFlow::Of(run.world()).FailLevel();
         run.Wait(1.1);
         run.ClearTrace();
         run.pointer().MoveTo({270.0f, 150.0f});  // the centre of either button on a 540 x 960 screen
@@ -69,7 +71,6 @@ void SceneReload(benchmark::State& state, bool next) {
         run.Frame();
         after += CpuMicros() - t1;
     }
-    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     std::filesystem::remove_all(dir);
     state.counters["first_play_frame_us"] = benchmark::Counter(after / double(state.iterations()));
     state.counters["reload_wall_us"] = benchmark::Counter(wall / double(state.iterations()));

@@ -3,16 +3,16 @@
 // ProgressionEnqueue: one progression report through QueuedAnalytics (stamp, one line
 //   appended to the queue file, a wake-up of the uploader), no collector.
 // ServicesFrame/N: one frame of the level scene with the pointer held (the throw bar swings),
-//   N = 0: no SDKManager (services off); 1: the shipped settings (no collector);
+//   N = 0: no services (the session made none); 1: the shipped settings (no collector);
 //   2: a collector on 127.0.0.1 that never answers, the uploader retrying every few tens of
 //   milliseconds with short time-outs. Wall time per frame is the benchmark's time; cpu_us
 //   is the main thread's CPU time per frame and requests the uploads tried meanwhile.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/platform/DataDirectory.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/services/QueuedAnalytics.h"
-#include "game/services/SDKManager.h"
+#include "game/services/GameServices.h"
+#include "game/session/Session.h"
 #include "support/LoopbackCollector.h"
 #include "support/TempDir.h"
 
@@ -46,11 +46,14 @@ void ServicesFrame(benchmark::State& state) {
     testsupport::TempDir data;
     std::unique_ptr<testsupport::LoopbackCollector> collector;
     game::QueuedAnalytics* analytics = nullptr;
+    game::SessionOptions session;
+    session.savedLevel = 30;  // the first template, without the tutorial
+    if (mode == 0) session.makeServices = [](const game::ServiceSettings&) { return game::GameServices::Set{}; };
     if (mode == 2) {
         collector = std::make_unique<testsupport::LoopbackCollector>();
         collector->SetDefault(testsupport::LoopbackCollector::kHang);
-        game::SDKManager::SetServiceFactoryForTesting([&](const game::SDKManager& m) {
-            game::SDKManager::Services s = game::SDKManager::MakeDefaultServices(m);
+        session.makeServices = [&](const game::ServiceSettings& m) {
+            game::GameServices::Set s = game::GameServices::Make(m, data.path());
             game::AnalyticsSettings settings = m.analyticsSettings;
             settings.collector.url = collector->url();
             engine::UploadSettings tuning;
@@ -61,16 +64,15 @@ void ServicesFrame(benchmark::State& state) {
             analytics = queued.get();
             s.analytics = std::move(queued);
             return s;
-        });
+        };
     }
     {
-        game::SaveLoadManager::SetSavedLevelOverride(30);  // the first template, without the tutorial
-        engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data.path()));
+        engine::HeadlessRunner run(
+            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data.path(), std::move(session)));
         if (!run.Load()) {
             state.SkipWithError("the level scene did not load");
             return;
         }
-        if (mode == 0) run.world().DestroyNow(game::SDKManager::Instance()->object());
         run.pointer().Press();
         run.Frames(2);
         // The level has started and its report is queued; with a collector, uploads are failing.
@@ -86,8 +88,6 @@ void ServicesFrame(benchmark::State& state) {
         if (analytics) state.counters["requests"] = double(analytics->uploader()->stats().requests);
         if (collector) collector->ReleaseHung();
     }
-    game::SDKManager::SetServiceFactoryForTesting({});
-    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
 }
 BENCHMARK(ServicesFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/release}"
-content="${2:-tests/engine/render_gl/fixtures/content}"
+content="${2:-tests/engine/gl/fixtures/content}"
 runs="${3:-15}"
 bin="$build/flexfling"
 [ -x "$bin" ] || { echo "shot_cold_start: no $bin (build it first)" >&2; exit 2; }

@@ -1,29 +1,28 @@
-# The flexfling programs: play, sim, validate and shot.
-# `flexfling_app` is the app's headless half: the argument parser, the type registration and
-# the commands that need no window (sim, validate). Tests and benchmarks link it too, so they
-# parse, register and run as the program does.
-# `flexfling` is the headless program: main() and that half, with no SDL, GL or sound device
-# library, so sim and validate start without loading them; it hands play and shot to
-# `flexfling-windowed` beside it (app/WindowHandOff.cpp). `flexfling-windowed` adds the
-# commands that open a window or a GL context and exists only where the GL backend is built.
-set(_programs main.cpp WindowHandOff.cpp WindowCommands.cpp PlayCommand.cpp ShotCommand.cpp SdlPlatform.cpp)
-file(GLOB _app_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/app ${CMAKE_SOURCE_DIR}/app/*.cpp)
-list(REMOVE_ITEM _app_sources ${_programs})
-list(TRANSFORM _app_sources PREPEND ${CMAKE_SOURCE_DIR}/app/)
-add_library(flexfling_app STATIC ${_app_sources})
+# The flexfling programs, one folder each under app/ beside the half they share:
+# - app/common/: `flexfling_app`, the headless half: the command line (its tables and help),
+#   the type registration, the level runs and the commands that need no window (sim,
+#   validate, solve), and the main() both programs run (ProgramMain.h). Tests and benchmarks
+#   link it too, so they parse, register and run as the programs do.
+# - app/headless/: `flexfling`, that half and nothing with SDL, GL or a sound device, so sim
+#   and validate start without loading them; it hands play and shot to `flexfling-windowed`
+#   beside it.
+# - app/windowed/: `flexfling-windowed`, the commands that open a window or a GL context; it
+#   exists only where the GL backend is built (FF_BUILD_APP).
+file(GLOB _common CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/common/*.cpp)
+add_library(flexfling_app STATIC ${_common})
 target_link_libraries(flexfling_app PUBLIC game engine_headless)
+# The content folder a program reads when --content is not given.
+target_compile_definitions(flexfling_app PRIVATE FF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
-add_executable(flexfling ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_SOURCE_DIR}/app/WindowHandOff.cpp)
+file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/headless/*.cpp)
+add_executable(flexfling ${_headless})
 target_link_libraries(flexfling PRIVATE flexfling_app)
-target_compile_definitions(flexfling PRIVATE FF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 if(FF_BUILD_APP)
-  set(_windowed main.cpp WindowCommands.cpp PlayCommand.cpp ShotCommand.cpp SdlPlatform.cpp)
-  list(TRANSFORM _windowed PREPEND ${CMAKE_SOURCE_DIR}/app/)
+  file(GLOB _windowed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/windowed/*.cpp)
   add_executable(flexfling_windowed ${_windowed})
   set_target_properties(flexfling_windowed PROPERTIES OUTPUT_NAME flexfling-windowed)
   target_link_libraries(flexfling_windowed PRIVATE flexfling_app engine_audio_sdl engine_gl)
-  target_compile_definitions(flexfling_windowed PRIVATE FF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Building the program builds what it hands play and shot to.
   add_dependencies(flexfling flexfling_windowed)
 endif()

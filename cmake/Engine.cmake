@@ -1,4 +1,4 @@
-# Engine modules: one static library per folder under engine/ (its *.cpp, not its subfolders),
+# Engine modules: one static library per folder under engine/ (its *.cpp; folders do not nest),
 # linking exactly the modules its sources include, so the layering is the build's and a module
 # cannot reach one above it without the link showing here. scripts/check-layers checks the
 # includes against these links (nothing above, nothing of game/ or app/, no link without an
@@ -86,13 +86,13 @@ if(FF_BUILD_APP)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
-  ff_engine_module(engine_gl render/gl USES engine_input engine_render engine_scene engine_ui
+  ff_engine_module(engine_gl gl USES engine_input engine_render engine_scene engine_ui
     PACKAGES PkgConfig::SDL2 PkgConfig::GLES)
   target_include_directories(engine_gl SYSTEM PRIVATE ${STB_INCLUDE_DIR})
   # The device side of sound and haptics (SDL2_mixer, SDL's haptic and controller rumble):
   # only `flexfling play`, the audio benchmark and the device test open it.
   pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
-  ff_engine_module(engine_audio_sdl audio/sdl USES engine_audio engine_platform
+  ff_engine_module(engine_audio_sdl audio_sdl USES engine_audio engine_platform
     PACKAGES PkgConfig::SDL2 PkgConfig::SDL2_MIXER)
 endif()
 

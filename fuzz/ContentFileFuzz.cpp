@@ -4,7 +4,7 @@
 // Properties: no crash, no unbounded allocation, a file loads exactly when it has no problem
 // (warnings allowed), each problem is one clipped line without raw control bytes, and a file
 // with problems leaves nothing behind in the world.
-#include "app/Registration.h"
+#include "app/common/Registration.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/TypeRegistry.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "fuzz/FuzzSupport.h"
-#include "game/core/SaveFileCodec.h"
+#include "game/save/SaveFileCodec.h"
 
 #include <cstdint>
 #include <optional>

@@ -8,7 +8,9 @@
 #include "game/flow/FlowTypes.h"
 #include "game/level/LevelTypes.h"
 #include "game/player/PlayerTypes.h"
+#include "game/save/SaveTypes.h"
 #include "game/services/ServicesTypes.h"
+#include "game/session/SessionTypes.h"
 #include "game/track/TrackTypes.h"
 #include "game/ui/OverlayTypes.h"
 
@@ -16,6 +18,8 @@ namespace game {
 
 void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterCoreTypes(registry);
+    RegisterSaveTypes(registry);
+    RegisterSessionTypes(registry);
     RegisterFlowTypes(registry);
     registry.Register<CameraController>("CameraController");
     RegisterCharacterTypes(registry);

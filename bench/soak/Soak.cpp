@@ -12,11 +12,12 @@
 // also ends with its leak check. Exit code 1 on any mismatch.
 //
 // Usage: flexfling_soak [ATTEMPTS] (default 2000)
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/platform/Log.h"
 #include "game/core/GameEvents.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/flow/LevelFlow.h"
+#include "game/session/Session.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -93,7 +94,6 @@ struct Counts {
     bool operator==(const Counts&) const = default;
 };
 
-int Level() { return game::SaveLoadManager::Instance()->GetPlayerData().currentLevel; }
 
 }  // namespace
 
@@ -112,12 +112,15 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        game::SaveLoadManager::SetSavedLevelOverride(3);  // past the first level's tutorial
-        engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data));
+        game::SessionOptions session;
+        session.savedLevel = 3;  // past the first level's tutorial
+        engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data, session));
         if (!run.Load()) {
             std::fprintf(stderr, "soak: the level scene did not load\n");
             return 1;
         }
+        auto Level = [&] { return run.world().Service<game::Session>().savedLevel(); };
+        game::LevelFlow& flow = game::LevelFlow::Of(run.world());
         auto fail = [&](long attempt, const std::string& what) {
             std::fprintf(stderr, "soak: attempt %ld (level %d): %s\n", attempt, Level(), what.c_str());
             status = 1;
@@ -149,11 +152,11 @@ int main(int argc, char** argv) {
                 }
                 completed = std::any_of(run.trace().begin(), run.trace().end(),
                                         [](const engine::TraceEvent& e) { return e.event == "OnLevelCompleted"; });
-                if (!completed) GameEvents::InvokeLevelFailedEvent();
+                if (!completed) flow.FailLevel();
             } else if (kind == 1) {
-                GameEvents::InvokeLevelFailedEvent();
+                flow.FailLevel();
             } else {
-                GameEvents::InvokeLevelCompletedEvent();
+                flow.CompleteLevel();
                 completed = true;
             }
             run.Wait(2.5);  // the end screen, the bars' animation

@@ -7,7 +7,7 @@
 // switches); pitch is a playback-rate factor (2 = an octave up and half as long).
 // Fades are in real seconds and run in the backend (0 = at once).
 // Two backends exist: TraceAudioBackend (every headless run: no device, each cue reported to
-// the runner's trace) and SdlMixerBackend (engine/audio/sdl, the game's window).
+// the runner's trace) and SdlMixerBackend (engine/audio_sdl, the game's window).
 //
 // Not here: positional sound, effects chains, streaming of effects.
 #pragma once

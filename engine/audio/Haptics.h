@@ -4,7 +4,7 @@
 // strength (0..1) and length (real seconds, at most kMaxSeconds). The backend is a trace
 // backend until the program installs another: it reports each pulse to the runner's trace
 // as {"event":"haptic","args":[strength, seconds]} and touches no device; SdlRumble
-// (engine/audio/sdl) drives a phone's vibrator or a controller's motors, and does nothing on a
+// (engine/audio_sdl) drives a phone's vibrator or a controller's motors, and does nothing on a
 // machine that has neither. Nothing pulses while disabled (the player's switch) or while the
 // application is paused.
 //

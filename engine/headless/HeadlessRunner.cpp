@@ -57,6 +57,10 @@ bool HeadlessRunner::Load() {
         if (!DataDirectory::Ensure(&why)) return Fail(why);
     }
     Random::Seed(settings_.seed);
+    if (settings_.prepare) {
+        std::string why;
+        if (!settings_.prepare(*world_, *content_, why)) return Fail(why.empty() ? "the world could not be prepared" : why);
+    }
     // The library's scene loader logs each problem as it finds it.
     if (!world_->LoadSceneNow(settings_.scene)) {
         errors_ = content_->errors();
@@ -332,8 +336,8 @@ StepResult HeadlessRunner::RunStep(const Step& step) {
         case Step::Kind::RunTo: return RunTo(uint64_t(step.frames));
         case Step::Kind::Seed:
         case Step::Kind::Dt:
-        case Step::Kind::SavedLevel:
-        case Step::Kind::Content: return StepResult::Done;
+        case Step::Kind::Content:
+        case Step::Kind::Header: return StepResult::Done;
     }
     return StepResult::Done;
 }
@@ -368,7 +372,7 @@ bool HeadlessRunner::RunSteps(const std::vector<Step>& steps) {
 bool HeadlessRunner::Run(std::string_view script, std::string_view source) {
     std::vector<Step> steps;
     std::string error;
-    if (!StepScript::Parse(script, steps, error, source)) return Fail(error);
+    if (!settings_.steps.Parse(script, steps, error, source)) return Fail(error);
     source_ = std::string(source);
     return RunSteps(steps);
 }

@@ -7,8 +7,10 @@
 // the global random generator and installs the trace sink (RunnerHooks), so every bus event is
 // seen with its frame and game time (and kept, unless `keepTrace` is off: the commands stream
 // the trace instead). The runner knows no game event: the caller says how
-// a `throw` step reads the bar (`throwBar`), and anything the game reads before its scene
-// loads (a saved-level override, say) is the game's to set before Load(). Load() then builds the scene; each Frame() runs one
+// a `throw` step reads the bar (`throwBar`), which header steps of its own a script may hold
+// (`steps`, StepScript::AddHeader), and what the game needs in the world before its scene
+// loads (its session, say) is the caller's `prepare` step, which Load() runs after seeding and
+// before building the scene. Load() then builds the scene; each Frame() runs one
 // engine frame of exactly `dt` seconds. With the same content, seed, dt and steps two runs
 // produce the same frames and the same trace, bit for bit.
 //   engine::HeadlessRunner run({.contentDir = "content", .registerTypes = RegisterAll, .throwBar = ReadBar});
@@ -62,9 +64,15 @@ struct RunnerSettings {
     uint64_t seed = 1;
     float dt = 1.0f / 60.0f;            // seconds of real time per frame (> 0)
     std::function<void(TypeRegistry&)> registerTypes;
+    // The language Run() parses: the engine's steps and the caller's header words.
+    StepScript steps;
     // How `throw` steps read the bar: its value (0..1) if `event` reports the bar, nullopt for
     // every other event. Without it a `throw` step sees no bar and gives up at its limit.
     std::function<std::optional<float>(const TraceEvent& event)> throwBar;
+    // Run by Load() once the data directory exists and the generator is seeded, before the
+    // scene is built: what the world must hold before its scene loads. False (with `error`
+    // set) fails the load; the error is listed in errors().
+    std::function<bool(World& world, ContentLibrary& content, std::string& error)> prepare;
     // Called with each trace line as its event is raised (`--trace` prints them).
     std::function<void(const std::string& line)> onTraceLine;
     // Keep every event in memory for trace(), Events() and TraceLines() (tests read them).

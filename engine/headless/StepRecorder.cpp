@@ -61,9 +61,10 @@ void StepRecorder::Begin(World& world, const RecordingHeader& h) {
     s.kind = Step::Kind::Dt;
     s.seconds = h.dt;
     Line(StepScript::Describe(s));
-    if (h.savedLevel) {
-        s.kind = Step::Kind::SavedLevel;
-        s.frames = *h.savedLevel;
+    for (const auto& [word, value] : h.words) {
+        s.kind = Step::Kind::Header;
+        s.name = word;
+        s.value = value;
         Line(StepScript::Describe(s));
     }
     s.kind = Step::Kind::Content;

@@ -5,7 +5,7 @@
 // the session starts, so a bad path is reported before any window opens; a file already there
 // is replaced only once the session begins, and one Open() created is removed again if none
 // does (the window could not open). Begin() names the world whose screen it watches and writes the header steps (seed, dt,
-// saved-level, content) and a comment naming what the file is. During the session every delivered pointer change becomes
+// the program's own header words, content) and a comment naming what the file is. During the session every delivered pointer change becomes
 // `press FRAME X Y` or `release FRAME X Y`, every change of the screen size (and the first)
 // `screen FRAME W H`, and the display frames' lengths are kept as comment lines
 // ("# frame times ...": milliseconds, "x2" where a display frame ran two steps), one line
@@ -29,8 +29,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -39,7 +40,9 @@ class World;
 struct RecordingHeader {
     uint64_t seed = 1;
     double dt = 1.0 / 60.0;
-    std::optional<int64_t> savedLevel;
+    // The program's header steps (StepScript::AddHeader), written as "WORD VALUE" in this order
+    // after dt; each VALUE as the word's parser writes it back.
+    std::vector<std::pair<std::string, std::string>> words;
     std::string content;   // ContentChecksum
     std::string comment;   // a line about the session (the saved record, the content folder)
 };

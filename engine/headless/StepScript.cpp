@@ -6,10 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <stdexcept>
 
 namespace engine {
 
 namespace {
+
+using Args = std::vector<std::string_view>;
 
 // A piece of the script quoted in a message: clipped, control bytes escaped.
 std::string Quote(std::string_view text) { return "'" + EchoText(text) + "'"; }
@@ -71,20 +75,9 @@ std::string ReadPixels(std::string_view token, float& out, bool outside = false)
     return {};
 }
 
-// Why `token` is not a whole number from `least` to `most` (`what` names it), or empty.
-std::string ReadWhole(std::string_view token, int64_t& out, int64_t least, int64_t most, const char* what) {
-    int64_t v = 0;
-    auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
-    if (ec == std::errc::result_out_of_range || (ec == std::errc() && end == token.data() + token.size() && (v < least || v > most)))
-        return std::string(what) + " must be from " + std::to_string(least) + " to " + std::to_string(most) + ", got " + Quote(token);
-    if (ec != std::errc() || end != token.data() + token.size()) return std::string("expected ") + what + ", got " + Quote(token);
-    out = v;
-    return {};
-}
-
 // Why `token` is not a frame number (1 to kMaxFrames), or empty.
 std::string ReadFrame(std::string_view token, int64_t& out) {
-    return ReadWhole(token, out, 1, StepScript::kMaxFrames, "a frame number");
+    return StepScript::ReadWhole(token, out, 1, StepScript::kMaxFrames, "a frame number");
 }
 
 bool IsEventName(std::string_view s) {
@@ -96,155 +89,233 @@ bool IsEventName(std::string_view s) {
     return true;
 }
 
-// Fills `step` from its tokens; returns what is wrong, or empty.
-std::string ParseStep(const std::vector<Token>& t, Step& step) {
-    const std::string_view word = t[0].text;
-    const std::size_t args = t.size() - 1;
-    auto arity = [&](std::size_t least, std::size_t most, const char* usage) -> std::string {
-        if (args < least) return std::string("missing argument: usage '") + usage + "'";
-        if (args > most) return "unexpected " + Quote(t[most + 1].text) + ": usage '" + usage + "'";
-        return {};
-    };
-    std::string e;
-    if (word == "hold" || word == "wait") {
-        const bool hold = word == "hold";
-        if (!(e = arity(1, 1, hold ? "hold SECONDS" : "wait SECONDS")).empty()) return e;
-        step.kind = hold ? Step::Kind::Hold : Step::Kind::Wait;
-        return ReadSeconds(t[1].text, step.seconds);
+// ---- the engine's words ----
+
+std::string ParseHold(const Args& a, Step& s) { return ReadSeconds(a[0], s.seconds); }
+std::string ParseWait(const Args& a, Step& s) { return ReadSeconds(a[0], s.seconds); }
+
+std::string ParseThrow(const Args& a, Step& s) {
+    double f = 0;
+    if (!ReadSeconds(a[0], f).empty()) return "expected a bar fraction from 0 to 1, got " + Quote(a[0]);
+    if (f > 1.0) return "the bar fraction must be from 0 to 1, got " + Quote(a[0]);
+    s.fraction = static_cast<float>(f);
+    return {};
+}
+
+std::string ParseTap(const Args& a, Step& s) {
+    if (a.empty()) return {};
+    s.at = true;
+    if (std::string e = ReadPixels(a[0], s.x); !e.empty()) return e;
+    return ReadPixels(a[1], s.y);
+}
+
+std::string ParseClick(const Args& a, Step& s) {
+    for (std::size_t i = 0; i < a.size(); ++i) s.name += (i > 0 ? " " : "") + std::string(a[i]);
+    return {};
+}
+
+std::string ParseFrames(const Args& a, Step& s) {
+    const std::string_view t = a[0];
+    int64_t n = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+    const std::string tooMany = "at most " + std::to_string(StepScript::kMaxFrames) + " frames (an hour at 60 a second), got " + Quote(t);
+    if (ec == std::errc::result_out_of_range) return tooMany;
+    if (ec != std::errc() || end != t.data() + t.size()) return "expected a whole number of frames, got " + Quote(t);
+    if (n < 0) return "frame count must not be negative, got " + Quote(t);
+    if (n > StepScript::kMaxFrames) return tooMany;
+    s.frames = n;
+    return {};
+}
+
+std::string ParseUntil(const Args& a, Step& s) {
+    if (!IsEventName(a[0])) return "expected an event name, got " + Quote(a[0]);
+    s.event = std::string(a[0]);
+    s.seconds = StepScript::kDefaultUntilSeconds;
+    if (a.size() == 2) {
+        if (std::string e = ReadSeconds(a[1], s.seconds); !e.empty()) return e;
+        if (s.seconds <= 0.0) return "the time limit must be more than 0 seconds";
     }
-    if (word == "throw") {
-        if (!(e = arity(1, 1, "throw FRACTION")).empty()) return e;
-        step.kind = Step::Kind::Throw;
-        double f = 0;
-        if (!(e = ReadSeconds(t[1].text, f)).empty()) return "expected a bar fraction from 0 to 1, got " + Quote(t[1].text);
-        if (f > 1.0) return "the bar fraction must be from 0 to 1, got " + Quote(t[1].text);
-        step.fraction = static_cast<float>(f);
-        return {};
-    }
-    if (word == "tap") {
-        step.kind = Step::Kind::Tap;
-        if (args == 0) return {};
-        if (args != 2) return "expected 'tap' or 'tap X Y' (screen pixels), got " + std::to_string(args) + " argument" +
-                              (args == 1 ? "" : "s");
-        step.at = true;
-        if (!(e = ReadPixels(t[1].text, step.x)).empty()) return e;
-        return ReadPixels(t[2].text, step.y);
-    }
-    if (word == "click") {
-        if (!(e = arity(1, t.size(), "click NAME")).empty()) return e;
-        step.kind = Step::Kind::Click;
-        for (std::size_t i = 1; i < t.size(); ++i) step.name += (i > 1 ? " " : "") + std::string(t[i].text);
-        return {};
-    }
-    if (word == "frames") {
-        if (!(e = arity(1, 1, "frames COUNT")).empty()) return e;
-        step.kind = Step::Kind::Frames;
-        const std::string_view s = t[1].text;
-        int64_t n = 0;
-        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-        if (ec == std::errc::result_out_of_range)
-            return "at most " + std::to_string(StepScript::kMaxFrames) + " frames (an hour at 60 a second), got " + Quote(s);
-        if (ec != std::errc() || end != s.data() + s.size())
-            return "expected a whole number of frames, got " + Quote(s);
-        if (n < 0) return "frame count must not be negative, got " + Quote(s);
-        if (n > StepScript::kMaxFrames)
-            return "at most " + std::to_string(StepScript::kMaxFrames) + " frames (an hour at 60 a second), got " + Quote(s);
-        step.frames = n;
-        return {};
-    }
-    if (word == "until") {
-        if (!(e = arity(1, 2, "until EVENT [SECONDS]")).empty()) return e;
-        step.kind = Step::Kind::Until;
-        if (!IsEventName(t[1].text)) return "expected an event name, got " + Quote(t[1].text);
-        step.event = std::string(t[1].text);
-        step.seconds = StepScript::kDefaultUntilSeconds;
-        if (args == 2) {
-            if (!(e = ReadSeconds(t[2].text, step.seconds)).empty()) return e;
-            if (step.seconds <= 0.0) return "the time limit must be more than 0 seconds";
+    return {};
+}
+
+std::string ParsePointer(const Args& a, Step& s) {
+    if (std::string e = ReadFrame(a[0], s.frames); !e.empty()) return e;
+    if (a.size() == 1) return {};
+    s.at = true;
+    if (std::string e = ReadPixels(a[1], s.x, true); !e.empty()) return e;
+    return ReadPixels(a[2], s.y, true);
+}
+
+std::string ParseScreen(const Args& a, Step& s) {
+    if (std::string e = ReadFrame(a[0], s.frames); !e.empty()) return e;
+    int64_t w = 0, h = 0;
+    const int64_t most = int64_t(StepScript::kMaxPixels);
+    if (std::string e = StepScript::ReadWhole(a[1], w, 1, most, "a screen width in pixels"); !e.empty()) return e;
+    if (std::string e = StepScript::ReadWhole(a[2], h, 1, most, "a screen height in pixels"); !e.empty()) return e;
+    s.x = float(w);
+    s.y = float(h);
+    return {};
+}
+
+std::string ParseRunTo(const Args& a, Step& s) { return ReadFrame(a[0], s.frames); }
+
+std::string ParseSeed(const Args& a, Step& s) {
+    const std::string_view v = a[0];
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), s.seed);
+    if (v.empty() || v[0] == '-' || ec != std::errc() || end != v.data() + v.size())
+        return "expected a whole number from 0 to 18446744073709551615, got " + Quote(v);
+    return {};
+}
+
+std::string ParseDt(const Args& a, Step& s) {
+    if (std::string e = ReadSeconds(a[0], s.seconds); !e.empty()) return e;
+    if (s.seconds < StepScript::kMinDt || s.seconds > StepScript::kMaxDt)
+        return "seconds per frame must be from " + Describe(StepScript::kMinDt) + " to " + Describe(StepScript::kMaxDt) +
+               ", got " + Quote(a[0]);
+    return {};
+}
+
+std::string ParseContent(const Args& a, Step& s) {
+    const std::string_view v = a[0];
+    bool hex = v.size() == 16;
+    for (char c : v) hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+    if (!hex) return "expected a content checksum of 16 lowercase hexadecimal digits, got " + Quote(v);
+    s.name = std::string(v);
+    return {};
+}
+
+using Group = StepWord::Group;
+
+struct BuiltIn {
+    Step::Kind kind;
+    const char* word;
+    const char* arguments;
+    const char* usage;
+    Group group;
+    std::string (*parse)(const Args&, Step&);
+};
+
+// The engine's words, in the order help lists them.
+constexpr BuiltIn kBuiltIns[] = {
+    {Step::Kind::Hold, "hold", "SECONDS", "press, keep the pointer held SECONDS of game time, release", Group::Drive, ParseHold},
+    {Step::Kind::Throw, "throw", "FRACTION",
+     "press, hold until the throw bar first reaches at least FRACTION (0..1) while filling, or stops rising, and release on "
+     "that frame",
+     Group::Drive, ParseThrow},
+    {Step::Kind::Wait, "wait", "SECONDS", "let SECONDS of game time pass", Group::Drive, ParseWait},
+    {Step::Kind::Tap, "tap", "[X Y]",
+     "press for one frame, release on the next; at screen pixel X, Y when given (origin bottom-left, y up), where the pointer "
+     "then stays",
+     Group::Drive, ParseTap},
+    {Step::Kind::Click, "click", "NAME...",
+     "tap the centre of the visible, clickable button on the object NAME (the rest of the step); fails when there is none",
+     Group::Drive, ParseClick},
+    {Step::Kind::Frames, "frames", "COUNT", "run COUNT frames", Group::Drive, ParseFrames},
+    {Step::Kind::Until, "until", "EVENT [SECONDS]",
+     "run until the game event EVENT is raised, at most SECONDS (default 30); gives up (a timed-out step) after that",
+     Group::Drive, ParseUntil},
+    {Step::Kind::Press, "press", "FRAME [X Y]", "the pointer goes down before frame FRAME (at screen pixel X, Y)",
+     Group::AtFrame, ParsePointer},
+    {Step::Kind::Release, "release", "FRAME [X Y]",
+     "the pointer goes up before frame FRAME; a press and a release at one frame are seen in that frame and the next",
+     Group::AtFrame, ParsePointer},
+    {Step::Kind::Screen, "screen", "FRAME WIDTH HEIGHT", "the screen is WIDTH x HEIGHT pixels from frame FRAME on",
+     Group::AtFrame, ParseScreen},
+    {Step::Kind::RunTo, "run-to", "FRAME", "run until FRAME frames have run", Group::AtFrame, ParseRunTo},
+    {Step::Kind::Seed, "seed", "N", "the random generator's seed", Group::Header, ParseSeed},
+    {Step::Kind::Dt, "dt", "SECONDS", "seconds per frame, from 0.001 to 0.1", Group::Header, ParseDt},
+    {Step::Kind::Content, "content", "CHECKSUM",
+     "the checksum of the content the script was recorded with (16 hexadecimal digits); other content is refused",
+     Group::Header, ParseContent},
+};
+
+const char* WordOf(Step::Kind kind) {
+    for (const BuiltIn& b : kBuiltIns)
+        if (b.kind == kind) return b.word;
+    return "?";
+}
+
+// How many arguments `spec` takes: `least` without the bracketed groups, then one more
+// allowed count per group given ("FRAME [X Y]": 1 or 3); `rest` when the last takes the
+// rest of the step ("NAME...").
+struct Arity {
+    std::vector<std::size_t> counts;
+    bool rest = false;
+};
+Arity ArityOf(std::string_view spec) {
+    Arity a;
+    std::size_t n = 0, group = 0;
+    bool inGroup = false;
+    std::size_t i = 0;
+    while (i < spec.size()) {
+        if (spec[i] == ' ') { ++i; continue; }
+        if (spec[i] == '[') { inGroup = true; group = 0; ++i; continue; }
+        if (spec[i] == ']') {
+            if (a.counts.empty()) a.counts.push_back(n);
+            n += group;
+            a.counts.push_back(n);
+            inGroup = false;
+            ++i;
+            continue;
         }
-        return {};
+        std::size_t end = spec.find_first_of(" []", i);
+        if (end == std::string_view::npos) end = spec.size();
+        if (spec.substr(i, end - i).ends_with("...")) a.rest = true;
+        (inGroup ? group : n) += 1;
+        i = end;
     }
-    if (word == "press" || word == "release") {
-        const bool press = word == "press";
-        if (args != 1 && args != 3)
-            return std::string("expected '") + (press ? "press" : "release") + " FRAME' or '" + (press ? "press" : "release") +
-                   " FRAME X Y' (screen pixels), got " + std::to_string(args) + " argument" + (args == 1 ? "" : "s");
-        step.kind = press ? Step::Kind::Press : Step::Kind::Release;
-        if (!(e = ReadFrame(t[1].text, step.frames)).empty()) return e;
-        if (args == 1) return {};
-        step.at = true;
-        if (!(e = ReadPixels(t[2].text, step.x, true)).empty()) return e;
-        return ReadPixels(t[3].text, step.y, true);
+    if (a.counts.empty()) a.counts.push_back(n);
+    return a;
+}
+
+// Why `args` do not fit `word`'s arguments, or empty.
+std::string CheckArity(const StepWord& word, const Args& args) {
+    const Arity a = ArityOf(word.arguments);
+    const std::string usage = word.word + (word.arguments.empty() ? "" : " " + word.arguments);
+    const std::size_t n = args.size(), least = a.counts.front(), most = a.counts.back();
+    if (n < least) return "missing argument: usage '" + usage + "'";
+    if (a.rest) return {};
+    if (n > most) return "unexpected " + Quote(args[most]) + ": usage '" + usage + "'";
+    for (std::size_t c : a.counts)
+        if (c == n) return {};
+    // A group given in part: name the forms that fit.
+    std::string forms;
+    std::size_t shown = 0;
+    for (std::size_t c : a.counts) {
+        std::string form = word.word;
+        std::size_t taken = 0;
+        for (std::size_t i = 0; i < word.arguments.size() && taken < c;) {
+            if (word.arguments[i] == ' ' || word.arguments[i] == '[' || word.arguments[i] == ']') { ++i; continue; }
+            std::size_t end = word.arguments.find_first_of(" []", i);
+            if (end == std::string::npos) end = word.arguments.size();
+            form += " " + word.arguments.substr(i, end - i);
+            ++taken;
+            i = end;
+        }
+        forms += std::string(shown == 0 ? "" : shown + 1 == a.counts.size() ? " or " : ", ") + "'" + form + "'";
+        ++shown;
     }
-    if (word == "screen") {
-        if (!(e = arity(3, 3, "screen FRAME WIDTH HEIGHT")).empty()) return e;
-        step.kind = Step::Kind::Screen;
-        if (!(e = ReadFrame(t[1].text, step.frames)).empty()) return e;
-        int64_t w = 0, h = 0;
-        if (!(e = ReadWhole(t[2].text, w, 1, int64_t(StepScript::kMaxPixels), "a screen width in pixels")).empty()) return e;
-        if (!(e = ReadWhole(t[3].text, h, 1, int64_t(StepScript::kMaxPixels), "a screen height in pixels")).empty()) return e;
-        step.x = float(w);
-        step.y = float(h);
-        return {};
-    }
-    if (word == "run-to") {
-        if (!(e = arity(1, 1, "run-to FRAME")).empty()) return e;
-        step.kind = Step::Kind::RunTo;
-        return ReadFrame(t[1].text, step.frames);
-    }
-    if (word == "seed") {
-        if (!(e = arity(1, 1, "seed N")).empty()) return e;
-        step.kind = Step::Kind::Seed;
-        const std::string_view v = t[1].text;
-        auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), step.seed);
-        if (v.empty() || v[0] == '-' || ec != std::errc() || end != v.data() + v.size())
-            return "expected a whole number from 0 to 18446744073709551615, got " + Quote(v);
-        return {};
-    }
-    if (word == "dt") {
-        if (!(e = arity(1, 1, "dt SECONDS")).empty()) return e;
-        step.kind = Step::Kind::Dt;
-        if (!(e = ReadSeconds(t[1].text, step.seconds)).empty()) return e;
-        if (step.seconds < StepScript::kMinDt || step.seconds > StepScript::kMaxDt)
-            return "seconds per frame must be from " + Describe(StepScript::kMinDt) + " to " + Describe(StepScript::kMaxDt) +
-                   ", got " + Quote(t[1].text);
-        return {};
-    }
-    if (word == "saved-level") {
-        if (!(e = arity(1, 1, "saved-level N")).empty()) return e;
-        step.kind = Step::Kind::SavedLevel;
-        return ReadWhole(t[1].text, step.frames, 0, StepScript::kMaxSavedLevel, "a level number");
-    }
-    if (word == "content") {
-        if (!(e = arity(1, 1, "content CHECKSUM")).empty()) return e;
-        step.kind = Step::Kind::Content;
-        const std::string_view v = t[1].text;
-        bool hex = v.size() == 16;
-        for (char c : v) hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
-        if (!hex) return "expected a content checksum of 16 lowercase hexadecimal digits, got " + Quote(v);
-        step.name = std::string(v);
-        return {};
-    }
-    return "unknown step " + Quote(word) +
-           " (expected hold, throw, wait, tap, click, frames, until, press, release, screen, run-to, seed, dt, "
-           "saved-level or content)";
+    return "expected " + forms + ", got " + std::to_string(n) + " argument" + (n == 1 ? "" : "s");
+}
+
+bool IsWord(std::string_view w) {
+    if (w.empty() || w.front() == '-' || w.back() == '-') return false;
+    for (char c : w)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    return true;
 }
 
 // Why `step` cannot come where it stands, given the steps before it (`state`), or empty.
 struct OrderState {
     bool ran = false;        // a step that runs frames came before
     int64_t lastFrame = 0;   // the FRAME of the last step at a frame
-    bool seen[4] = {};       // header steps seen: seed, dt, saved-level, content
+    std::set<std::string, std::less<>> headers;  // header words seen
 };
-std::string CheckOrder(const Step& step, OrderState& state) {
+std::string CheckOrder(const Step& step, std::string_view word, OrderState& state) {
     if (step.header()) {
-        static constexpr const char* kWords[] = {"seed", "dt", "saved-level", "content"};
-        const int index = int(step.kind) - int(Step::Kind::Seed);
-        bool& seen = state.seen[index];
-        const std::string word = kWords[index];
-        if (seen) return "'" + word + "' is given twice";
-        if (state.ran) return "'" + word + "' describes the run, so it must come before every step that runs frames";
-        seen = true;
+        const std::string w(word);
+        if (!state.headers.insert(w).second) return "'" + w + "' is given twice";
+        if (state.ran) return "'" + w + "' describes the run, so it must come before every step that runs frames";
         return {};
     }
     state.ran = true;
@@ -259,7 +330,49 @@ std::string CheckOrder(const Step& step, OrderState& state) {
 
 }  // namespace
 
-bool StepScript::Parse(std::string_view text, std::vector<Step>& steps, std::string& error, std::string_view source) {
+std::string StepScript::ReadWhole(std::string_view token, int64_t& out, int64_t least, int64_t most, const char* what) {
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
+    if (ec == std::errc::result_out_of_range || (ec == std::errc() && end == token.data() + token.size() && (v < least || v > most)))
+        return std::string(what) + " must be from " + std::to_string(least) + " to " + std::to_string(most) + ", got " + Quote(token);
+    if (ec != std::errc() || end != token.data() + token.size()) return std::string("expected ") + what + ", got " + Quote(token);
+    out = v;
+    return {};
+}
+
+StepScript::StepScript() {
+    for (const BuiltIn& b : kBuiltIns) {
+        const Step::Kind kind = b.kind;
+        auto parse = b.parse;
+        words_.push_back({b.word, b.arguments, b.usage, b.group, [kind, parse](const Args& a, Step& s) {
+                              s.kind = kind;
+                              return parse(a, s);
+                          }});
+    }
+}
+
+void StepScript::AddHeader(StepWord word) {
+    if (!IsWord(word.word)) throw std::logic_error("step word '" + EchoText(word.word) + "' is not lowercase letters, digits and '-'");
+    if (Find(word.word)) throw std::logic_error("step word '" + word.word + "' is taken");
+    if (!word.parse) throw std::logic_error("step word '" + word.word + "' has no parser");
+    word.group = StepWord::Group::Header;
+    auto parse = std::move(word.parse);
+    const std::string name = word.word;
+    word.parse = [parse = std::move(parse), name](const Args& a, Step& s) {
+        s.kind = Step::Kind::Header;
+        s.name = name;
+        return parse(a, s);
+    };
+    words_.push_back(std::move(word));
+}
+
+const StepWord* StepScript::Find(std::string_view word) const {
+    for (const StepWord& w : words_)
+        if (w.word == word) return &w;
+    return nullptr;
+}
+
+bool StepScript::Parse(std::string_view text, std::vector<Step>& steps, std::string& error, std::string_view source) const {
     steps.clear();
     error.clear();
     int line = 1, column = 1;
@@ -295,8 +408,20 @@ bool StepScript::Parse(std::string_view text, std::vector<Step>& steps, std::str
             step.column = tokens[0].column;
             step.text = EchoText(text.substr(begin, end - begin));
             ++number;
-            std::string why = ParseStep(tokens, step);
-            if (why.empty()) why = CheckOrder(step, order);
+            std::string why;
+            const std::string_view word = tokens[0].text;
+            if (const StepWord* w = Find(word)) {
+                Args args;
+                for (std::size_t k = 1; k < tokens.size(); ++k) args.push_back(tokens[k].text);
+                why = CheckArity(*w, args);
+                if (why.empty()) why = w->parse(args, step);
+                if (why.empty()) why = CheckOrder(step, w->word, order);
+            } else {
+                std::string known;
+                for (std::size_t k = 0; k < words_.size(); ++k)
+                    known += (k == 0 ? "" : k + 1 == words_.size() ? " or " : ", ") + words_[k].word;
+                why = "unknown step " + Quote(word) + " (expected " + known + ")";
+            }
             if (!why.empty()) {
                 error = EchoText(source) + ":" + std::to_string(step.line) + ":" + std::to_string(step.column) +
                         ": step " + std::to_string(number) + " '" + step.text + "': " + why;
@@ -317,29 +442,26 @@ bool StepScript::Parse(std::string_view text, std::vector<Step>& steps, std::str
 }
 
 std::string StepScript::Describe(const Step& step) {
+    const std::string word = step.kind == Step::Kind::Header ? step.name : WordOf(step.kind);
+    auto at = [&] { return step.at ? " " + engine::Describe(step.x) + " " + engine::Describe(step.y) : std::string(); };
     switch (step.kind) {
-        case Step::Kind::Hold: return "hold " + engine::Describe(step.seconds);
-        case Step::Kind::Throw: return "throw " + engine::Describe(step.fraction);
-        case Step::Kind::Wait: return "wait " + engine::Describe(step.seconds);
-        case Step::Kind::Tap:
-            return step.at ? "tap " + engine::Describe(step.x) + " " + engine::Describe(step.y) : "tap";
-        case Step::Kind::Click: return "click " + step.name;
-        case Step::Kind::Frames: return "frames " + std::to_string(step.frames);
-        case Step::Kind::Until: return "until " + step.event + " " + engine::Describe(step.seconds);
+        case Step::Kind::Hold:
+        case Step::Kind::Wait:
+        case Step::Kind::Dt: return word + " " + engine::Describe(step.seconds);
+        case Step::Kind::Throw: return word + " " + engine::Describe(step.fraction);
+        case Step::Kind::Tap: return word + at();
+        case Step::Kind::Click:
+        case Step::Kind::Content: return word + " " + step.name;
+        case Step::Kind::Frames:
+        case Step::Kind::RunTo: return word + " " + std::to_string(step.frames);
+        case Step::Kind::Until: return word + " " + step.event + " " + engine::Describe(step.seconds);
         case Step::Kind::Press:
-        case Step::Kind::Release: {
-            std::string s = (step.kind == Step::Kind::Press ? "press " : "release ") + std::to_string(step.frames);
-            if (step.at) s += " " + engine::Describe(step.x) + " " + engine::Describe(step.y);
-            return s;
-        }
+        case Step::Kind::Release: return word + " " + std::to_string(step.frames) + at();
         case Step::Kind::Screen:
-            return "screen " + std::to_string(step.frames) + " " + std::to_string(int64_t(step.x)) + " " +
+            return word + " " + std::to_string(step.frames) + " " + std::to_string(int64_t(step.x)) + " " +
                    std::to_string(int64_t(step.y));
-        case Step::Kind::RunTo: return "run-to " + std::to_string(step.frames);
-        case Step::Kind::Seed: return "seed " + std::to_string(step.seed);
-        case Step::Kind::Dt: return "dt " + engine::Describe(step.seconds);
-        case Step::Kind::SavedLevel: return "saved-level " + std::to_string(step.frames);
-        case Step::Kind::Content: return "content " + step.name;
+        case Step::Kind::Seed: return word + " " + std::to_string(step.seed);
+        case Step::Kind::Header: return step.value.empty() ? word : word + " " + step.value;
     }
     return "?";
 }
@@ -350,8 +472,8 @@ ScriptHeader StepScript::HeaderOf(const std::vector<Step>& steps) {
         switch (s.kind) {
             case Step::Kind::Seed: h.seed = s.seed; break;
             case Step::Kind::Dt: h.dt = s.seconds; break;
-            case Step::Kind::SavedLevel: h.savedLevel = s.frames; break;
             case Step::Kind::Content: h.content = s.name; break;
+            case Step::Kind::Header: h.words[s.name] = s.value; break;
             default: break;
         }
     }

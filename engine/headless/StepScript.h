@@ -3,48 +3,38 @@
 //
 // Model: a script is a list of steps separated by ';' or new lines; blank steps are skipped
 // and '#' starts a comment that runs to the end of the line. Each step is a word and its
-// arguments, separated by spaces:
-//   hold S          press, keep the pointer held S seconds of game time, release
-//   throw F         press, hold until the throw bar first reaches at least F (0..1) while
-//                   filling, or stops rising, and release on that frame
-//   wait S          let S seconds of game time pass
-//   tap             press for one frame, release on the next
-//   tap X Y         the same at screen pixel X, Y (origin at the bottom-left corner, y up,
-//                   as the pointer reports it); the pointer stays there afterwards
-//   click NAME      tap the centre of the button on the object named NAME (the rest of the
-//                   step, spaces included); fails if no such button is visible and clickable
-//   frames N        run N frames
-//   until EVENT [S] run until the bus event EVENT is raised, at most S seconds (default 30)
-// Steps at a frame, as `flexfling play --record` writes them: FRAME is the 1-based number of
-// an engine frame of the run (the trace's "frame"); each runs frames until FRAME - 1 have run,
-// then acts, so frame FRAME is the first to see it. Their frames never decrease along the
-// script, and a frame already run when the step is reached fails the step.
-//   press FRAME [X Y]    the pointer goes down (at screen pixel X, Y; from -4096 to 4096,
-//                        since a held pointer may leave the window)
-//   release FRAME [X Y]  the pointer goes up; a press and release at the same frame are
-//                        both seen, as a press in that frame and a release in the next
-//   screen FRAME W H     the screen is W x H pixels from that frame on
-//   run-to FRAME         run frames until FRAME have run
-// Header steps describe the run rather than drive it; each comes at most once and before any
-// step that runs frames. The command that reads the script applies them before the scene
-// loads (LevelRun.h); the runner skips them:
-//   seed N               the random generator's seed (as --seed)
-//   dt S                 seconds per frame, from 0.001 to 0.1 (as --dt)
-//   saved-level N        the saved record's current level before the scene loads
-//   content HASH         the checksum of the content the script was recorded with
-//                        (ContentChecksum.h: 16 hexadecimal digits); another content is refused
+// arguments, separated by spaces. The words are a table (StepScript.cpp; Words() lists it):
+// each with its arguments ("SECONDS", "FRAME [X Y]": a bracketed group is given whole or not
+// at all, "NAME..." takes the rest of the step), a line saying what it does, and the parser
+// of its arguments, so the usage in messages and in help comes from the same entry as the
+// parse. There are three groups:
+//   - steps that drive the run: hold, throw, wait, tap, click, frames, until;
+//   - steps at a frame, as a recording writes them (press, release, screen, run-to): FRAME is
+//     the 1-based number of an engine frame of the run (the trace's "frame"); each runs frames
+//     until FRAME - 1 have run, then acts, so frame FRAME is the first to see it. Their frames
+//     never decrease along the script, and a frame already run when the step is reached fails
+//     the step;
+//   - header steps, which describe the run rather than drive it: each comes at most once and
+//     before any step that runs frames, the command that reads the script applies them
+//     before the scene loads (HeaderOf), and the runner skips them. The engine's are seed,
+//     dt and content (the checksum of the content recorded with, ContentChecksum.h); the
+//     program adds its own with AddHeader (the game's saved record, say), each with the
+//     parser of its value, and reads them back from ScriptHeader::words.
 // Seconds are non-negative decimal numbers ("0.5", "2", "1e-1") up to kMaxSeconds (an hour
 // of game time); frame counts (frames N, FRAME) are whole numbers up to kMaxFrames; X and Y
-// are at most kMaxPixels; a seed is any 64-bit whole number, a saved level up to kMaxSavedLevel.
-// Larger values are refused: a run must end.
+// are at most kMaxPixels; a seed is any 64-bit whole number. Larger values are refused: a run
+// must end.
 // Parsing checks everything before a run starts; a bad step is reported as
 // "<source>:<line>:<column>: step <n> '<text>': <what is wrong>", where the step's text and
 // any piece of it quoted are clipped and have control bytes escaped (EchoText.h).
+// Describe() writes a step back in its canonical form, which parses to the same step.
 //
-// Not here: running the steps (HeadlessRunner.h).
+// Not here: running the steps (HeadlessRunner.h), help text (the program formats Words()).
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,15 +43,16 @@
 namespace engine {
 
 struct Step {
-    enum class Kind { Hold, Throw, Wait, Tap, Frames, Until, Click, Press, Release, Screen, RunTo, Seed, Dt, SavedLevel, Content };
+    enum class Kind { Hold, Throw, Wait, Tap, Frames, Until, Click, Press, Release, Screen, RunTo, Seed, Dt, Content, Header };
     Kind kind = Kind::Wait;
     double seconds = 0.0;  // hold, wait, until (its limit), dt
     float fraction = 0.0f;  // throw
-    int64_t frames = 0;  // frames; the FRAME of press, release, screen, run-to; saved-level's N
+    int64_t frames = 0;  // frames; the FRAME of press, release, screen, run-to
     std::string event;  // until
     bool at = false;    // tap, press, release: at (x, y) rather than wherever the pointer is
     float x = 0.0f, y = 0.0f;  // tap, press, release: screen pixels; screen: width and height
-    std::string name;   // click: the button's object name; content: the checksum
+    std::string name;   // click: the button's object name; content: the checksum; a program's header step: its word
+    std::string value;  // a program's header step: its arguments as its parser wrote them back
     uint64_t seed = 0;  // seed
 
     // Header steps configure the run and are skipped by the runner.
@@ -78,8 +69,22 @@ struct Step {
 struct ScriptHeader {
     std::optional<uint64_t> seed;
     std::optional<double> dt;
-    std::optional<int64_t> savedLevel;
     std::optional<std::string> content;
+    // The program's header steps given: word -> value (as its parser wrote it back).
+    std::map<std::string, std::string, std::less<>> words;
+};
+
+// One word of the language.
+struct StepWord {
+    enum class Group { Drive, AtFrame, Header };
+    std::string word;       // "hold"
+    std::string arguments;  // "SECONDS"; "" for none; "FRAME [X Y]"; "NAME..."
+    std::string usage;      // what the step does, one sentence for help
+    Group group = Group::Drive;
+    // Reads the arguments, whose count already fits `arguments`, into `step`; returns what is
+    // wrong, or empty. A program's header word sets `step.value` to the canonical text of
+    // its arguments (Describe writes "<word> <value>").
+    std::function<std::string(const std::vector<std::string_view>& arguments, Step& step)> parse;
 };
 
 class StepScript {
@@ -89,16 +94,32 @@ public:
     static constexpr int64_t kMaxFrames = 216000;    // an hour at 60 frames a second
     static constexpr double kMaxPixels = 4096.0;     // tap X Y: the largest screen side
     static constexpr double kMinDt = 0.001, kMaxDt = 0.1;  // dt S
-    static constexpr int64_t kMaxSavedLevel = 1 << 30;
+
+    // The engine's words.
+    StepScript();
+    // Adds a header step of the program's (its group is Header whatever `word` says).
+    // Throws std::logic_error when the word is taken, has no parser, or is not a word of
+    // lowercase letters, digits and '-'.
+    void AddHeader(StepWord word);
+    // Every word: the engine's in their table order, then the program's in the order added.
+    const std::vector<StepWord>& Words() const { return words_; }
 
     // Parses `text`; `source` names it in messages ("--do", a file name). Returns false and
     // sets `error` on the first bad step (then `steps` holds the steps before it).
-    static bool Parse(std::string_view text, std::vector<Step>& steps, std::string& error,
-                      std::string_view source = "steps");
+    bool Parse(std::string_view text, std::vector<Step>& steps, std::string& error,
+               std::string_view source = "steps") const;
     // "hold 0.5", "until OnLevelCompleted 30": a step written back in its canonical form,
     // which parses to the same step.
     static std::string Describe(const Step& step);
     static ScriptHeader HeaderOf(const std::vector<Step>& steps);
+
+    // Helpers for a program's header parsers: why `token` is not a whole number from `least`
+    // to `most` (`what` names it in the message), or empty.
+    static std::string ReadWhole(std::string_view token, int64_t& out, int64_t least, int64_t most, const char* what);
+
+private:
+    const StepWord* Find(std::string_view word) const;
+    std::vector<StepWord> words_;
 };
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 // Winding: for a triangle (a, b, c) the outward normal is cross(b - a, c - a), computed
 // with the plain cross-product formula; every generator and the fracture step keep to it.
 //
-// Not here: GPU buffers (render/gl), UVs beyond one channel, skinning weights.
+// Not here: GPU buffers (engine/gl), UVs beyond one channel, skinning weights.
 #pragma once
 
 #include "engine/math/Math.h"

@@ -4,9 +4,9 @@
 // builder for canvases) and hands it to a backend, which draws it into whatever target is
 // current (a window, an offscreen framebuffer, or nothing at all). Backends report what the
 // last frame cost in draw calls. NullBackend draws nothing and serves tests; GlBackend
-// (engine/render/gl) draws with OpenGL ES 3.0.
+// (engine/gl) draws with OpenGL ES 3.0.
 //
-// Not here: building the list (FrameBuilder), creating windows or contexts (render/gl).
+// Not here: building the list (FrameBuilder), creating windows or contexts (engine/gl).
 #pragma once
 
 namespace engine {

@@ -3,10 +3,10 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
-#include "game/core/GameDesign.h"
 #include "game/core/GameEvents.h"
 #include "game/core/StaticMath.h"
 #include "game/player/PlayerController.h"
+#include "game/session/Session.h"
 
 namespace game {
 
@@ -49,7 +49,8 @@ void CameraController::OnLateUpdate() {
         }
     } else if (camera) {
         float speed = playerController ? playerController->currentSpeed : 0.0f;
-        float maxSpeed = GameDesign::Instance() ? GameDesign::Instance()->GetPlayerConfig().minMaxSpeed.y : 0.0f;
+        const GameDesignAsset* design = world().Service<Session>().design();
+        float maxSpeed = design ? design->playerConfig.minMaxSpeed.y : 0.0f;
         // The tuning record's top speed is positive in any valid design; without one there is
         // no zoom line to follow, and the camera keeps its depth.
         if (maxSpeed > 0.0f) {

@@ -1,7 +1,8 @@
 #include "game/character/BossController.h"
 
 #include "engine/scene/Object.h"
-#include "game/core/SaveLoadManager.h"
+#include "engine/scene/World.h"
+#include "game/session/Session.h"
 
 namespace game {
 
@@ -20,8 +21,7 @@ void BossController::ActivateBossGraphic() {
     engine::Object* container = bossGraphicContainer.Get();
     if (!container) return;
     const auto& looks = container->children();
-    SaveLoadManager* saves = SaveLoadManager::Instance();
-    const int32_t shown = LookIndex(saves ? saves->GetPlayerData().currentLevel : 0, static_cast<int32_t>(looks.size()));
+    const int32_t shown = LookIndex(world().Service<Session>().savedLevel(), static_cast<int32_t>(looks.size()));
     for (std::size_t i = 0; i < looks.size(); ++i) looks[i]->SetActive(static_cast<int32_t>(i) == shown);
 }
 

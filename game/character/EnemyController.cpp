@@ -2,8 +2,9 @@
 
 #include "engine/render/ParticleEffect.h"
 #include "engine/scene/Object.h"
-#include "game/core/GameDesign.h"
+#include "engine/scene/World.h"
 #include "game/core/GameEvents.h"
+#include "game/session/Session.h"
 
 #include <string>
 
@@ -24,8 +25,8 @@ void EnemyController::UpdateLevelText(int32_t value) {
 
 void EnemyController::UpdateVisbileLevel(int32_t value, bool isSetup) {
     UpdateLevelText(value);
-    GameDesign* design = GameDesign::Instance();
-    if (!design || !design->EnemyDynamicSkinColor()) return;
+    const GameDesignAsset* design = world().Service<Session>().design();
+    if (!design || !design->enemyDynamicSkinColor) return;
     if (SkinColorController* skin = skinColorController.Get()) skin->UpdateSkinColor(value, isSetup);
 }
 

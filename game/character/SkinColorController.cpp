@@ -1,6 +1,7 @@
 #include "game/character/SkinColorController.h"
 
-#include "game/core/GameDesign.h"
+#include "engine/scene/World.h"
+#include "game/session/Session.h"
 
 namespace game {
 
@@ -11,9 +12,9 @@ const SkinColorController::Data* SkinColorController::FindBand(const std::vector
 }
 
 bool SkinColorController::UpdateSkinColor(int32_t level, bool isSetup) {
-    const GameDesign* design = GameDesign::Instance();
+    const GameDesignAsset* design = world().Service<Session>().design();
     if (!design) return false;
-    const Data* band = FindBand(design->GetSkinColorsData(), level);
+    const Data* band = FindBand(design->skinColors, level);
     if (!band) return false;
     // Bands are told apart by their names: two bands of one name count as one colour.
     if (!isSetup && band->skinColor == currentSkinColor) return false;

@@ -7,18 +7,14 @@
 #include "game/core/Hurtbox.h"
 #include "game/core/HurtboxAnimationEvent.h"
 #include "game/core/LevelConfig.h"
-#include "game/core/LevelsAsset.h"
 #include "game/core/RunnerState.h"
-#include "game/core/SaveLoadManager.h"
 
 namespace game {
 
 void RegisterCoreTypes(engine::TypeRegistry& registry) {
     registry.Register<GameDesign>("GameDesign");
     registry.Register<GameDesignAsset>("GameDesignAsset");
-    registry.Register<LevelsAsset>("LevelsAsset");
     registry.Register<LevelConfig>("LevelConfig");
-    registry.Register<SaveLoadManager>("SaveLoadManager");
     registry.Register<Hitbox>("Hitbox");
     registry.Register<Hurtbox>("Hurtbox");
     registry.Register<HurtboxAnimationEvent>("HurtboxAnimationEvent");

@@ -7,8 +7,8 @@ class TypeRegistry;
 
 namespace game {
 
-// Registers GameDesign, GameDesignAsset, LevelsAsset, LevelConfig, LevelGenerator,
-// SaveLoadManager and the hit box family, and installs the runner's state provider.
+// Registers GameDesign, GameDesignAsset, LevelConfig and the hit box family, and installs the
+// runner's state provider.
 void RegisterCoreTypes(engine::TypeRegistry& registry);
 
 }  // namespace game

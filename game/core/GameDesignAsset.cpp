@@ -3,8 +3,7 @@
 namespace game {
 
 void GameDesignAsset::Describe(engine::TypeBuilder<GameDesignAsset>& t) {
-    t.Field("levelsPath", &GameDesignAsset::levelsPath)
-        .Field("levels", &GameDesignAsset::levels)
+    t.Field("levels", &GameDesignAsset::levels)
         .Field("playerConfig", &GameDesignAsset::playerConfig)
         .Field("pathSegmentHp", &GameDesignAsset::pathSegmentHp)
         .Field("climbSpeedMultiplier", &GameDesignAsset::climbSpeedMultiplier)

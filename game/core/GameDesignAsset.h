@@ -23,8 +23,6 @@ namespace game {
 
 class GameDesignAsset : public engine::Component {
 public:
-    // Sized by LevelsAsset::ConvertLevelsToPath; the game never reads it.
-    std::vector<std::string> levelsPath;
     // The level templates in play order, each read when first played (a run plays few of
     // them; reading one bakes its decks).
     std::vector<engine::LazyTemplateRef> levels;

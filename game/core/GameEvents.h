@@ -1,6 +1,5 @@
 // The game's event bus: eighteen class-wide events through which the parts of the game tell
-// each other what happened, plus the three operations that raise the level-lifecycle events
-// with their bookkeeping.
+// each other what happened.
 //
 // A component subscribes in OnCreate for its whole life (released when it is destroyed):
 //     Listen(GameEvents::OnLevelStarted, &Hud::HandleLevelStarted);
@@ -9,8 +8,8 @@
 // add / remove / raise contract and the trace every raise produces.
 //
 // Object payloads are components passed by pointer; the raisers never pass null.
-// OnLevelStarted, OnLevelCompleted and OnLevelFailed are raised only through the Invoke...
-// operations below.
+// OnLevelStarted, OnLevelCompleted and OnLevelFailed are raised only by the level flow
+// (game/flow/LevelFlow.h), which keeps the saved record in step with them.
 #pragma once
 
 #include "game/core/GameEnums.h"
@@ -61,19 +60,6 @@ public:
     // The controller one of whose ring zones the player touched.
     static constinit inline GameEvent<CircularMultiplierController*> OnCircularMultiplierTriggered{
         "OnCircularMultiplierTriggered"};
-
-    // Raises OnLevelStarted with the saved current level.
-    static void InvokeLevelStartedEvent();
-    // Advances the saved current level L to L + 1, also when nobody listens, then raises
-    // OnLevelCompleted(L, 0).
-    static void InvokeLevelCompletedEvent();
-    // Raises OnLevelFailed(saved current level, 0); the saved level stays, so the same level
-    // is played again.
-    static void InvokeLevelFailedEvent();
-    // Both end an attempt and write the save file once the raise has returned, so what the
-    // handlers banked (the level, the attempt's money) survives a crash or the system killing
-    // the game; the record in memory stays the authority.
-    // Without a live SaveLoadManager the saved level reads as 0 and nothing is advanced.
 };
 
 }  // namespace game

@@ -1,8 +1,6 @@
 #include "game/core/RunnerState.h"
 
 #include "engine/runtime/RunnerHooks.h"
-#include "game/core/PlayerData.h"
-#include "game/core/SaveLoadManager.h"
 
 #include <map>
 #include <string>
@@ -24,22 +22,7 @@ nlohmann::json RunnerState::Build(engine::World& world) {
     return state;
 }
 
-nlohmann::json RunnerState::SavedRecord(const PlayerData& record) {
-    nlohmann::json environments;  // null: no list
-    if (record.environmentsUnlocked) {
-        environments = nlohmann::json::array();
-        for (Environment e : *record.environmentsUnlocked) environments.push_back(std::string(engine::EnumName(e)));
-    }
-    return {{"currentLevel", record.currentLevel},
-            {"currentMoney", record.currentMoney},
-            {"environmentsUnlocked", environments}};
-}
-
 void InstallRunnerState() {
-    RunnerState::SetSection("saved", [](engine::World&) -> nlohmann::json {
-        SaveLoadManager* manager = SaveLoadManager::Instance();
-        return manager ? RunnerState::SavedRecord(manager->GetPlayerData()) : nlohmann::json();
-    });
     engine::RunnerHooks::SetStateProvider([](engine::World& world) { return RunnerState::Build(world); });
 }
 

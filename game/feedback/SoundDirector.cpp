@@ -7,12 +7,12 @@
 #include "game/character/Fsm.h"
 #include "game/character/PoseDriver.h"
 #include "game/core/GameEvents.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/level/FinalMinigame.h"
 #include "game/level/WaterController.h"
 #include "game/player/PlayerController.h"
 #include "game/track/PathSegment.h"
-#include "game/track/SplinesManager.h"
+#include "game/session/Session.h"
+#include "game/track/SegmentRegistry.h"
 #include "game/ui/LevelCompleted.h"
 #include "game/ui/MoneyUI.h"
 
@@ -102,11 +102,9 @@ void SoundDirector::StopLoops() {
 
 void SoundDirector::HandleLevelGenerated(LevelConfig*) {
     segments_.clear();
-    if (SplinesManager* splines = SplinesManager::Instance())
-        for (const engine::Handle<PathSegment>& s : splines->pathSegments)
-            if (const PathSegment* segment = s.Get()) segments_.emplace_back(s, segment->hp);
-    SaveLoadManager* saves = SaveLoadManager::Instance();
-    const int level = saves ? saves->GetPlayerData().currentLevel : 0;
+    for (const engine::Handle<PathSegment>& s : world().Service<SegmentRegistry>().pathSegments())
+        if (const PathSegment* segment = s.Get()) segments_.emplace_back(s, segment->hp);
+    const int level = world().Service<Session>().savedLevel();
     const auto environment = static_cast<std::size_t>(WaterController::EnvironmentForLevel(level));
     engine::AudioSystem& audio = world().Service<engine::AudioSystem>();
     audio.PlayMusic(environment < music.size() ? music[environment] : std::string(), musicVolume);

@@ -2,9 +2,9 @@
 
 #include "engine/platform/Log.h"
 #include "engine/scene/World.h"
-#include "game/core/GameDesign.h"
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
+#include "game/session/Session.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@ namespace game {
 
 void LevelGenerator::OnCreate() {
     if (doNotInstantiateLevel) return;
-    if (GameDesign* design = GameDesign::Instance()) design->GetLevelToSpawn();
+    world().Service<Session>().LevelToSpawn();
 }
 
 void LevelGenerator::SpawnLevel() {
@@ -25,12 +25,12 @@ void LevelGenerator::SpawnLevel() {
         GameEvents::OnLevelGenerated.Raise(config);
         return;
     }
-    GameDesign* design = GameDesign::Instance();
-    if (!design) {
-        engine::Log::Error("LevelGenerator: there is no GameDesign to choose a level from");
+    const Session& session = world().Service<Session>();
+    if (!session.design()) {
+        engine::Log::Error("LevelGenerator: the session has no design to choose a level from");
         return;
     }
-    const engine::Object* level = design->GetLevelToSpawn();
+    const engine::Object* level = session.LevelToSpawn();
     if (!level) {
         engine::Log::Error("LevelGenerator: the design asset lists no level templates");
         return;

@@ -1,7 +1,7 @@
 // LevelGenerator: puts the level to play into the scene on its first frame and announces it.
 //
 // On its first frame (OnStart, after every object of the scene load exists) it copies the
-// template GameDesign::GetLevelToSpawn() names to the scene's root (keeping the template's
+// template the session names (Session::LevelToSpawn) to the scene's root (keeping the template's
 // position and rotation), then raises GameEvents::OnLevelGenerated with the LevelConfig on the
 // copy's root. Every object of the copy has run OnCreate before the event, so handlers the
 // copy adds are in place. With `doNotInstantiateLevel` it copies nothing and announces the

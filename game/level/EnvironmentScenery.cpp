@@ -6,9 +6,9 @@
 #include "engine/spline/Spline.h"
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/level/SceneryLayout.h"
 #include "game/level/WaterController.h"
+#include "game/session/Session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,8 +116,7 @@ bool EnvironmentScenery::CheckFields(engine::LoadContext& ctx) const {
 }
 
 void EnvironmentScenery::OnCreate() {
-    SaveLoadManager* saves = SaveLoadManager::Instance();
-    savedLevel_ = saves ? saves->GetPlayerData().currentLevel : 0;
+    savedLevel_ = world().Service<Session>().savedLevel();
     environment_ = WaterController::EnvironmentForLevel(savedLevel_);
     Listen(GameEvents::OnLevelGenerated, &EnvironmentScenery::HandleLevelGenerated);
 }

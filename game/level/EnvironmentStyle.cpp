@@ -4,8 +4,9 @@
 #include "engine/scene/Object.h"
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
-#include "game/core/SaveLoadManager.h"
+#include "engine/scene/World.h"
 #include "game/level/WaterController.h"
+#include "game/session/Session.h"
 
 #include <cmath>
 
@@ -21,8 +22,7 @@ bool SameColor(const engine::Color& a, const engine::Color& b) {
 }  // namespace
 
 void EnvironmentStyle::OnCreate() {
-    SaveLoadManager* saves = SaveLoadManager::Instance();
-    environment_ = WaterController::EnvironmentForLevel(saves ? saves->GetPlayerData().currentLevel : 0);
+    environment_ = WaterController::EnvironmentForLevel(world().Service<Session>().savedLevel());
     if (const Look* look = CurrentLook())
         if (engine::Atmosphere* sky = atmosphere.Get()) {
             sky->skyTopColor = look->skyTopColor;

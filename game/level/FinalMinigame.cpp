@@ -7,8 +7,8 @@
 #include "game/character/PoseDriver.h"
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
-#include "game/player/PlayerController.h"
-#include "game/track/SplinesManager.h"
+#include "game/session/Session.h"
+#include "game/track/SegmentRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,6 @@ const engine::Vec3 kUp{0.0f, 1.0f, 0.0f};
 }  // namespace
 
 void FinalMinigame::OnCreate() {
-    if (PlayerController* p = world().FindFirst<PlayerController>()) player = p->object().handle();
     Listen(GameEvents::OnLevelGenerated, &FinalMinigame::SetupFinalMinigame);
 }
 
@@ -46,8 +45,7 @@ void FinalMinigame::SetupFinalMinigame(LevelConfig* levelConfig) {
         numberOfSmallEnemies = levelConfig->numberOfSmallEnemies;
         numberOfBigEnemies = levelConfig->numberOfBigEnemies;
     }
-    SplinesManager* splines = SplinesManager::Instance();
-    if (engine::Spline* last = splines ? splines->GetLastSpline() : nullptr) {
+    if (engine::Spline* last = world().Service<SegmentRegistry>().GetLastSpline()) {
         const engine::SplineSample end = last->EvaluateExact(1.0);
         engine::Transform& root = transform();
         root.SetRotation(end.rotation);
@@ -149,7 +147,7 @@ void FinalMinigame::TriggerExitBy(Hitbox&, Hurtbox&) {}
 
 void FinalMinigame::OnUpdate() {
     if (!isMinigame || currentMultiplierCounter >= static_cast<int32_t>(multipliers.size())) return;
-    const engine::Object* p = player.Get();
+    const engine::Object* p = world().Service<Session>().player.Get();
     if (!p) return;
     CubeMultiplier* cube = multipliers[static_cast<std::size_t>(currentMultiplierCounter)].Get();
     if (!cube) {

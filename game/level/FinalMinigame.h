@@ -24,8 +24,8 @@
 // frame, the next cube that is no longer ahead of the player (dot of his facing with the
 // way to the cube ≤ 0) is reached: at most one per frame, strictly in order.
 //
-// Collaborators: the player (the scene's PlayerController, found at creation), the last
-// segment (SplinesManager, at set-up).
+// Collaborators: the player (the session's, Session::player, read as the walk goes), the
+// last segment (the world's SegmentRegistry, at set-up).
 // Authored fields: multiplierPrefab, multiplierStepDistance, minigamePath, enemySmallPrefab,
 // enemyBigPrefab, enemyBossPrefab, bossPlatformPrefab, beginExtraMinigamePathLenght,
 // endExtraMinigamePathLenght, startMinigameTrigger; the enemy counts come from LevelConfig.
@@ -64,7 +64,6 @@ public:
     engine::ObjectHandle startMinigameTrigger;
     std::vector<engine::Handle<CubeMultiplier>> multipliers;  // walking order
     int32_t currentMultiplierCounter = 0;
-    engine::ObjectHandle player;
 
     // Spawned by the layout, for the state report and tests.
     std::vector<engine::Handle<EnemyController>> spawnedEnemies;  // cube order

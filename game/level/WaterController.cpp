@@ -2,7 +2,8 @@
 
 #include "engine/render/WaterSurface.h"
 #include "game/core/GameEvents.h"
-#include "game/core/SaveLoadManager.h"
+#include "engine/scene/World.h"
+#include "game/session/Session.h"
 
 namespace game {
 
@@ -14,8 +15,7 @@ Environment WaterController::EnvironmentForLevel(int currentLevel) {
 }
 
 void WaterController::SetupWaterColor() {
-    SaveLoadManager* saves = SaveLoadManager::Instance();
-    int level = saves ? saves->GetPlayerData().currentLevel : 0;
+    const int level = world().Service<Session>().savedLevel();
     const std::optional<WaterColorConfig>* entry = waterColors.Find(EnvironmentForLevel(level));
     if (!entry || !entry->has_value()) return;
     engine::WaterSurface* surface = GetComponent<engine::WaterSurface>();

@@ -8,15 +8,15 @@
 #include "game/character/BossController.h"
 #include "game/character/EnemyController.h"
 #include "game/character/Fsm.h"
-#include "game/core/GameDesign.h"
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/core/StaticMath.h"
 #include "game/level/CircularMultiplierController.h"
 #include "game/level/FinalMinigame.h"
+#include "game/flow/LevelFlow.h"
 #include "game/player/PlayerMuscleControllerBase.h"
-#include "game/track/SplinesManager.h"
+#include "game/session/Session.h"
+#include "game/track/SegmentRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,10 +32,6 @@ namespace {
 // by zero (authored durations are positive).
 float Ratio(float a, float b) { return b > 0.0f ? a / b : 1.0f; }
 
-int32_t SavedCurrentLevel() {
-    SaveLoadManager* saves = SaveLoadManager::Instance();
-    return saves ? saves->GetPlayerData().currentLevel : 0;
-}
 
 }  // namespace
 
@@ -46,7 +42,9 @@ void PlayerController::OnCreate() {
     world().Service<engine::Input>().multiTouchEnabled = false;
     hitbox = GetComponentInChildren<Hitbox>();
     muscleController = GetComponentInChildren<PlayerMuscleControllerBase>();
-    if (GameDesign* design = GameDesign::Instance()) playerConfig = design->GetPlayerConfig();
+    Session& session = world().Service<Session>();
+    session.player = object().handle();
+    if (const GameDesignAsset* design = session.design()) playerConfig = design->playerConfig;
     if (engine::ParticleEffect* mud = mudSplatParticle.Get()) mud->object().SetActive(true);
 
     Listen(GameEvents::OnTerrainChanged, &PlayerController::HandleTerrainChanged);
@@ -67,7 +65,7 @@ void PlayerController::OnDestroy() { SetSlowMotion(false); }
 void PlayerController::OnStart() {
     CharacterController::OnStart();
     GameEvents::OnThrowBarUpdate.Raise(0.0f);
-    if (SavedCurrentLevel() == 0) {
+    if (world().Service<Session>().savedLevel() == 0) {
         isTutorial = true;
         GameEvents::OnTutorialStageChanged.Raise(TutorialStage::hold);
     }
@@ -96,8 +94,8 @@ void PlayerController::UpdateLevelTextTransform() {
 // ---------------------------------------------------------------- set-up
 
 void PlayerController::SetupPlayer(LevelConfig* /*levelConfig*/) {
-    splineManager = SplinesManager::Instance();
-    currentSpline = splineManager ? splineManager->GetSplineByIndex(0) : nullptr;
+    splineManager = &world().Service<SegmentRegistry>();
+    currentSpline = splineManager->GetSplineByIndex(0);
     percentage = 0.0;
     PositionPlayerOnPath(false);
 }
@@ -126,7 +124,7 @@ void PlayerController::ThrowPlayerInput() {
     if (input.wentDown()) {
         if (isFirstTap) {
             isFirstTap = false;
-            GameEvents::InvokeLevelStartedEvent();
+            LevelFlow::Of(world()).StartLevel();
         }
         if (isTutorial) GameEvents::OnTutorialStageChanged.Raise(TutorialStage::keepHolding);
     }
@@ -207,12 +205,12 @@ void PlayerController::MovePlayerOnPath() {
 }
 
 void PlayerController::UpdateClimbSpeedMultiplier() {
-    GameDesign* design = GameDesign::Instance();
+    const GameDesignAsset* design = world().Service<Session>().design();
     if (!design) return;
     const engine::Transform& t = transform();
     // Positive when pitched nose-up (climbing), negative nose-down.
     float angle = engine::math::SignedAngle(t.up(), engine::math::kUp, t.right());
-    float c = design->ClimbSpeedMultiplier();
+    float c = design->climbSpeedMultiplier;
     climbSpeedMultiplier = StaticMath::RemapClamped(angle, kSteepSlope, -kSteepSlope, c, c + 1.0f);
 }
 
@@ -232,8 +230,8 @@ void PlayerController::HandleTerrainChanged(TerrainType terrainType, bool enable
     if (enable) {
         if (driver && terrainType == TerrainType::ice) driver->SetSlideAnimation(true);
         if (driver && terrainType == TerrainType::mud) driver->SetMudWalkAnimation(true);
-        GameDesign* design = GameDesign::Instance();
-        terrainTypeMultiplier = design ? design->GetTerrainSpeedMultiplier(terrainType) : 1.0f;
+        const Session& session = world().Service<Session>();
+        terrainTypeMultiplier = session.design() ? session.TerrainSpeedMultiplier(terrainType) : 1.0f;
         currentTerrainType = terrainType;
     } else {
         if (driver && terrainType == TerrainType::ice) driver->SetSlideAnimation(false);
@@ -292,7 +290,7 @@ void PlayerController::CheckCorrectThrow() {
     // Reaching a base costs the segment just completed a hit point too. A collapse reaches
     // HandlePathSegmentCollapse before this call returns.
     if (throwResult != ThrowResult::inWater)
-        if (SplinesManager* splines = splineManager.Get()) splines->ScaleShatterByIndex(currentSplineIndex);
+        if (SegmentRegistry* splines = splineManager) splines->ScaleShatterByIndex(currentSplineIndex);
     StartSequence(ResetPlayerPos());
 }
 
@@ -302,7 +300,7 @@ engine::Sequence PlayerController::ResetPlayerPos() {
 
     GameEvents::OnThrowBarUpdate.Raise(0.0f);
     if (Fsm* driver = fsm.Get()) driver->SetFallingAnimation(false);
-    SplinesManager* splines = splineManager.Get();
+    SegmentRegistry* splines = splineManager;
 
     switch (throwResult) {
         case ThrowResult::inWater:
@@ -373,7 +371,7 @@ engine::Sequence PlayerController::PlayerHitWaterCo(float waterYPos) {
     if (throwResult == ThrowResult::onPath) {
         // Falling from a collapsed segment.
         StopRun();
-        GameEvents::InvokeLevelFailedEvent();
+        LevelFlow::Of(world()).FailLevel();
         co_return;
     }
     co_await engine::Wait(kWaterResolveDelay);
@@ -389,7 +387,7 @@ void PlayerController::StopRun() {
 
 void PlayerController::HandlePathSegmentCollapse() {
     if (throwResult == ThrowResult::inWater) {
-        GameEvents::InvokeLevelFailedEvent();
+        LevelFlow::Of(world()).FailLevel();
     } else if (throwResult == ThrowResult::onPath) {
         // Gravity takes him down through the broken path.
         if (engine::RigidBody* body = GetComponent<engine::RigidBody>()) body->isKinematic = false;
@@ -515,7 +513,7 @@ engine::Sequence PlayerController::BossFight(EnemyController* enemy) {
     co_await engine::Wait(kVictoryTurnDuration);
 
     if (Fsm* driver = fsm.Get()) driver->PlayVictoryAnimation();
-    GameEvents::InvokeLevelCompletedEvent();
+    LevelFlow::Of(world()).CompleteLevel();
 }
 
 void PlayerController::HandleFinalMinigameTriggered(FinalMinigame* finalMinigame) {
@@ -529,8 +527,8 @@ void PlayerController::HandleFinalMinigameTriggered(FinalMinigame* finalMinigame
 
 void PlayerController::UpdateVisbileLevel(int32_t newLevel, bool isSetup) {
     CharacterController::UpdateVisbileLevel(newLevel, isSetup);
-    GameDesign* design = GameDesign::Instance();
-    if (!design || !design->PlayerDynamicSkinColor()) return;
+    const GameDesignAsset* design = world().Service<Session>().design();
+    if (!design || !design->playerDynamicSkinColor) return;
     if (SkinColorController* skin = skinColorController.Get())
         if (skin->UpdateSkinColor(newLevel, isSetup)) PlayLevelUpParticle();
 }
@@ -615,8 +613,8 @@ engine::Sequence PlayerController::PlayerKO_Co(float delay) {
         .Service<engine::TweenSystem>()
         .Jump(object(), back, kKnockOutJumpHeight, 1, kKnockOutJumpDuration)
         .OnComplete([this] {
-            if (isMinigame) GameEvents::InvokeLevelCompletedEvent();
-            else GameEvents::InvokeLevelFailedEvent();
+            if (isMinigame) LevelFlow::Of(world()).CompleteLevel();
+            else LevelFlow::Of(world()).FailLevel();
         });
 }
 

@@ -41,11 +41,13 @@
 // the victory, and the level is completed. Enemies met since the last base
 // (hittedEnemies) come back when he falls into the water.
 //
-// Lifecycle: OnCreate takes a copy of the design's tuning record (the design never changes
-// at run time), finds the hit box and subscribes the handlers for its life.
+// Lifecycle: OnCreate names his object the session's player (Session::player), takes a copy of
+// the design's tuning record (the design never changes at run time), finds the hit box and
+// subscribes the handlers for its life. The level's start, completion and failure go to the
+// world's LevelFlow.
 // OnStart raises OnThrowBarUpdate(0) and, on saved level 0, starts the tutorial. The set-up
 // on OnLevelGenerated places him at the start of segment 0.
-// Collaborators found once: the SplinesManager instance (at set-up), the Hitbox and the muscle
+// Collaborators found once: the world's SegmentRegistry (at set-up), the Hitbox and the muscle
 // driver on his object or below (creation), the Fsm (first frame, CharacterController), the
 // RigidBody on his root (only ever turned non-kinematic, when the path under him collapses).
 #pragma once
@@ -70,7 +72,7 @@ class EnemyController;
 class FinalMinigame;
 class LevelConfig;
 class PlayerMuscleControllerBase;
-class SplinesManager;
+class SegmentRegistry;
 
 class PlayerController : public CharacterController {
 public:
@@ -81,7 +83,7 @@ public:
     // ---- fields (defaults as the game starts each level) ----
     bool isFirstTap = true;    // the next accepted press is the level's first: OnLevelStarted
     bool isKnockback = false;  // knocked back or out: no update, and resets wait for it to clear
-    engine::Handle<SplinesManager> splineManager;  // the level's segments, taken at set-up
+    SegmentRegistry* splineManager = nullptr;  // the world's segment registry, taken at set-up
     int32_t currentSplineIndex = 0;                // the segment he is on; +1 at every base
     Data playerConfig;                             // a copy of the design's, taken at creation
     engine::Handle<engine::Spline> currentSpline;  // none past the last base

@@ -1,5 +1,5 @@
-// The analytics service's own settings, authored on SDKManager ("analyticsSettings" in the
-// level scene) and supplied per build like the SDK keys.
+// The analytics service's own settings, authored on SDKManager ("analyticsSettings" in
+// content/session.json) and supplied per build like the SDK keys.
 #pragma once
 
 #include "engine/content/TypeRegistry.h"

@@ -1,4 +1,4 @@
-// The attribution SDK's own scene component: SDKManager creates it, on an object of its own
+// The attribution SDK's own scene component: GameServices creates it, on an object of its own
 // kept for the whole run, when it starts the attribution service. It tells the service when
 // the application goes to the background and comes back (attribution SDKs count sessions by
 // it). It holds the service weakly: once the service is gone it does nothing.

@@ -8,7 +8,7 @@ namespace game {
 
 void RegisterServicesTypes(engine::TypeRegistry& registry) {
     registry.Register<SDKManager>("SDKManager");
-    // Made by SDKManager at run time; registered so that a copy of its object keeps it.
+    // Made by GameServices at run time; registered so that a copy of its object keeps it.
     registry.Register<AttributionAgent>("AttributionAgent");
 }
 

@@ -5,7 +5,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "game/track/GridCell.h"
-#include "game/track/PathManager.h"
+#include "game/track/PathNetwork.h"
 #include "game/track/PathPiece.h"
 
 #include <string>
@@ -21,7 +21,7 @@ void NodeArrow::SetPath() {
     // Content guarantees a valid index; code that emptied the list leaves the arrow as it is.
     if (pathIndex < 0 || pathIndex >= static_cast<int32_t>(pathList.size())) return;
     currentPath = pathList[static_cast<std::size_t>(pathIndex)];
-    if (PathManager* manager = PathManager::Instance()) manager->SetArrowPath(*this);
+    world().Service<PathNetwork>().SetArrowPath(*this);
 }
 
 void NodeArrow::RotateTowardCurrentPath() {

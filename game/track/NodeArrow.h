@@ -3,7 +3,7 @@
 //
 // At creation (Setup) it takes startingPathIndex as its index and the grid cell of its world
 // position as `pos`. On its first frame it points at pathList[pathIndex] (SetPath, which also
-// tells PathManager::Instance()) and starts turning toward it. Every frame `timer` gathers
+// tells the world's PathNetwork) and starts turning toward it. Every frame `timer` gathers
 // the scaled delta; when it reaches timeToChange it gives back timeToChange (once: at most
 // one change per frame, the rest carries over, so changes keep an average period of
 // timeToChange) and the arrow moves on to the next piece, wrapping at the end of the list

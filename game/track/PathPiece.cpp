@@ -3,7 +3,8 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
 #include "game/track/GridCell.h"
-#include "game/track/PathManager.h"
+#include "engine/scene/World.h"
+#include "game/track/PathNetwork.h"
 
 namespace game {
 
@@ -22,7 +23,7 @@ void PathPiece::Setup() {
 }
 
 void PathPiece::OnStart() {
-    if (PathManager* manager = PathManager::Instance()) manager->AddPathPiece(*this);
+    world().Service<PathNetwork>().AddPathPiece(*this);
 }
 
 void PathPiece::Turn90() {

@@ -4,7 +4,7 @@
 // At creation (Setup) it measures its spline: `length` over the whole curve, `start` and
 // `end` the grid cells (GridCell.h) of its first and last control points in world space,
 // `midPoint` the world point halfway along its length (what arrows point at). On its first
-// frame it registers with PathManager::Instance(). The piece is scenery: the player runs
+// frame it registers with the world's PathNetwork. The piece is scenery: the player runs
 // on the path segments, not on the network.
 // Turn90 is the level designer's quarter turn: one unit along the piece's own forward axis,
 // then +90° about its own up axis (four of them bring a piece back where it was). It does

@@ -8,7 +8,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
 #include "game/character/EnemyController.h"
-#include "game/core/GameDesign.h"
+#include "game/session/Session.h"
 #include "game/core/GameEvents.h"
 
 #include <algorithm>
@@ -17,14 +17,14 @@
 namespace game {
 
 namespace {
-int32_t DesignHp() {
-    GameDesign* design = GameDesign::Instance();
-    return design ? design->PathSegmentHp() : 0;
+int32_t DesignHp(engine::World& world) {
+    const GameDesignAsset* design = world.Service<Session>().design();
+    return design ? design->pathSegmentHp : 0;
 }
 }  // namespace
 
 void PathSegment::OnCreate() {
-    hp = DesignHp();
+    hp = DesignHp(world());
     shatters.clear();
     for (engine::MeshFracture* f : GetComponentsInChildren<engine::MeshFracture>()) shatters.emplace_back(f);
     spline = GetComponent<engine::Spline>();
@@ -96,7 +96,7 @@ engine::Sequence PathSegment::ScaleShatterCo() {
 
 void PathSegment::ResetShatter() {
     pathCollapsed = false;
-    hp = DesignHp();
+    hp = DesignHp(world());
     shatterCounter = 0;
     for (const engine::ObjectHandle& f : fragments)
         if (engine::Object* fragment = f.Get()) fragment->transform().SetLocalScale(engine::Vec3(1.0f));

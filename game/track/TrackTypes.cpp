@@ -7,20 +7,22 @@
 #include "game/track/NodeArrow.h"
 #include "game/track/PathDeck.h"
 #include "game/track/PathManager.h"
+#include "game/track/PathNetwork.h"
 #include "game/track/PathPiece.h"
 #include "game/track/PathSegment.h"
+#include "game/track/SegmentRegistry.h"
 #include "game/track/SplinesManager.h"
 
 namespace game {
 
 namespace {
 
-// [{"hp":3,"pathCollapsed":false}, ...] in segment index order; empty without a registry.
-nlohmann::json SegmentsSection(engine::World&) {
+// [{"hp":3,"pathCollapsed":false}, ...] in segment index order; empty while the registry is closed.
+nlohmann::json SegmentsSection(engine::World& world) {
     nlohmann::json list = nlohmann::json::array();
-    const SplinesManager* splines = SplinesManager::Instance();
+    const SegmentRegistry* splines = world.FindService<SegmentRegistry>();
     if (!splines) return list;
-    for (const auto& handle : splines->pathSegments) {
+    for (const auto& handle : splines->pathSegments()) {
         const PathSegment* s = handle.Get();
         if (!s) list.push_back(nullptr);
         else list.push_back({{"hp", s->hp}, {"pathCollapsed", s->pathCollapsed}});
@@ -29,10 +31,10 @@ nlohmann::json SegmentsSection(engine::World&) {
 }
 
 // {"pieces": registered piece count, "arrows": [{"pos": [x, y, z], "pathIndex": i,
-// "currentPath": piece object name or null}]}; null without a PathManager.
+// "currentPath": piece object name or null}]}; null while the network is closed.
 nlohmann::json NetworkSection(engine::World& world) {
-    const PathManager* manager = PathManager::Instance();
-    if (!manager) return nullptr;
+    const PathNetwork* manager = world.FindService<PathNetwork>();
+    if (!manager || !manager->isOpen()) return nullptr;
     nlohmann::json arrows = nlohmann::json::array();
     for (const NodeArrow* a : world.FindAll<NodeArrow>()) {
         const PathPiece* current = a->currentPath.Get();

@@ -2,8 +2,8 @@
 
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
-#include "game/core/SaveLoadManager.h"
-#include "game/flow/SceneReload.h"
+#include "game/flow/LevelFlow.h"
+#include "game/session/Session.h"
 
 #include <algorithm>
 #include <string>
@@ -60,8 +60,7 @@ int32_t EnvironmentProgressionBar::GroupSize() const { return std::max(levelsToU
 const std::string* EnvironmentProgressionBar::Sprite(int32_t index) const { return At(enviromentsSprites, index); }
 
 void EnvironmentProgressionBar::OnCreate() {
-    SaveLoadManager* saves = SaveLoadManager::Instance();
-    SetupProgressionBar(saves ? saves->GetPlayerData().currentLevel : 0);
+    SetupProgressionBar(world().Service<Session>().savedLevel());
 }
 
 void EnvironmentProgressionBar::SetupProgressionBar(int32_t currentLevel) {
@@ -96,8 +95,8 @@ void EnvironmentProgressionBar::CheckToEnableCheckmark(int32_t normalizedLevel) 
 
 bool EnvironmentProgressionBar::AnimateProgressionBar(int32_t currentLevel) {
     bool unlocked = false;
-    if (SaveLoadManager* saves = SaveLoadManager::Instance()) {
-        PlayerData& record = saves->GetPlayerData();
+    if (SaveStore* saves = world().Service<Session>().saves()) {
+        PlayerData& record = saves->record();
         if (!record.environmentsUnlocked) record.environmentsUnlocked.emplace();
         std::vector<Environment>& list = *record.environmentsUnlocked;
         const Environment next = static_cast<Environment>(newUnlockedEnviromentIndex);
@@ -109,7 +108,7 @@ bool EnvironmentProgressionBar::AnimateProgressionBar(int32_t currentLevel) {
                 if (const engine::UiImage* image = nextEnvImage.Get()) panel->SetPicture(image->picture);
             if (engine::UiText* label = envUnlockePanelLabel.Get())
                 if (const std::string* name = At(envLabels, newUnlockedEnviromentIndex)) label->SetText(*name);
-            saves->SaveGame();
+            saves->Save();
         }
     }
     StartSequence(AnimateProgressionBarCo(currentLevel, unlocked));
@@ -122,6 +121,6 @@ engine::Sequence EnvironmentProgressionBar::AnimateProgressionBarCo(int32_t curr
     if (envUnlocked) SetActive(envUnlockedContainer, true);
 }
 
-void EnvironmentProgressionBar::NextButton() { RequestSceneReload(world()); }
+void EnvironmentProgressionBar::NextButton() { LevelFlow::Of(world()).Reload(); }
 
 }  // namespace game

@@ -76,7 +76,7 @@ public:
     void CheckToEnableCheckmark(int32_t normalizedLevel);
     // Advances by the level just completed; true when it unlocked an environment.
     bool AnimateProgressionBar(int32_t currentLevel);
-    // The unlock panel's button: starts the next level (SceneReload.h).
+    // The unlock panel's button: starts the next level (LevelFlow::Reload).
     void NextButton();
 
 private:

@@ -2,7 +2,7 @@
 
 #include "engine/scene/World.h"
 #include "game/core/GameEvents.h"
-#include "game/flow/SceneReload.h"
+#include "game/flow/LevelFlow.h"
 
 namespace game {
 
@@ -19,6 +19,6 @@ engine::Sequence GameOverUI::EnableCanvasCo() {
     if (canvas) canvas->SetEnabled(true);
 }
 
-void GameOverUI::RetryButton() { RequestSceneReload(world()); }
+void GameOverUI::RetryButton() { LevelFlow::Of(world()).Reload(); }
 
 }  // namespace game

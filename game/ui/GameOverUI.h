@@ -2,7 +2,7 @@
 //
 // Hidden from the scene's start; shown 1 s of scaled time after OnLevelFailed (both arguments
 // are ignored) and kept until the scene reloads. Its retry button calls RetryButton, which
-// reloads the scene (SceneReload.h): the saved level did not advance, so the same level is
+// reloads the scene (LevelFlow::Reload): the saved level did not advance, so the same level is
 // played again. The attempt's money has been banked by MoneyUI on the same event.
 // No authored fields: the canvas on this object is taken when the component is created.
 #pragma once

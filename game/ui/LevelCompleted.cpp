@@ -3,7 +3,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
 #include "game/core/GameEvents.h"
-#include "game/flow/SceneReload.h"
+#include "game/flow/LevelFlow.h"
 #include "game/ui/EnvironmentProgressionBar.h"
 #include "game/ui/LevelProgressionBar.h"
 #include "game/ui/MoneyUI.h"
@@ -65,6 +65,6 @@ void LevelCompleted::EnableCanvas(int32_t currentLevel) {
         if (engine::Object* button = nextButton.Get()) button->SetActive(true);
 }
 
-void LevelCompleted::NextButton() { RequestSceneReload(world()); }
+void LevelCompleted::NextButton() { LevelFlow::Of(world()).Reload(); }
 
 }  // namespace game

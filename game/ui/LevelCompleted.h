@@ -7,7 +7,7 @@
 // celebration (`levelCompletedParticle`) and, when the environment bar's object is active,
 // advances it: if that unlocks an environment the bar's own panel and button take the place of
 // `nextButton`, which stays hidden; otherwise (or with the bar inactive, not advanced)
-// `nextButton` appears. NextButton reloads the scene (SceneReload.h), which plays the level the
+// `nextButton` appears. NextButton reloads the scene (LevelFlow::Reload), which plays the level the
 // saved record now names: the next one, since completion has advanced it.
 // The screen keeps no state between scenes. `levelProgressionBar` is held, not driven.
 // Authored fields: nextButton, currentLevelText, moneyEarnedText (may be null),

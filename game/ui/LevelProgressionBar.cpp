@@ -2,7 +2,7 @@
 
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/session/Session.h"
 
 #include <algorithm>
 #include <string>
@@ -34,8 +34,7 @@ bool LevelProgressionBar::CheckFields(engine::LoadContext& ctx) {
 }
 
 void LevelProgressionBar::OnCreate() {
-    SaveLoadManager* saves = SaveLoadManager::Instance();
-    SetupProgressionBar(saves ? saves->GetPlayerData().currentLevel : 0);
+    SetupProgressionBar(world().Service<Session>().savedLevel());
 }
 
 void LevelProgressionBar::SetupProgressionBar(int32_t currentLevel) {

@@ -5,7 +5,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
 #include "game/core/GameEvents.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/session/Session.h"
 
 #include <limits>
 #include <string>
@@ -23,8 +23,8 @@ void MoneyUI::OnCreate() {
 }
 
 int32_t MoneyUI::SavedMoney() const {
-    SaveLoadManager* saves = SaveLoadManager::Instance();
-    return saves ? saves->GetPlayerData().currentMoney : 0;
+    const SaveStore* saves = world().Service<Session>().saves();
+    return saves ? saves->record().currentMoney : 0;
 }
 
 void MoneyUI::WriteCounter(int64_t value) {
@@ -67,9 +67,9 @@ void MoneyUI::OnGemReachesCounter(engine::ObjectHandle gem) {
 }
 
 void MoneyUI::SaveMoneyEarned(int32_t, int32_t) {
-    SaveLoadManager* saves = SaveLoadManager::Instance();
+    SaveStore* saves = world().Service<Session>().saves();
     if (!saves) return;
-    int32_t& money = saves->GetPlayerData().currentMoney;
+    int32_t& money = saves->record().currentMoney;
     // Money never wraps into a loss: a total beyond the record's range stays at its top.
     const int64_t total = int64_t(money) + moneyEarned;
     money = total > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : int32_t(total);

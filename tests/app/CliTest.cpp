@@ -1,10 +1,13 @@
-#include "app/Cli.h"
+#include "app/common/Cli.h"
+#include "app/common/Commands.h"
+#include "app/common/LevelSteps.h"
 
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 using app::Parse;
@@ -98,6 +101,21 @@ TEST(Cli, GoodCommandLines) {
     }
 }
 
+// The command table names only options the option table knows, each described in its help;
+// a windowed command is run by the program, every other by its entry in the table.
+TEST(Cli, EveryCommandsOptionsAreKnownAndDescribed) {
+    for (const app::Command& c : app::Commands()) {
+        const std::string help = app::HelpText(c.name);
+        for (const app::FlagGroup& g : app::FlagGroups(c))
+            for (std::string_view f : g.flags) {
+                const ParseResult r = Parse({std::string(c.name), std::string(f)});
+                EXPECT_EQ(r.text.find("unknown option"), std::string::npos) << c.name << " " << f << ": " << r.text;
+                EXPECT_NE(help.find("\n  " + std::string(f)), std::string::npos) << c.name << " --help does not describe " << f;
+            }
+        EXPECT_EQ(c.windowed, c.run == nullptr) << c.name;
+    }
+}
+
 TEST(Cli, ScriptNamesAFileTheCommandReads) {
     // Nothing is read while parsing: a missing file is the command's to report (LevelRunTest).
     ParseResult r = Parse({"sim", "--script", "absent/steps.txt"});
@@ -113,7 +131,8 @@ TEST(Cli, HelpForEveryCommand) {
         {"-h", "usage: flexfling <command>"},
         {"help", "usage: flexfling <command>"},
         {"help sim", "usage: flexfling sim"},
-        {"sim --help", "until EVENT [S]"},
+        {"sim --help", "until EVENT [SECONDS]"},
+        {"sim --help", "saved-level N"},
         {"sim --seed 3 -h", "usage: flexfling sim"},
         {"play --help", "--window WxH"},
         {"validate --help", "file: object/path: field: what is wrong"},
@@ -199,4 +218,27 @@ TEST(Cli, DoAndScriptTogetherIsAnError) {
     ASSERT_EQ(r.kind, ParseResult::Kind::Error);
     EXPECT_EQ(r.text, "--do and --script cannot be used together");
     EXPECT_EQ(r.options.command, "sim");
+}
+
+// The README's "Command line" section follows the tables the parser and the help are made
+// from: its block of usage lines is UsageLines(), each command has its paragraph, and each
+// step word of the level runs is named.
+TEST(Cli, TheReadmesCommandSectionFollowsTheTables) {
+    std::ifstream in(std::string(FF_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(in) << "README.md not found";
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t start = readme.find("\n## Command line\n");
+    ASSERT_NE(start, std::string::npos) << "README.md has no '## Command line' section";
+    const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+    const std::size_t open = section.find("```\n"), close = section.find("```", open + 4);
+    ASSERT_NE(close, std::string::npos) << "the section has no block of usage lines";
+    EXPECT_EQ(section.substr(open + 4, close - open - 4), app::UsageLines())
+        << "README.md's usage lines are not the commands' (Commands.cpp); the block should read:\n"
+        << app::UsageLines();
+    for (const app::Command& c : app::Commands())
+        EXPECT_NE(section.find("- `" + std::string(c.name) + "`"), std::string::npos)
+            << "README.md's command section does not describe " << c.name;
+    const engine::StepScript steps = app::LevelSteps();
+    for (const engine::StepWord& w : steps.Words())
+        EXPECT_NE(section.find("`" + w.word), std::string::npos) << "README.md's command section does not name the step " << w.word;
 }

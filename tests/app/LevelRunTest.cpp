@@ -1,7 +1,7 @@
 // What `sim` and `shot` do before their first step (app/LevelRun.h), on the real content.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 
-#include "game/core/SaveLoadManager.h"
+#include "game/session/Session.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,6 @@ protected:
         options.contentDir = FF_SOURCE_DIR "/content";
         options.dataDir = data.path().string();
     }
-    void TearDown() override { game::SaveLoadManager::SetSavedLevelOverride(std::nullopt); }
     // StartLevelRun's result, and what it printed.
     std::optional<app::LevelRun> Start() {
         ::testing::internal::CaptureStderr();
@@ -60,6 +59,23 @@ TEST_F(LevelRunTest, TheSavedLevelIsInPlaceWhenTheSceneLoadsAndThrowsReadTheGame
     EXPECT_EQ(run->runner->State()["saved"]["currentLevel"], 4);
     EXPECT_TRUE(run->runner->RunSteps(run->steps)) << "the throw saw the bar";
     EXPECT_TRUE(run->runner->notes().empty());
+}
+
+// The override belongs to its run's session: the next run of the same process (a test
+// binary, the solver's levels) starts from its own save file.
+TEST_F(LevelRunTest, ARunsSavedLevelDoesNotReachTheNextRun) {
+    options.savedLevel = 7;
+    {
+        std::optional<app::LevelRun> run = Start();
+        ASSERT_TRUE(run) << printed;
+        EXPECT_EQ(run->runner->world().Service<game::Session>().savedLevel(), 7);
+    }
+    testsupport::TempDir fresh;
+    options.savedLevel.reset();
+    options.dataDir = fresh.path().string();
+    std::optional<app::LevelRun> next = Start();
+    ASSERT_TRUE(next) << printed;
+    EXPECT_EQ(next->runner->State()["saved"]["currentLevel"], 0) << "a first run, at the authored level";
 }
 
 TEST_F(LevelRunTest, BadStepsOrContentStopBeforeAnythingLoads) {

@@ -1,9 +1,8 @@
 // The solver on the tutorial (app/LevelSolver.h): what it reports is what the game does when
 // the same holds are played one by one, and its line takes the last base's ring bonus.
-#include "app/LevelRun.h"
-#include "app/LevelSolver.h"
+#include "app/common/LevelRun.h"
+#include "app/common/LevelSolver.h"
 
-#include "game/core/SaveLoadManager.h"
 #include "game/player/PlayerController.h"
 #include "support/TempDir.h"
 
@@ -36,7 +35,6 @@ struct TutorialRun {
         run = app::StartLevelRun(options);
         ::testing::internal::GetCapturedStderr();
     }
-    ~TutorialRun() { game::SaveLoadManager::SetSavedLevelOverride(std::nullopt); }
     engine::HeadlessRunner& runner() { return *run->runner; }
 
     testsupport::TempDir data;

@@ -2,13 +2,12 @@
 // the same wall-clock input gives the same game at 30, 60 and 120 Hz; a recorded session
 // replays through `flexfling sim --script` to the same trace, bit for bit; a recording is
 // refused on other content.
-#include "app/Commands.h"
-#include "app/LevelRun.h"
-#include "app/PlayRecording.h"
+#include "app/common/Commands.h"
+#include "app/common/LevelRun.h"
+#include "app/common/PlayRecording.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Screen.h"
 #include "engine/runtime/FixedStepLoop.h"
-#include "game/core/SaveLoadManager.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +100,6 @@ SimResult Sim(app::Options options) {
     std::istringstream out(::testing::internal::GetCapturedStdout());
     SimResult r{code, {}, ::testing::internal::GetCapturedStderr()};
     for (std::string line; std::getline(out, line);) r.lines.push_back(line);
-    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     return r;
 }
 

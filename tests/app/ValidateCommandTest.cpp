@@ -1,6 +1,6 @@
 // `flexfling validate`: the shipped content must validate clean (so CI fails on any problem
 // or warning in it), and the exit code tells errors from faults the game works around.
-#include "app/Commands.h"
+#include "app/common/Commands.h"
 
 #include "support/TempDir.h"
 

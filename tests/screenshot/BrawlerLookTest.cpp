@@ -3,7 +3,7 @@
 // (front), knocked out (side). Checks the silhouettes a player reads at a glance.
 #include "ShotSupport.h"
 
-#include "app/Registration.h"
+#include "app/common/Registration.h"
 #include "engine/anim/Animator.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/render/Atmosphere.h"

@@ -5,7 +5,7 @@
 // its colour, the texts and pictures stay on the screen, the counter shows the money.
 #include "ShotSupport.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -13,8 +13,9 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/core/GameEvents.h"
+#include "game/flow/LevelFlow.h"
+#include "game/session/Session.h"
 #include "game/ui/EnvironmentProgressionBar.h"
 #include "game/ui/GameOverUI.h"
 #include "game/ui/LevelCompleted.h"
@@ -42,17 +43,17 @@ protected:
         h_ = phone.height;
         renderer_ = std::make_unique<shot::Renderer>(w_, h_, content_);
         if (!renderer_->Ready()) GTEST_SKIP() << "no offscreen GL context: " << renderer_->why();
-        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
-        runner_ = std::make_unique<HeadlessRunner>(app::LevelRunnerSettings(content_, data_.path()));
+        game::SessionOptions session;
+        session.savedLevel = savedLevel;
+        runner_ = std::make_unique<HeadlessRunner>(app::LevelRunnerSettings(content_, data_.path(), session));
         runner_->world().Service<Screen>().SetSize(w_, h_);
         ASSERT_TRUE(runner_->Load()) << (runner_->errors().empty() ? "" : runner_->errors().front());
         runner_->Frames(3);
-        game::GameEvents::InvokeLevelStartedEvent();  // what the first press does
+        game::LevelFlow::Of(runner_->world()).StartLevel();  // what the first press does
         runner_->Frames(1);
     }
     void TearDown() override {
         runner_.reset();
-        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     }
     World& world() { return runner_->world(); }
     std::string Name(const std::string& what) const { return "end_" + what + "_" + GetParam().name; }
@@ -117,7 +118,7 @@ TEST_P(EndScreenShot, LevelCompletedShowsTitleEarningsBarsAndNext) {
     Start(3);
     // A throw onto the first base picks up the first segment's three gems.
     ASSERT_TRUE(runner_->Run("throw 0.625; until OnPlayerPositionResetted 10; wait 1.05"));
-    game::GameEvents::InvokeLevelCompletedEvent();
+    game::LevelFlow::Of(world()).CompleteLevel();
     runner_->Wait(0.8);
     auto* screen = world().FindFirst<game::LevelCompleted>();
     ASSERT_TRUE(screen && screen->canvas && screen->canvas->visible());
@@ -146,7 +147,7 @@ TEST_P(EndScreenShot, LevelCompletedShowsTitleEarningsBarsAndNext) {
 
 TEST_P(EndScreenShot, GameOverShowsItsTitleAndRetry) {
     Start(3);
-    game::GameEvents::InvokeLevelFailedEvent();
+    game::LevelFlow::Of(world()).FailLevel();
     runner_->Wait(1.1);
     auto* screen = world().FindFirst<game::GameOverUI>();
     ASSERT_TRUE(screen && screen->canvas && screen->canvas->visible());
@@ -163,7 +164,7 @@ TEST_P(EndScreenShot, GameOverShowsItsTitleAndRetry) {
 
 TEST_P(EndScreenShot, TheUnlockPanelShowsTheNewWorldAndItsButton) {
     Start(9);
-    game::GameEvents::InvokeLevelCompletedEvent();
+    game::LevelFlow::Of(world()).CompleteLevel();
     runner_->Wait(0.8);
     auto* bar = world().FindFirst<game::EnvironmentProgressionBar>();
     ASSERT_TRUE(bar && bar->envUnlockedContainer && bar->envUnlockedContainer->activeInHierarchy());

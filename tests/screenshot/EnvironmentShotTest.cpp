@@ -4,7 +4,7 @@
 // The frames are kept as <build>/screenshots/environment_<world>.png.
 #include "ShotSupport.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PictureLibrary.h"
@@ -12,11 +12,11 @@
 #include "engine/render/WaterSurface.h"
 #include "engine/spline/Spline.h"
 #include "engine/ui/Canvas.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/session/Session.h"
 #include "game/level/EnvironmentScenery.h"
 #include "game/level/EnvironmentStyle.h"
 #include "game/player/PlayerController.h"
-#include "game/track/SplinesManager.h"
+#include "game/track/SegmentRegistry.h"
 #include "game/ui/EnvironmentProgressionBar.h"
 #include "support/TempDir.h"
 
@@ -66,11 +66,12 @@ const World3 kWorlds[] = {{3, game::Environment::punchIslands, "punch_islands"},
                           {13, game::Environment::desertOfPower, "desert_of_power"},
                           {23, game::Environment::forsetOfMight, "forest_of_might"}};
 
-// The saved level the next scene load reads, for the life of this object.
-struct SavedLevel {
-    explicit SavedLevel(int level) { game::SaveLoadManager::SetSavedLevelOverride(level); }
-    ~SavedLevel() { game::SaveLoadManager::SetSavedLevelOverride(std::nullopt); }
-};
+// A run's session options starting at saved level `level`.
+game::SessionOptions SavedLevel(int level) {
+    game::SessionOptions options;
+    options.savedLevel = level;
+    return options;
+}
 
 // The regions compared between a frame and a picture: the sky's top band and the water at
 // the lower left and right, as fractions of the width and height from the bottom.
@@ -88,8 +89,7 @@ TEST(EnvironmentShot, EachWorldShowsItsSkyItsWaterAndItsPropsBesideThePath) {
     for (const World3& w : kWorlds) {
         SCOPED_TRACE(w.name);
         testsupport::TempDir data;
-        SavedLevel saved(w.saved);
-        HeadlessRunner runner(app::LevelRunnerSettings(content, data.path()));
+        HeadlessRunner runner(app::LevelRunnerSettings(content, data.path(), SavedLevel(w.saved)));
         World& world = runner.world();
         world.Service<Screen>().SetSize(kW, kH);
         ASSERT_TRUE(runner.Load()) << (runner.errors().empty() ? "" : runner.errors().front());
@@ -133,8 +133,8 @@ TEST(EnvironmentShot, EachWorldShowsItsSkyItsWaterAndItsPropsBesideThePath) {
         EXPECT_GT(changed, kW * kH / 50) << "the props show (over 2% of the frame)";
         Camera* camera = Camera::Main(world);
         ASSERT_TRUE(camera);
-        auto* segments = game::SplinesManager::Instance();
-        ASSERT_TRUE(segments);
+        auto* segments = &world.Service<game::SegmentRegistry>();
+        ASSERT_TRUE(segments->isOpen());
         int pathPoints = 0, covered = 0;
         for (int s = 0; s < segments->segmentCount(); ++s)
             for (int k = 0; k <= 20; ++k) {

@@ -3,7 +3,7 @@
 // coloured cubes with the boss on his platform once the walk has begun.
 #include "LevelSceneShot.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -11,7 +11,6 @@
 #include "game/character/BossController.h"
 #include "game/character/EnemyController.h"
 #include "game/core/LevelConfig.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/level/CubeMultiplier.h"
 #include "game/level/FinalMinigame.h"
 #include "game/ui/Hud.h"

@@ -2,15 +2,15 @@
 // it first — the path and the player in view, and a single prompt (the tutorial's).
 #include "ShotSupport.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiText.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/session/Session.h"
 #include "game/player/PlayerController.h"
-#include "game/track/SplinesManager.h"
+#include "game/track/SegmentRegistry.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +24,9 @@ TEST(FirstFrameShot, ShowsThePathThePlayerAndOnePrompt) {
     shot::Renderer renderer(kW, kH, content);
     if (!renderer.Ready()) GTEST_SKIP() << "no offscreen GL context: " << renderer.why();
     testsupport::TempDir data;
-    game::SaveLoadManager::SetSavedLevelOverride(0);
-    engine::HeadlessRunner run(app::LevelRunnerSettings(content, data.path()));
+    engine::HeadlessRunner run(app::LevelRunnerSettings(content, data.path(), [&] { game::SessionOptions o; o.savedLevel = 0; return o; }()));
     run.world().Service<engine::Screen>().SetSize(kW, kH);
     const bool loaded = run.Load();
-    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);  // read while the scene loads
     ASSERT_TRUE(loaded);
     run.Frame();  // what the shot command runs when it is given no steps
     shot::Image img = renderer.Render(run.world());
@@ -37,8 +35,8 @@ TEST(FirstFrameShot, ShowsThePathThePlayerAndOnePrompt) {
     const engine::Camera* camera = engine::Camera::Main(run.world());
     auto onScreen = [&](engine::Vec3 p) { return camera->WorldToScreenPoint(p, engine::Vec2(kW, kH)); };
     auto inside = [](engine::Vec3 p) { return p.z > 0 && p.x >= 0 && p.x < kW && p.y >= 0 && p.y < kH; };
-    const game::SplinesManager* path = game::SplinesManager::Instance();
-    ASSERT_TRUE(path && path->GetSplineByIndex(0)) << "the level is generated";
+    const game::SegmentRegistry* path = &run.world().Service<game::SegmentRegistry>();
+    ASSERT_TRUE(path->GetSplineByIndex(0)) << "the level is generated";
     const engine::Vec3 ahead = onScreen(path->GetSplineByIndex(0)->EvaluatePosition(0.6));
     EXPECT_TRUE(inside(ahead)) << "the first segment is in view";
     const game::PlayerController* player = run.world().FindFirst<game::PlayerController>();

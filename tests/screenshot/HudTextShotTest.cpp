@@ -7,7 +7,8 @@
 #include "engine/platform/Files.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
-#include "game/core/SaveFileCodec.h"
+#include "game/save/SaveFileCodec.h"
+#include "game/save/SaveStore.h"
 #include "game/ui/LevelProgressionBar.h"
 #include "game/ui/MoneyUI.h"
 
@@ -30,7 +31,7 @@ protected:
         record.currentLevel = GetParam();
         record.currentMoney = kMoney;
         const std::vector<uint8_t> bytes = game::SaveFileCodec::Encode(record);
-        EXPECT_TRUE(Files::WriteAtomic(data_.path() / game::SaveLoadManager::kFileName,
+        EXPECT_TRUE(Files::WriteAtomic(data_.path() / game::SaveStore::kFileName,
                                        std::string(bytes.begin(), bytes.end())));
     }
 

@@ -6,11 +6,11 @@
 
 #include "ShotSupport.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/session/Session.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,14 +30,14 @@ protected:
     void SetUp() override {
         renderer_ = std::make_unique<Renderer>(kW, kH, content_);
         if (!renderer_->Ready()) GTEST_SKIP() << "no offscreen GL context: " << renderer_->why();
-        game::SaveLoadManager::SetSavedLevelOverride(savedLevel_);
-        runner_ = std::make_unique<engine::HeadlessRunner>(app::LevelRunnerSettings(content_, data_.path()));
+        game::SessionOptions session;
+        session.savedLevel = savedLevel_;
+        runner_ = std::make_unique<engine::HeadlessRunner>(app::LevelRunnerSettings(content_, data_.path(), session));
         runner_->world().Service<engine::Screen>().SetSize(kW, kH);
         ASSERT_TRUE(runner_->Load()) << (runner_->errors().empty() ? "" : runner_->errors().front());
     }
     void TearDown() override {
         runner_.reset();
-        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     }
 
     engine::World& world() { return runner_->world(); }

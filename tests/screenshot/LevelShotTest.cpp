@@ -2,7 +2,7 @@
 // it: what a player sees at the level start and while he holds the pointer.
 #include "LevelSceneShot.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/render/WaterSurface.h"
@@ -11,9 +11,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/player/PlayerController.h"
-#include "game/track/SplinesManager.h"
+#include "game/track/SegmentRegistry.h"
 #include "game/ui/Hud.h"
 #include "support/TempDir.h"
 
@@ -64,8 +63,8 @@ TEST_F(LevelShot, LevelStartShowsWaterPathPlayerAndBar) {
     EXPECT_LT(chest.y, kH * 0.5f) << "he stands in the lower half, with the way ahead above him";
     EXPECT_FALSE(isWater(img.At(int(chest.x), int(chest.y)))) << "and he is drawn there";
 
-    auto* segments = game::SplinesManager::Instance();
-    ASSERT_TRUE(segments && segments->GetSplineByIndex(0));
+    auto* segments = &world().Service<game::SegmentRegistry>();
+    ASSERT_TRUE(segments->GetSplineByIndex(0));
     for (double at : {0.4, 0.8}) {
         Vec3 p = OnScreen(segments->GetSplineByIndex(0)->EvaluatePosition(at) + Vec3(0, 0.05f, 0));
         ASSERT_TRUE(Inside(p)) << "the first segment at " << at << " is in view";

@@ -4,13 +4,12 @@
 #include "LevelSceneShot.h"
 #include "support/TempDir.h"
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/level/Mover.h"
 #include "game/level/MoverPreview.h"
 

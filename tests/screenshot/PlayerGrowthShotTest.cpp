@@ -11,9 +11,10 @@
 #include "engine/runtime/FrameLoop.h"
 #include "game/GameTypes.h"
 #include "game/character/SkinColorController.h"
-#include "game/core/GameDesign.h"
+#include "game/session/Session.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerMuscleControllerBase.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -33,11 +34,11 @@ protected:
         library_ = std::make_unique<ContentLibrary>(content_);
         world_.Service<Screen>().SetSize(kW, kH);
 
-        world_.BeginLoad();
-        auto& design = world_.CreateObject("Registries").AddComponent<game::GameDesign>();
-        design.gameDesignAsset.name = "design";
-        design.gameDesignAsset.asset = library_->AssetComponent<game::GameDesignAsset>("design");
-        world_.EndLoad();
+        game::SessionOptions options;
+        options.dataDirectory = data_.path();
+        options.makeServices = [](const game::ServiceSettings&) { return game::GameServices::Set{}; };
+        world_.Service<game::Session>().Open(library_->AssetComponent<game::GameDesignAsset>("design"), {}, {},
+                                              std::move(options));
         Object& sun = world_.CreateObject("Sun");
         sun.transform().SetRotation(math::Euler(50, 30, 0));
         sun.AddComponent<DirectionalLight>().intensity = 0.85f;
@@ -74,6 +75,7 @@ protected:
     std::filesystem::path content_ = std::filesystem::path(FF_SOURCE_DIR) / "content";
     std::unique_ptr<shot::Renderer> renderer_;
     std::unique_ptr<ContentLibrary> library_;
+    testsupport::TempDir data_;
     World world_;
     Camera* camera_ = nullptr;
 };
@@ -96,12 +98,12 @@ TEST_F(PlayerGrowthShot, AHighLevelBodyIsClearlyBiggerAndInItsBandsColour) {
     ASSERT_GT(lowPixels, 2000) << "the level-1 body is in view";
     EXPECT_GT(double(highPixels), 1.5 * double(lowPixels)) << "the level-60 body covers clearly more";
 
-    const auto* band = game::SkinColorController::FindBand(game::GameDesign::Instance()->GetSkinColorsData(), 60);
+    const auto* band = game::SkinColorController::FindBand(world_.Service<game::Session>().design()->skinColors, 60);
     ASSERT_TRUE(band);
     EXPECT_EQ(high->skinColorController->currentSkinColor, band->skinColor);
     // The chest, lit from the front, reads in the band's hue: its pixels are nearer the
     // band's colour than the level-1 skin's.
-    const auto* lowBand = game::SkinColorController::FindBand(game::GameDesign::Instance()->GetSkinColorsData(), 1);
+    const auto* lowBand = game::SkinColorController::FindBand(world_.Service<game::Session>().design()->skinColors, 1);
     Vec3 chest = camera_->WorldToScreenPoint(high->transform().position() + Vec3(0, 1.75f, 0));
     const shot::Rgb c = img.At(int(chest.x), int(chest.y));
     auto hueDistance = [](const shot::Rgb& a, const Color& b) {

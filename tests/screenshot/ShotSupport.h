@@ -4,8 +4,8 @@
 
 #include "engine/math/Math.h"
 #include "engine/render/PngFile.h"
-#include "engine/render/gl/GlContext.h"
-#include "engine/render/gl/SceneRenderer.h"
+#include "engine/gl/GlContext.h"
+#include "engine/gl/SceneRenderer.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
 #include "engine/ui/UiRect.h"

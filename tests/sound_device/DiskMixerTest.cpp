@@ -3,11 +3,11 @@
 // real-time pace (the driver consumes samples at the device rate), and the count of frames
 // the mixer has produced marks where each moment of the run falls in the file.
 // Music is switched off in the settings file, so the level before the release is silent.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/audio/sdl/SdlMixerBackend.h"
+#include "engine/audio_sdl/SdlMixerBackend.h"
 #include "engine/platform/Files.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/session/Session.h"
 #include "game/feedback/GameSettings.h"
 #include "game/scenario/ScenarioRun.h"
 #include "support/TempDir.h"
@@ -40,8 +40,9 @@ TEST(DiskMixer, SilentBeforeTheReleaseAndLoudAtTheSplash) {
 
     uint64_t beforeRelease = 0, beforeSplash = 0;
     {
-        game::SaveLoadManager::SetSavedLevelOverride(scenario::SavedLevelWithoutTutorial(0));
-        engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir.path()));
+        game::SessionOptions session;
+        session.savedLevel = scenario::SavedLevelWithoutTutorial(0);
+        engine::HeadlessRunner run(app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", dir.path(), session));
         std::string error;
         std::unique_ptr<engine::SdlMixerBackend> mixer = engine::SdlMixerBackend::Open(&error);
         if (!mixer) GTEST_SKIP() << "SDL's disk audio driver did not open: " << error;
@@ -71,7 +72,6 @@ TEST(DiskMixer, SilentBeforeTheReleaseAndLoudAtTheSplash) {
         for (int i = 0; i < 40; ++i) frame();
         run.world().Service<engine::AudioSystem>().SetBackend(nullptr);  // closes the device: the file is complete
     }
-    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     const std::string samples = engine::Files::Read(raw, 64u << 20).value_or("");
     ASSERT_GT(samples.size() / 4, beforeSplash) << "the driver wrote the whole run";
     ASSERT_GT(beforeRelease, uint64_t(engine::SdlMixerBackend::kRate / 4)) << "a stretch before the release was mixed";

@@ -31,6 +31,12 @@ struct Demo {
         s.dt = dt;
         s.registerTypes = demo::RegisterDemoTypes;
         if (readsBar) s.throwBar = demo::ReadBar;
+        // A header word of the program's: scripts may hold it, the runner skips it.
+        s.steps.AddHeader({"lives", "N", "the lives the demo starts with", engine::StepWord::Group::Header,
+                           [](const std::vector<std::string_view>& a, engine::Step& step) {
+                               step.value = std::string(a[0]);
+                               return std::string();
+                           }});
         runner = std::make_unique<HeadlessRunner>(std::move(s));
     }
     ~Demo() {
@@ -178,7 +184,7 @@ TEST(HeadlessRunner, StepsAtAFrameActBeforeThatFrameAndRefuseOneAlreadyRun) {
     EXPECT_NE(run->notes()[0].find("step 'press 12': frame 12 has already run (the run is at frame 35)"), std::string::npos)
         << run->notes()[0];
     // Header steps set the run up; the runner skips them.
-    EXPECT_TRUE(run->Run("seed 4; dt 0.02; saved-level 3; content 0123456789abcdef"));
+    EXPECT_TRUE(run->Run("seed 4; dt 0.02; lives 3; content 0123456789abcdef"));
     EXPECT_EQ(run->frame(), 35u);
 }
 

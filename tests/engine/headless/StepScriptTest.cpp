@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@ namespace {
 std::vector<std::string> Parsed(const std::string& text) {
     std::vector<Step> steps;
     std::string error;
-    EXPECT_TRUE(StepScript::Parse(text, steps, error)) << text << ": " << error;
+    EXPECT_TRUE(StepScript().Parse(text, steps, error)) << text << ": " << error;
     std::vector<std::string> out;
     for (const Step& s : steps) out.push_back(StepScript::Describe(s));
     return out;
@@ -22,7 +24,7 @@ std::vector<std::string> Parsed(const std::string& text) {
 std::string ErrorOf(const std::string& text) {
     std::vector<Step> steps;
     std::string error;
-    EXPECT_FALSE(StepScript::Parse(text, steps, error, "--do")) << text;
+    EXPECT_FALSE(StepScript().Parse(text, steps, error, "--do")) << text;
     return error;
 }
 
@@ -46,9 +48,9 @@ TEST(StepScript, GoodScripts) {
         {"# a script file\nhold 1   # first throw\n# wait 5; tap\nwait 1", {"hold 1", "wait 1"}},
         // A recording: header steps, then steps at frames (a press and release in one frame,
         // a point outside the window), written back exactly.
-        {"seed 18446744073709551615\ndt 0.016666666666666666\nsaved-level 4\ncontent 00ff00ff00ff00ff\n"
+        {"seed 18446744073709551615\ndt 0.016666666666666666\ncontent 00ff00ff00ff00ff\n"
          "screen 1 540 960\npress 12 270.25 -3.5\nrelease 12 270.25 -3.5\nrelease 40\nrun-to 40",
-         {"seed 18446744073709551615", "dt 0.016666666666666666", "saved-level 4", "content 00ff00ff00ff00ff",
+         {"seed 18446744073709551615", "dt 0.016666666666666666", "content 00ff00ff00ff00ff",
           "screen 1 540 960", "press 12 270.25 -3.5", "release 12 270.25 -3.5", "release 40", "run-to 40"}},
         {"press 3; hold 1; press 3", {"press 3", "hold 1", "press 3"}},  // order is checked when run
     };
@@ -58,23 +60,23 @@ TEST(StepScript, GoodScripts) {
 TEST(StepScript, HeaderStepsSayHowTheRunIsSetUp) {
     std::vector<Step> steps;
     std::string error;
-    ASSERT_TRUE(StepScript::Parse("seed 7\ndt 0.02\ncontent 0123456789abcdef\npress 2", steps, error)) << error;
+    ASSERT_TRUE(StepScript().Parse("seed 7\ndt 0.02\ncontent 0123456789abcdef\npress 2", steps, error)) << error;
     const engine::ScriptHeader h = StepScript::HeaderOf(steps);
     EXPECT_EQ(h.seed, 7u);
     EXPECT_EQ(h.dt, 0.02);
     EXPECT_EQ(h.content, "0123456789abcdef");
-    EXPECT_FALSE(h.savedLevel);
+    EXPECT_TRUE(h.words.empty());
     EXPECT_TRUE(steps[0].header());
     EXPECT_FALSE(steps[3].header());
     EXPECT_TRUE(steps[3].atFrame());
-    ASSERT_TRUE(StepScript::Parse("hold 1", steps, error));
+    ASSERT_TRUE(StepScript().Parse("hold 1", steps, error));
     EXPECT_FALSE(StepScript::HeaderOf(steps).seed);
 }
 
 TEST(StepScript, StepsRememberWhereTheyWereWritten) {
     std::vector<Step> steps;
     std::string error;
-    ASSERT_TRUE(StepScript::Parse("tap;  hold 2\n\n  until OnX 3", steps, error));
+    ASSERT_TRUE(StepScript().Parse("tap;  hold 2\n\n  until OnX 3", steps, error));
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[1].line, 1);
     EXPECT_EQ(steps[1].column, 7);
@@ -133,7 +135,7 @@ TEST(StepScript, BadStepsAreReportedWithTheirPosition) {
     struct Case { std::string text; std::string expected; };
     const Case cases[] = {
         {"jump 2", "--do:1:1: step 1 'jump 2': unknown step 'jump' (expected hold, throw, wait, tap, click, frames, until, press, release, screen, run-to, "
-                   "seed, dt, saved-level or content)"},
+                   "seed, dt or content)"},
         {"tap; hold", "--do:1:6: step 2 'hold': missing argument: usage 'hold SECONDS'"},
         {"hold abc", "step 1 'hold abc': expected a number of seconds, got 'abc'"},
         {"hold -1", "must not be negative, got '-1'"},
@@ -144,11 +146,11 @@ TEST(StepScript, BadStepsAreReportedWithTheirPosition) {
         {"wait 1e999", "'1e999'"},
         {"throw 1.5", "the bar fraction must be from 0 to 1, got '1.5'"},
         {"throw -0.1", "expected a bar fraction from 0 to 1, got '-0.1'"},
-        {"tap 3", "expected 'tap' or 'tap X Y' (screen pixels), got 1 argument"},
-        {"tap 1 2 3", "got 3 arguments"},
+        {"tap 3", "expected 'tap' or 'tap X Y', got 1 argument"},
+        {"tap 1 2 3", "unexpected '3': usage 'tap [X Y]'"},
         {"tap -4 2", "screen coordinates must not be negative, got '-4'"},
         {"tap 4 y", "expected a screen coordinate in pixels, got 'y'"},
-        {"click", "missing argument: usage 'click NAME'"},
+        {"click", "missing argument: usage 'click NAME...'"},
         {"frames 2.5", "expected a whole number of frames, got '2.5'"},
         {"frames -3", "frame count must not be negative"},
         {"frames 99999999999999999999", "at most 216000 frames"},
@@ -160,7 +162,8 @@ TEST(StepScript, BadStepsAreReportedWithTheirPosition) {
         // Replay steps: frames from 1, in order; header steps once, before the run.
         {"press 0", "a frame number must be from 1 to 216000, got '0'"},
         {"release 216001", "a frame number must be from 1 to 216000"},
-        {"press 3 1", "expected 'press FRAME' or 'press FRAME X Y' (screen pixels), got 2 arguments"},
+        {"press 3 1", "expected 'press FRAME' or 'press FRAME X Y', got 2 arguments"},
+        {"press 3 1 2 4", "unexpected '4': usage 'press FRAME [X Y]'"},
         {"release 3 -5000 2", "screen coordinates are at least -4096 pixels, got '-5000'"},
         {"press 5; release 4", "step 2 'release 4': frame 4 comes after frame 5 of an earlier step"},
         {"run-to 9; screen 8 10 10", "frame 8 comes after frame 9"},
@@ -169,7 +172,6 @@ TEST(StepScript, BadStepsAreReportedWithTheirPosition) {
         {"seed -1", "expected a whole number from 0 to 18446744073709551615, got '-1'"},
         {"seed 18446744073709551616", "got '18446744073709551616'"},
         {"dt 0.5", "seconds per frame must be from 0.001 to 0.1, got '0.5'"},
-        {"saved-level x", "expected a level number, got 'x'"},
         {"content 0123", "expected a content checksum of 16 lowercase hexadecimal digits, got '0123'"},
         {"content 0123456789ABCDEF", "16 lowercase hexadecimal digits"},
         {"seed 1; seed 2", "step 2 'seed 2': 'seed' is given twice"},
@@ -179,4 +181,52 @@ TEST(StepScript, BadStepsAreReportedWithTheirPosition) {
         const std::string error = ErrorOf(c.text);
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << "\n  got: " << error;
     }
+}
+
+// A program's own header word: parsed by its parser, written back as it wrote its value,
+// read back from the header, and held to the header's rules like the engine's.
+TEST(StepScript, AProgramsHeaderWordsFollowTheHeadersRules) {
+    StepScript language;
+    language.AddHeader({"coins", "N", "coins before the run", engine::StepWord::Group::Drive,
+                        [](const std::vector<std::string_view>& a, Step& s) {
+                            int64_t n = 0;
+                            std::string e = StepScript::ReadWhole(a[0], n, 0, 99, "a coin count");
+                            s.value = std::to_string(n);
+                            return e;
+                        }});
+    EXPECT_EQ(language.Words().back().group, engine::StepWord::Group::Header) << "a program's word is a header step";
+
+    std::vector<Step> steps;
+    std::string error;
+    ASSERT_TRUE(language.Parse("seed 2\ncoins 007\nhold 1", steps, error)) << error;
+    EXPECT_TRUE(steps[1].header());
+    EXPECT_EQ(StepScript::Describe(steps[1]), "coins 7");
+    EXPECT_EQ(StepScript::HeaderOf(steps).words, (std::map<std::string, std::string, std::less<>>{{"coins", "7"}}));
+    std::vector<Step> again;
+    ASSERT_TRUE(language.Parse(StepScript::Describe(steps[1]), again, error)) << error;
+    EXPECT_EQ(again[0].value, "7");
+
+    const struct {
+        const char* text;
+        const char* expected;
+    } refused[] = {
+        {"coins 100", "--do:1:1: step 1 'coins 100': a coin count must be from 0 to 99, got '100'"},
+        {"coins", "missing argument: usage 'coins N'"},
+        {"coins 1 2", "unexpected '2': usage 'coins N'"},
+        {"coins 1; coins 2", "step 2 'coins 2': 'coins' is given twice"},
+        {"tap; coins 1", "'coins' describes the run, so it must come before every step that runs frames"},
+        {"coin 1", "(expected hold, throw, wait, tap, click, frames, until, press, release, screen, run-to, seed, dt, content or coins)"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(language.Parse(c.text, steps, error, "--do")) << c.text;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << "\n  got: " << error;
+    }
+    // The engine's own language does not know it.
+    EXPECT_NE(ErrorOf("coins 1").find("unknown step 'coins'"), std::string::npos);
+
+    auto parser = [](const std::vector<std::string_view>&, Step&) { return std::string(); };
+    EXPECT_THROW(language.AddHeader({"coins", "N", "again", {}, parser}), std::logic_error);
+    EXPECT_THROW(language.AddHeader({"seed", "N", "the engine's", {}, parser}), std::logic_error);
+    EXPECT_THROW(language.AddHeader({"Bad Word", "", "", {}, parser}), std::logic_error);
+    EXPECT_THROW(language.AddHeader({"lives", "N", "no parser", {}, nullptr}), std::logic_error);
 }

@@ -1,6 +1,6 @@
 // The follow camera on a small scene: the registries, a bare player whose speed and pose the
 // tests set by hand, and a camera rig with its camera and the minigame placeholder.
-#include "app/Registration.h"
+#include "app/common/Registration.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/runtime/FrameLoop.h"
@@ -8,6 +8,7 @@
 #include "game/camera/CameraController.h"
 #include "game/core/GameEvents.h"
 #include "game/player/PlayerController.h"
+#include "game/session/Session.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,12 @@ constexpr float kMaxSpeed = 12.0f;  // the design's minMaxSpeed.y
 const char* kDesign = R"({"name": "design", "components": [{"type": "GameDesignAsset",
   "levels": [], "playerConfig": {"minMaxSpeed": [4, 12], "minMaxThrowForce": [0.5, 2], "throwTimerFillDuration": 1}}]})";
 
+const char* kSession = R"({"name": "session", "components": [{"type": "GameDesign", "gameDesignAsset": "design"},
+  {"type": "SaveLoadManager", "playerData": {"currentLevel": 1, "currentMoney": 0, "environmentsUnlocked": []}},
+  {"type": "SDKManager"}]})";
+
 std::string Scene(const std::string& rigFields) {
     return R"({"name": "Level", "children": [
-  {"name": "Registries", "components": [{"type": "GameDesign", "gameDesignAsset": "design"},
-    {"type": "SaveLoadManager", "playerData": {"currentLevel": 1, "currentMoney": 0, "environmentsUnlocked": []}}]},
   {"name": "Player", "position": [2, 0, 5], "rotation": [0, 30, 0], "components": [{"type": "PlayerController"}]},
   {"name": "CameraRig", "rotation": [10, 0, 0], "components": [{"type": "CameraController",
      "rotationSmooth": 40, "inGameYRotationOffset": 5, "zoomSpeed": 3, "minMaxZoom": [-8, -12],
@@ -56,7 +59,15 @@ protected:
         app::RegisterAllTypes(TypeRegistry::Global());
         DataDirectory::Set(data.path());
         Write(contentDir.path() / "design.json", kDesign);
+        Write(contentDir.path() / "session.json", kSession);
         Write(contentDir.path() / ("scenes/" + scene + ".json"), Scene(rigFields));
+        game::SessionOptions options;
+        options.makeServices = [](const game::ServiceSettings&) { return game::GameServices::Set{}; };
+        std::string error;
+        game::Session& session = world.Service<game::Session>();
+        if (!session.isOpen()) {
+            ASSERT_TRUE(session.Open(library, std::move(options), error)) << error;
+        }
         library.InstallSceneLoader(world);
         ASSERT_TRUE(world.LoadSceneNow(scene)) << (library.errors().empty() ? "" : library.errors()[0]);
         camera = world.FindFirst<CameraController>();

@@ -1,6 +1,6 @@
 // The brawler body from content as the game drives it through its animation driver: posed
 // while the animator runs, a tumbling ragdoll after a knock-back, standing again once reset.
-#include "app/Registration.h"
+#include "app/common/Registration.h"
 #include "engine/anim/Animator.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/physics/RigidBody.h"

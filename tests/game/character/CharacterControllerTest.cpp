@@ -6,7 +6,7 @@
 #include "engine/scene/World.h"
 #include "game/character/Fsm.h"
 #include "game/player/PlayerController.h"
-#include "support/GameRegistries.h"
+#include "support/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ TEST(CharacterController, LabelVisibilityFollowsHideLevelTextOnlyWhenSetUp) {
 }
 
 TEST(CharacterController, ThePlayersLabelShowsTheNumberLargerThanTheWord) {
-    testsupport::GameRegistries reg;
+    testsupport::TestSession reg;
     reg.world.BeginLoad();
     engine::Object& o = reg.world.CreateObject("Player");
     auto& player = o.AddComponent<game::PlayerController>();

@@ -10,7 +10,7 @@
 #include "game/GameTypes.h"
 #include "game/character/CharacterRig.h"
 #include "game/character/EnemyController.h"
-#include "support/GameRegistries.h"
+#include "support/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ struct EnemyWorld {
         return e.GetComponentInChildren<game::CharacterRig>()->Joint(game::BodyPose::hips)->position();
     }
 
-    testsupport::GameRegistries reg;
+    testsupport::TestSession reg;
     engine::ContentLibrary library{std::filesystem::path(FF_SOURCE_DIR) / "content"};
 };
 

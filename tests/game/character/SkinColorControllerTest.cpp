@@ -3,7 +3,7 @@
 #include "game/character/SkinColorController.h"
 
 #include "engine/render/MeshRenderer.h"
-#include "support/GameRegistries.h"
+#include "support/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ std::vector<SkinColorController::Data> Table() {
 
 // A character with two skin parts and a third part sharing the first one's material.
 struct Rig {
-    testsupport::GameRegistries reg;
+    testsupport::TestSession reg;
     SkinColorController* skin = nullptr;
     engine::MeshRenderer* arm = nullptr;
     engine::MeshRenderer* leg = nullptr;

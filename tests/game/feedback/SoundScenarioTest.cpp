@@ -1,6 +1,6 @@
 // The sound director on the real level: which event plays which cue, the footsteps' pace,
 // the pause, the music per environment, and the player's switches.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/anim/Animator.h"
 #include "engine/platform/Files.h"
 #include "engine/scene/World.h"
@@ -8,7 +8,8 @@
 #include "game/character/Fsm.h"
 #include "game/character/PoseDriver.h"
 #include "game/core/GameEvents.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/flow/LevelFlow.h"
+#include "game/session/Session.h"
 #include "game/feedback/GameSettings.h"
 #include "engine/ui/UiImage.h"
 #include "game/feedback/SettingsPanel.h"
@@ -32,16 +33,14 @@ class SoundRun {
 public:
     explicit SoundRun(int savedLevel, const std::string& settingsFile = "") {
         if (!settingsFile.empty()) std::ofstream(data_ / game::GameSettingsFile::kFileName) << settingsFile;
-        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
+        game::SessionOptions session;
+        session.savedLevel = savedLevel;
         runner_ = std::make_unique<engine::HeadlessRunner>(
-            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data_.path()));
+            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data_.path(), std::move(session)));
         EXPECT_TRUE(runner_->Load());
         runner_->Frames(2);
     }
-    ~SoundRun() {
-        runner_.reset();
-        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
-    }
+    ~SoundRun() { runner_.reset(); }
     SoundRun(const SoundRun&) = delete;
     SoundRun& operator=(const SoundRun&) = delete;
     engine::HeadlessRunner* operator->() { return runner_.get(); }
@@ -102,8 +101,8 @@ TEST(SoundScenario, TheEndsOfALevelPlayTheirCueAndDuckTheMusic) {
     for (bool completed : {true, false}) {
         SoundRun run(3);
         const std::size_t from = run.mark();
-        if (completed) game::GameEvents::InvokeLevelCompletedEvent();
-        else game::GameEvents::InvokeLevelFailedEvent();
+        if (completed) game::LevelFlow::Of(run->world()).CompleteLevel();
+        else game::LevelFlow::Of(run->world()).FailLevel();
         run->Frame();
         EXPECT_EQ(run.Played(from), std::vector<std::string>{completed ? "level_complete" : "game_over"});
         auto duck = run->Events("sound").back();

@@ -11,6 +11,7 @@
 #include "game/core/LevelConfig.h"
 #include "game/level/CubeMultiplier.h"
 #include "game/track/PathSegment.h"
+#include "game/session/Session.h"
 #include "game/track/SplinesManager.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ struct MinigameRig {
         EXPECT_NE(t, nullptr);
         minigame = world.Instantiate(*t, &level).GetComponent<FinalMinigame>();
         walker = &world.CreateObject("Walker");
-        minigame->player = walker->handle();
+        world.Service<game::Session>().player = walker->handle();
         game::GameEvents::OnLevelGenerated.Raise(config);
         engine::RunFrame(world, test::kDt);
     }

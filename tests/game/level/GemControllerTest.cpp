@@ -5,7 +5,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/Hitbox.h"
 #include "game/core/Hurtbox.h"
-#include "support/GameRegistries.h"
+#include "support/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace {
 
 struct GemFixture {
-    testsupport::GameRegistries reg;
+    testsupport::TestSession reg;
     engine::Object* root = nullptr;
     engine::Object* graphic = nullptr;
     game::GemController* gem = nullptr;

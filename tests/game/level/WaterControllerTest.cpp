@@ -6,7 +6,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/Hitbox.h"
 #include "game/core/Hurtbox.h"
-#include "support/GameRegistries.h"
+#include "support/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ TEST(WaterController, TenSavedLevelsPerEnvironmentCycling) {
 
 TEST(WaterController, TakesTheColoursOfTheSavedLevelsEnvironmentAtCreation) {
     for (int env = 0; env < 3; ++env) {
-        testsupport::GameRegistries reg(env * 10 + 3);
+        testsupport::TestSession reg(env * 10 + 3);
         engine::Object& water = MakeWater(reg.world);
         const auto& surface = *water.GetComponent<engine::WaterSurface>();
         EXPECT_EQ(surface.shallowColor, Colors(env).shallowColor) << env;
@@ -70,7 +70,7 @@ TEST(WaterController, TakesTheColoursOfTheSavedLevelsEnvironmentAtCreation) {
 }
 
 TEST(WaterController, AnEmptyEntryKeepsTheAuthoredColours) {
-    testsupport::GameRegistries reg(12);
+    testsupport::TestSession reg(12);
     engine::Object& water = MakeWater(reg.world, /*nullForDesert=*/true);
     EXPECT_EQ(water.GetComponent<engine::WaterSurface>()->shallowColor, engine::WaterSurface().shallowColor);
 }
@@ -81,7 +81,7 @@ void RecordHit(float y) { hits.push_back(y); }
 }  // namespace
 
 TEST(WaterController, ReportsTheWaterHeightWhenTheHitBoxEntersAndNothingWhenItLeaves) {
-    testsupport::GameRegistries reg;
+    testsupport::TestSession reg;
     engine::Object& water = MakeWater(reg.world);
     water.transform().SetPosition({4, -0.25f, 7});
     reg.world.BeginLoad();

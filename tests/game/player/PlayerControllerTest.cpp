@@ -12,8 +12,9 @@
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
 #include "game/track/PathSegment.h"
+#include "game/track/SegmentRegistry.h"
 #include "game/track/SplinesManager.h"
-#include "support/GameRegistries.h"
+#include "support/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 // One straight segment rising at `pitch` degrees along +z, and the player set up on it.
 struct Rig {
-    testsupport::GameRegistries reg;
+    testsupport::TestSession reg;
     PlayerController* player = nullptr;
     engine::Animator* animator = nullptr;
     engine::ParticleEffect* mud = nullptr;
@@ -83,7 +84,7 @@ TEST(PlayerController, CreationTakesTheTuningRecordAndSwitchesTheMudEffectOn) {
 
 TEST(PlayerController, SetUpPlacesHimAtTheStartOfTheFirstSegmentFacingAlongIt) {
     Rig r(0.0f);
-    EXPECT_EQ(r.player->currentSpline.Get(), game::SplinesManager::Instance()->GetSplineByIndex(0));
+    EXPECT_EQ(r.player->currentSpline.Get(), r.reg.world.Service<game::SegmentRegistry>().GetSplineByIndex(0));
     EXPECT_EQ(r.player->percentage, 0.0);
     EXPECT_NEAR(glm::length(r.player->transform().position()), 0.0f, 1e-5f);
     EXPECT_NEAR(glm::dot(r.player->transform().forward(), engine::math::kForward), 1.0f, 1e-5f);
@@ -202,7 +203,7 @@ TEST(PlayerController, ARunStopsOnTheFrameItsSpeedReachesZeroExceptOnTheWayIntoT
         } else {
             EXPECT_EQ(frames, 30);  // 0.5 s at 60 frames a second
             EXPECT_EQ(r.player->throwResult, Result::onPath);
-            EXPECT_EQ(game::SplinesManager::Instance()->segment(0)->hp, 2);  // resolved that frame
+            EXPECT_EQ(r.reg.world.Service<game::SegmentRegistry>().segment(0)->hp, 2);  // resolved that frame
         }
     }
 }

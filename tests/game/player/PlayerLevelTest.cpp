@@ -13,7 +13,7 @@
 #include "game/character/SkinColorController.h"
 #include "game/core/GameEvents.h"
 #include "game/level/CircularMultiplierController.h"
-#include "support/GameRegistries.h"
+#include "support/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
 // A player with a label, a skin part, a level-up effect and both floating-text templates.
 struct Rig {
-    testsupport::GameRegistries reg;
+    testsupport::TestSession reg;
     engine::World library;
     PlayerController* player = nullptr;
     engine::TextLabel* label = nullptr;

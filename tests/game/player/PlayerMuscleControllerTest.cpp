@@ -8,7 +8,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
 #include "game/player/PlayerController.h"
-#include "support/GameRegistries.h"
+#include "support/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ namespace {
 
 // A player with a torso and two muscle bones below him, and the driver `D` on a child.
 template <class D> struct Rig {
-    testsupport::GameRegistries reg;
+    testsupport::TestSession reg;
     engine::Object* root = nullptr;
     engine::Object* torso = nullptr;
     engine::Object* biceps = nullptr;

@@ -4,8 +4,8 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/render/WaterSurface.h"
 #include "game/core/GameDesign.h"
-#include "game/core/SaveFileCodec.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/save/SaveFileCodec.h"
+#include "game/save/SaveStore.h"
 #include "game/level/WaterController.h"
 
 #include <filesystem>
@@ -20,10 +20,10 @@
 using game::Environment;
 using scenario::ScenarioRun;
 
-TEST(LevelScenario, AFirstRunWritesTheAuthoredRecordAndAReloadKeepsTheRegistries) {
+TEST(LevelScenario, AFirstRunWritesTheAuthoredRecordAndAReloadKeepsTheSession) {
     ScenarioRun run(std::nullopt);
     ASSERT_TRUE(run.loaded());
-    const std::filesystem::path file = engine::DataDirectory::PathOf(game::SaveLoadManager::kFileName);
+    const std::filesystem::path file = engine::DataDirectory::PathOf(game::SaveStore::kFileName);
     ASSERT_TRUE(std::filesystem::exists(file));
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -33,18 +33,19 @@ TEST(LevelScenario, AFirstRunWritesTheAuthoredRecordAndAReloadKeepsTheRegistries
     EXPECT_EQ(record->currentMoney, 0);
     EXPECT_EQ(record->environmentsUnlocked, std::optional<std::vector<Environment>>(std::vector<Environment>{}));
 
-    game::GameDesign* design = game::GameDesign::Instance();
-    game::SaveLoadManager* saves = game::SaveLoadManager::Instance();
+    const game::GameDesignAsset* design = run.session().design();
+    ASSERT_NE(design, nullptr);
+    game::SaveStore* saves = run.session().saves();
     engine::Handle<game::PlayerController> player(&run.player());
+    EXPECT_EQ(run.session().player, player->object().handle());
     run->Frames(2);
-    saves->GetPlayerData().currentLevel = 2;  // as a completed level would leave it
+    saves->record().currentLevel = 2;  // as a completed level would leave it
     run->world().LoadScene(run->world().activeScene());
     run->Frames(2);
-    EXPECT_EQ(game::GameDesign::Instance(), design);
-    EXPECT_EQ(game::SaveLoadManager::Instance(), saves);
-    EXPECT_EQ(run->world().FindAll<game::GameDesign>().size(), 1u);
-    EXPECT_EQ(run->world().FindAll<game::SaveLoadManager>().size(), 1u);
-    EXPECT_FALSE(player);  // the scene's own objects were made afresh
+    EXPECT_EQ(run.session().design(), design);
+    EXPECT_EQ(run.session().saves(), saves);
+    EXPECT_FALSE(player);
+    EXPECT_EQ(run.session().player, run.player().object().handle()) << "the new scene's player is the session's";  // the scene's own objects were made afresh
     EXPECT_EQ(run.player().currentSplineIndex, 0);
     // The fresh scene plays the level the record now names.
     EXPECT_EQ(run->Events("OnLevelGenerated").back().args, nlohmann::json::array({"Level03"}));

@@ -8,8 +8,8 @@
 #include "game/character/BossController.h"
 #include "game/character/EnemyController.h"
 #include "game/core/GameEvents.h"
-#include "game/core/SaveFileCodec.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/save/SaveFileCodec.h"
+#include "game/save/SaveStore.h"
 #include "game/level/CubeMultiplier.h"
 #include "game/level/FinalMinigame.h"
 #include "game/ui/Hud.h"
@@ -49,7 +49,7 @@ void PlayIntoTheMinigame(ScenarioRun& run, int t) {
 }
 
 int SavedLevelInTheFile() {
-    std::ifstream in(engine::DataDirectory::PathOf(game::SaveLoadManager::kFileName), std::ios::binary);
+    std::ifstream in(engine::DataDirectory::PathOf(game::SaveStore::kFileName), std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     const auto record = game::SaveFileCodec::Decode(bytes);
     return record ? record->currentLevel : -1;
@@ -87,7 +87,7 @@ TEST(MinigameScenario, HeWalksThePathWithoutInputGainingOneLevelPerEnemyAndAStro
     EXPECT_TRUE(run->Events("OnPlayerPositionResetted").empty()) << "no stop is resolved";
     EXPECT_EQ(run->Events("OnLevelCompleted").front().args,
               nlohmann::json::array({scenario::SavedLevelWithoutTutorial(0), 0}));
-    EXPECT_EQ(game::SaveLoadManager::Instance()->GetPlayerData().currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1);
+    EXPECT_EQ(run.saved().currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1);
     EXPECT_GE(m.currentMultiplierCounter, 2) << "the cubes he passed are lit";
     for (int i = 0; i < m.currentMultiplierCounter; ++i)
         EXPECT_EQ(m.multipliers[i]->cube->propertyBlock().at("_BaseColor"), engine::Color(1, 1, 1, 1));
@@ -126,7 +126,7 @@ TEST(MinigameScenario, TheBossIsBeatenWhateverTheLevelsInASlowMotionFightThatCom
     EXPECT_TRUE(m.boss->fsm->isRagdoll()) << "the boss was knocked away";
     EXPECT_NEAR(glm::dot(p.transform().forward(), facing), -1.0f, 1e-3f) << "he turned round";
     EXPECT_EQ(run->Events("OnLevelCompleted").size(), 1u);
-    EXPECT_EQ(game::SaveLoadManager::Instance()->GetPlayerData().currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1);
+    EXPECT_EQ(run.saved().currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1);
 }
 
 TEST(MinigameScenario, AReloadDuringTheSlowMotionLeavesTheGameAtFullSpeed) {
@@ -170,7 +170,7 @@ TEST(MinigameScenario, EveryShippedLevelIsWonByAScriptOfGoodThrows) {
             EXPECT_EQ(run->Events("OnLevelCompleted").size(), 1u);
             EXPECT_TRUE(run->Events("OnLevelFailed").empty());
             EXPECT_EQ(run->Events("OnFinalMinigameTriggered").size(), 1u);
-            EXPECT_EQ(game::SaveLoadManager::Instance()->GetPlayerData().currentLevel, saved + 1);
+            EXPECT_EQ(run.saved().currentLevel, saved + 1);
             EXPECT_FLOAT_EQ(run->world().time().timeScale, 1.0f);
             run->Frames(1);
         }
@@ -182,7 +182,7 @@ TEST(MinigameScenario, TheSavedLevelAdvancesInTheFileOnceTheLevelIsWon) {
     ASSERT_TRUE(run.loaded());
     ASSERT_TRUE(run->Run("throw 0.625; until OnPlayerPositionResetted; throw 0.70833; until OnPlayerPositionResetted;"
                          "throw 0.60833; until OnPlayerPositionResetted; throw 0.3; until OnLevelCompleted 60"));
-    EXPECT_EQ(game::SaveLoadManager::Instance()->GetPlayerData().currentLevel, 1);
+    EXPECT_EQ(run.saved().currentLevel, 1);
     run->world().NotifyApplicationPause(true);  // a save point
     EXPECT_EQ(SavedLevelInTheFile(), 1);
 }
@@ -199,5 +199,5 @@ TEST(MinigameScenario, LosingToAStrongerEnemyOnASegmentFailsTheLevel) {
     EXPECT_EQ(run->Events("OnLevelFailed").size(), 1u);
     EXPECT_TRUE(run->Events("OnLevelCompleted").empty());
     EXPECT_EQ(run.player().Level(), 0);
-    EXPECT_EQ(game::SaveLoadManager::Instance()->GetPlayerData().currentLevel, scenario::SavedLevelWithoutTutorial(1));
+    EXPECT_EQ(run.saved().currentLevel, scenario::SavedLevelWithoutTutorial(1));
 }

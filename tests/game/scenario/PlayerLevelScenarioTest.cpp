@@ -204,7 +204,7 @@ TEST(PlayerLevelScenario, StoppingOnTheBaseInsideTheRingsAddsTheInnermostTouched
     EXPECT_FALSE(run->State()["ringTargets"][0]["labelsShown"].get<bool>());
 
     // 39 is in the green band: the skin follows, with the level-up effect.
-    const auto& band = *game::SkinColorController::FindBand(game::GameDesign::Instance()->GetSkinColorsData(), p.Level());
+    const auto& band = *game::SkinColorController::FindBand(run.session().design()->skinColors, p.Level());
     EXPECT_EQ(p.skinColorController->currentSkinColor, band.skinColor);
     EXPECT_EQ(run->State()["player"]["skinColor"], std::string(engine::EnumName(band.skinColor)));
     EXPECT_EQ(p.skinColorController->renderers.front()->EffectiveColor(), band.skinMat);

@@ -7,12 +7,13 @@
 // exist at a time (the runner's hooks are process-wide).
 #pragma once
 
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/flow/LevelFlow.h"
 #include "game/player/PlayerController.h"
+#include "game/session/Session.h"
 #include "game/track/PathSegment.h"
-#include "game/track/SplinesManager.h"
+#include "game/track/SegmentRegistry.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -64,19 +65,17 @@ inline int ReleaseAfterKnockback(int t, int segment) {
 
 class ScenarioRun {
 public:
-    explicit ScenarioRun(std::optional<int> savedLevel, float dt = 1.0f / 60.0f) {
-        engine::RunnerSettings s = app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data_.path());
+    explicit ScenarioRun(std::optional<int> savedLevel, float dt = 1.0f / 60.0f, game::SessionOptions session = {}) {
+        session.savedLevel = savedLevel;
+        engine::RunnerSettings s =
+            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data_.path(), std::move(session));
         s.dt = dt;
-        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
         runner_ = std::make_unique<engine::HeadlessRunner>(std::move(s));
         loaded_ = runner_->Load();
         EXPECT_TRUE(loaded_) << (runner_->errors().empty() ? "" : runner_->errors().front());
     }
 
-    ~ScenarioRun() {
-        runner_.reset();
-        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
-    }
+    ~ScenarioRun() { runner_.reset(); }
     ScenarioRun(const ScenarioRun&) = delete;
     ScenarioRun& operator=(const ScenarioRun&) = delete;
 
@@ -89,11 +88,14 @@ public:
         EXPECT_NE(p, nullptr);
         return *p;
     }
-    game::SplinesManager& splines() {
-        auto* s = game::SplinesManager::Instance();
-        EXPECT_NE(s, nullptr);
-        return *s;
+    game::SegmentRegistry& splines() {
+        auto& s = runner_->world().Service<game::SegmentRegistry>();
+        EXPECT_TRUE(s.isOpen());
+        return s;
     }
+    game::Session& session() { return runner_->world().Service<game::Session>(); }
+    game::PlayerData& saved() { return session().saves()->record(); }
+    game::LevelFlow& flow() { return game::LevelFlow::Of(runner_->world()); }
     game::PathSegment& segment(int index) { return *splines().segment(index); }
 
     // Runs frames until `done` holds (checked after each frame), at most `seconds` of game

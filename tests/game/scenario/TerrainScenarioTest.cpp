@@ -38,7 +38,7 @@ std::vector<Frame> RunOver(int t, int segment, const char* patch, bool withoutPa
     game::PlayerController& p = run.player();
     if (designFactor) {
         TerrainType type = std::string(patch).rfind("Ice", 0) == 0 ? TerrainType::ice : TerrainType::mud;
-        *designFactor = game::GameDesign::Instance()->GetTerrainSpeedMultiplier(type);
+        *designFactor = run.session().TerrainSpeedMultiplier(type);
     }
     auto& animator = *p.fsm->GetComponent<engine::Animator>();
     auto& splash = *p.mudSplatParticle;

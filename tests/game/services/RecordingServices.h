@@ -1,11 +1,13 @@
 // Services that write every call into one shared journal, so tests see the order of calls
-// across the three services. Install with Install(); the journal lives as long as the object.
-//     RecordingServices rec;                    // SDKManager's next instance uses them
+// across the three services. A session uses them when its options name Factory(); the journal
+// lives as long as the object, which must outlive the session.
+//     RecordingServices rec;
+//     options.makeServices = rec.Factory();
 //     ... run ...
 //     EXPECT_EQ(rec.journal, (std::vector<std::string>{"ads.SetSdkKey key", ...}));
 #pragma once
 
-#include "game/services/SDKManager.h"
+#include "game/services/GameServices.h"
 
 #include <memory>
 #include <string>
@@ -15,17 +17,19 @@ namespace testsupport {
 
 class RecordingServices {
 public:
-    RecordingServices() {
-        game::SDKManager::SetServiceFactoryForTesting([this](const game::SDKManager&) {
+    RecordingServices() = default;
+    // Makes the recording services (counting how often), remembering the settings given.
+    game::GameServices::Factory Factory() {
+        return [this](const game::ServiceSettings& s) {
             ++made;
-            game::SDKManager::Services s;
-            s.ads = std::make_unique<Ads>(journal);
-            s.attribution = std::make_shared<Attribution>(journal);
-            s.analytics = std::make_unique<Analytics>(journal);
-            return s;
-        });
+            settings = s;
+            game::GameServices::Set set;
+            set.ads = std::make_unique<Ads>(journal);
+            set.attribution = std::make_shared<Attribution>(journal);
+            set.analytics = std::make_unique<Analytics>(journal);
+            return set;
+        };
     }
-    ~RecordingServices() { game::SDKManager::SetServiceFactoryForTesting({}); }
     RecordingServices(const RecordingServices&) = delete;
     RecordingServices& operator=(const RecordingServices&) = delete;
 
@@ -39,6 +43,7 @@ public:
 
     std::vector<std::string> journal;
     int made = 0;  // how many times the services were made
+    game::ServiceSettings settings;  // what they were last made with
 
 private:
     struct Ads : game::IAdMediation {

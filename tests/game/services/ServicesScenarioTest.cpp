@@ -1,16 +1,17 @@
 // The services in the real level scene, played headless: scene reloads, and a run with known
 // fake keys whose every output is searched for them.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/platform/Log.h"
-#include "game/core/SaveLoadManager.h"
 #include "game/core/GameEvents.h"
+#include "game/flow/LevelFlow.h"
 #include "game/scenario/ScenarioRun.h"
 #include "game/services/AttributionAgent.h"
 #include "game/services/OfflineAdMediation.h"
 #include "game/services/OfflineAttribution.h"
 #include "game/services/RecordingServices.h"
-#include "game/services/SDKManager.h"
+#include "game/services/GameServices.h"
+#include "game/session/Session.h"
 #include "support/LoopbackCollector.h"
 #include "support/TempDir.h"
 
@@ -20,7 +21,7 @@
 #include <functional>
 #include <iterator>
 
-using game::SDKManager;
+using game::GameServices;
 using testsupport::LoopbackCollector;
 namespace fs = std::filesystem;
 
@@ -31,26 +32,26 @@ std::string ReadText(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Copies the shipped content to `dir` and lets `edit` change the level scene's SDKManager.
+// Copies the shipped content to `dir` and lets `edit` change the session file's SDKManager.
 void ContentWithServices(const fs::path& dir, const std::function<void(nlohmann::json&)>& edit) {
     fs::copy(fs::path(FF_SOURCE_DIR) / "content", dir, fs::copy_options::recursive);
-    const fs::path scenePath = dir / "scenes/level.json";
-    nlohmann::json scene = nlohmann::json::parse(ReadText(scenePath));
+    const fs::path sessionPath = dir / "session.json";
+    nlohmann::json session = nlohmann::json::parse(ReadText(sessionPath));
     int found = 0;
-    for (nlohmann::json& child : scene["children"])
-        if (child.contains("components"))
-            for (nlohmann::json& c : child["components"])
-                if (c["type"] == "SDKManager") {
-                    edit(c);
-                    ++found;
-                }
-    ASSERT_EQ(found, 1) << "the level scene has one SDKManager";
-    std::ofstream(scenePath) << scene.dump(2);
+    for (nlohmann::json& c : session["components"])
+        if (c["type"] == "SDKManager") {
+            edit(c);
+            ++found;
+        }
+    ASSERT_EQ(found, 1) << "the session file has one SDKManager";
+    std::ofstream(sessionPath) << session.dump(2);
 }
 
 TEST(ServicesScenario, AfterSceneReloadsEachLevelEventIsReportedOnceAndTheServicesStartedOnce) {
     testsupport::RecordingServices rec;
-    scenario::ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
+    game::SessionOptions options;
+    options.makeServices = rec.Factory();
+    scenario::ScenarioRun run(scenario::SavedLevelWithoutTutorial(0), 1.0f / 60.0f, std::move(options));
     ASSERT_TRUE(run.loaded());
     constexpr int kReloads = 4;
     for (int i = 0; i <= kReloads; ++i) {
@@ -60,8 +61,7 @@ TEST(ServicesScenario, AfterSceneReloadsEachLevelEventIsReportedOnceAndTheServic
             run->Frames(2);
         }
         run->Tap();
-        game::GameEvents::InvokeLevelFailedEvent();
-        EXPECT_EQ(run->world().FindAll<SDKManager>().size(), 1u);
+        run.flow().FailLevel();
         EXPECT_EQ(run->world().FindAll<game::AttributionAgent>().size(), 1u);
         EXPECT_EQ(rec.Entries("analytics.Report started").size(), std::size_t(i + 1));
         EXPECT_EQ(rec.Entries("analytics.Report failed").size(), std::size_t(i + 1));
@@ -71,7 +71,7 @@ TEST(ServicesScenario, AfterSceneReloadsEachLevelEventIsReportedOnceAndTheServic
     EXPECT_EQ(rec.Entries("attribution.Start").size(), 1u);
     EXPECT_EQ(rec.Entries("analytics.Initialize").size(), 1u);
     EXPECT_EQ(rec.Entries("analytics.Report started").front(), "analytics.Report started Level_start Level " + std::to_string(scenario::SavedLevelWithoutTutorial(0)));
-    EXPECT_EQ(run->Events(SDKManager::kTraceEvent).size(), std::size_t(2 * (kReloads + 1)));
+    EXPECT_EQ(run->Events(GameServices::kTraceEvent).size(), std::size_t(2 * (kReloads + 1)));
 }
 
 TEST(ServicesScenario, KeysAndTokensNeverReachALogATraceTheQueueOrTheCollector) {
@@ -93,28 +93,28 @@ TEST(ServicesScenario, KeysAndTokensNeverReachALogATraceTheQueueOrTheCollector) 
     engine::Log::Sink oldSink =
         engine::Log::SetSink([&](engine::LogLevel, std::string_view t) { out.emplace_back(t); });
     {
-        engine::RunnerSettings s = app::LevelRunnerSettings(content.path(), data.path());
-        game::SaveLoadManager::SetSavedLevelOverride(3);
+        game::SessionOptions session;
+        session.savedLevel = 3;
+        engine::RunnerSettings s = app::LevelRunnerSettings(content.path(), data.path(), std::move(session));
         s.onTraceLine = [&](const std::string& line) { out.push_back(line); };
         engine::HeadlessRunner run(std::move(s));
         ASSERT_TRUE(run.Load()) << (run.errors().empty() ? "" : run.errors().front());
         run.Frame();
         // The keys did reach the services.
-        SDKManager* m = SDKManager::Instance();
+        GameServices* m = run.world().Service<game::Session>().services();
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(dynamic_cast<game::OfflineAdMediation&>(*m->ads()).sdkKey(), kAdsKey);
         EXPECT_EQ(dynamic_cast<game::OfflineAttribution&>(*m->attribution()).config()->appToken, kAndroidToken);
 
         run.Tap();
-        game::GameEvents::InvokeLevelFailedEvent();
+        game::LevelFlow::Of(run.world()).FailLevel();
         run.world().LoadScene("level");
         run.Frames(2);
         run.Tap();
-        game::GameEvents::InvokeLevelCompletedEvent();
+        game::LevelFlow::Of(run.world()).CompleteLevel();
         run.Frames(2);
         EXPECT_TRUE(LoopbackCollector::WaitFor([&] { return collector.accepted().size() >= 4; }));
     }
-    game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
     engine::Log::SetSink(std::move(oldSink));
     engine::Log::SetThreshold(engine::LogLevel::Info);
 
@@ -151,7 +151,7 @@ TEST(ServicesScenario, ACollectorAddressThatWouldSendInClearIsAContentError) {
     EXPECT_FALSE(loaded);
     ASSERT_EQ(run.errors().size(), 1u);
     EXPECT_EQ(run.errors()[0].rfind(
-                  "scenes/level.json: LevelScene/Services: SDKManager.analyticsSettings.collector: plain http://", 0),
+                  "session.json: session: SDKManager.analyticsSettings.collector: plain http://", 0),
               0u)
         << run.errors()[0];
 }

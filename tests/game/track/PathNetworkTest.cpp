@@ -1,7 +1,8 @@
-// The path network: grid cells, PathManager's registry, PathPiece and NodeArrow.
+// The path network: grid cells, the world's PathNetwork as a PathManager opens it, PathPiece and NodeArrow.
 #include "game/track/GridCell.h"
 #include "game/track/NodeArrow.h"
 #include "game/track/PathManager.h"
+#include "game/track/PathNetwork.h"
 #include "game/track/PathPiece.h"
 
 #include "engine/EngineTypes.h"
@@ -36,14 +37,15 @@ constexpr float kDt = 1.0f / 60.0f;
 // the pieces and sets the arrows.
 struct Network {
     engine::World world;
-    PathManager* manager = nullptr;
+    PathManager* root = nullptr;
+    game::PathNetwork* manager = &world.Service<game::PathNetwork>();
 
     Network() {
         world.BeginLoad();
-        manager = &world.CreateObject("Network").AddComponent<PathManager>();
+        root = &world.CreateObject("Network").AddComponent<PathManager>();
     }
     PathPiece& Piece(const std::string& name, std::vector<Vec3> points) {
-        engine::Object& o = world.CreateObject(name, &manager->object());
+        engine::Object& o = world.CreateObject(name, &root->object());
         auto& spline = o.AddComponent<engine::Spline>();
         spline.SetLocalPoints(std::move(points));
         auto& piece = o.AddComponent<PathPiece>();
@@ -51,7 +53,7 @@ struct Network {
         return piece;
     }
     NodeArrow& Arrow(Vec3 at, std::vector<PathPiece*> pieces, int start, float timeToChange = 2.0f) {
-        engine::Object& o = world.CreateObject("Arrow", &manager->object());
+        engine::Object& o = world.CreateObject("Arrow", &root->object());
         o.transform().SetPosition(at);
         auto& arrow = o.AddComponent<NodeArrow>();
         for (PathPiece* p : pieces) arrow.pathList.emplace_back(p);

@@ -9,7 +9,7 @@
 #include "engine/runtime/FrameLoop.h"
 #include "engine/spline/Spline.h"
 #include "game/core/GameEvents.h"
-#include "support/GameRegistries.h"
+#include "support/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ void CountCollapse() { ++collapses; }
 // A straight segment along z whose deck is made of boxes, each fractured into the given
 // number of fragments; the design gives `hp` hit points. Counts OnPathSegmentCollapse.
 struct SegmentRig {
-    testsupport::GameRegistries reg;
+    testsupport::TestSession reg;
     PathSegment* segment = nullptr;
     std::vector<engine::MeshFracture*> fractures;
 

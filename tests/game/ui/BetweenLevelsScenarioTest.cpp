@@ -4,7 +4,7 @@
 // buttons, the level bar and the environment bar with its unlock, and a player going from
 // level 1 to level 11 without restarting. The final minigame that completes a level in play
 // is not part of these tests: completion is raised as the boss fight raises it
-// (GameEvents::InvokeLevelCompletedEvent).
+// (LevelFlow::CompleteLevel).
 #include "game/scenario/ScenarioRun.h"
 
 #include "engine/platform/Files.h"
@@ -12,10 +12,8 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "game/core/GameEvents.h"
-#include "game/core/SaveFileCodec.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/save/SaveFileCodec.h"
 #include "game/feedback/SoundDirector.h"
-#include "game/flow/SceneReload.h"
 #include "game/level/GemController.h"
 #include "game/ui/EnvironmentProgressionBar.h"
 #include "game/ui/GameOverUI.h"
@@ -39,11 +37,9 @@ namespace {
 
 constexpr int kGemsPerSegment = 3;
 
-game::PlayerData& Record() { return game::SaveLoadManager::Instance()->GetPlayerData(); }
-
 // The record in the save file right now: what a killed process would come back to.
-std::optional<game::PlayerData> OnDisk() {
-    auto bytes = engine::Files::Read(game::SaveLoadManager::SavePath(), 1 << 20);
+std::optional<game::PlayerData> OnDisk(ScenarioRun& run) {
+    auto bytes = engine::Files::Read(run.session().saves()->path(), 1 << 20);
     if (!bytes) return std::nullopt;
     return game::SaveFileCodec::Decode(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
 }
@@ -59,7 +55,7 @@ bool Shown(const engine::Handle<engine::Canvas>& canvas) { return canvas && canv
 // Plays segment `segment` of the level being played with throws that land on its base (a
 // second, soft one after a stronger enemy's knock-back).
 void PlaySegment(ScenarioRun& run, int segment) {
-    const int level = Record().currentLevel;
+    const int level = run.saved().currentLevel;
     run.PlaySegment(level % kTemplateCount, segment);
     ASSERT_EQ(run.player().currentSplineIndex, segment + 1);
 }
@@ -68,7 +64,7 @@ void PlaySegment(ScenarioRun& run, int segment) {
 // generated level (no tuned throws here; `flexfling solve` plays those) is not played: 0.
 std::size_t PlayThrough(ScenarioRun& run) {
     const std::size_t before = run->Events("OnGemCollected").size();
-    const int level = Record().currentLevel;
+    const int level = run.saved().currentLevel;
     if (level % kTemplateCount >= scenario::kTunedTemplateCount) return 0;
     for (std::size_t s = 0; s < kGoodThrow[level % kTemplateCount].size(); ++s) PlaySegment(run, int(s));
     run->Wait(1.05);
@@ -87,7 +83,7 @@ std::size_t GemsOf(int savedLevel) {
 TEST(MoneyScenario, GemsFlyToTheCounterAndCountOnArrival) {
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
-    Record().currentMoney = 10;  // before the counter is made: the next scene shows it
+    run.saved().currentMoney = 10;  // before the counter is made: the next scene shows it
     run->Frames(2);
     auto& money = Only<game::MoneyUI>(*run);
     ASSERT_TRUE(Shown(money.canvas));
@@ -146,16 +142,16 @@ TEST(MoneyScenario, TheFlyingIconStartsAtTheGemOnScreenAndEndsOnTheCounterIcon) 
 TEST(MoneyScenario, CompletingBanksTheAttemptAndTheNextLevelStartsFromTheNewTotal) {
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
-    Record().currentMoney = 7;
+    run.saved().currentMoney = 7;
     run->Frames(2);
     PlaySegment(run, 0);  // the first segment's three gems
     run->Wait(1.05);
     ASSERT_EQ(Only<game::MoneyUI>(*run).moneyEarned, 3);
 
-    game::GameEvents::InvokeLevelCompletedEvent();
-    EXPECT_EQ(Record().currentMoney, 10);
-    EXPECT_EQ(Record().currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1);
-    std::optional<game::PlayerData> disk = OnDisk();
+    run.flow().CompleteLevel();
+    EXPECT_EQ(run.saved().currentMoney, 10);
+    EXPECT_EQ(run.saved().currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1);
+    std::optional<game::PlayerData> disk = OnDisk(run);
     ASSERT_TRUE(disk) << "written at the end of the attempt";
     EXPECT_EQ(disk->currentMoney, 10) << "a process killed now keeps the money";
     EXPECT_EQ(disk->currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1);
@@ -178,10 +174,10 @@ TEST(MoneyScenario, FailingBanksTheAttemptToo) {
                          "throw 0; until OnLevelFailed 10"));
     // The third gem's icon is still flying when he reaches the water: it shows on arrival
     // but is not banked (AGemStillFlyingAtTheEndShowsOnArrivalButIsNotBanked).
-    EXPECT_EQ(Record().currentMoney, 2);
-    EXPECT_EQ(Record().currentLevel, scenario::SavedLevelWithoutTutorial(0)) << "a failure does not advance";
-    ASSERT_TRUE(OnDisk());
-    EXPECT_EQ(OnDisk()->currentMoney, 2);
+    EXPECT_EQ(run.saved().currentMoney, 2);
+    EXPECT_EQ(run.saved().currentLevel, scenario::SavedLevelWithoutTutorial(0)) << "a failure does not advance";
+    ASSERT_TRUE(OnDisk(run));
+    EXPECT_EQ(OnDisk(run)->currentMoney, 2);
     run->Wait(1.05);
     ASSERT_TRUE(run->Run("click RetryButton"));
     run->Frames(2);
@@ -192,7 +188,7 @@ TEST(MoneyScenario, FailingBanksTheAttemptToo) {
 TEST(MoneyScenario, AGemStillFlyingAtTheEndShowsOnArrivalButIsNotBanked) {
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
-    Record().currentMoney = 20;
+    run.saved().currentMoney = 20;
     run->world().LoadScene(run->world().activeScene());  // a counter that starts from 20
     run->Frames(3);
     auto& money = Only<game::MoneyUI>(*run);
@@ -205,22 +201,22 @@ TEST(MoneyScenario, AGemStillFlyingAtTheEndShowsOnArrivalButIsNotBanked) {
     const int counted = money.moneyEarned;
     ASSERT_GE(counted, 1);
     ASSERT_GE(money.iconsInFlight(), 1);
-    game::GameEvents::InvokeLevelFailedEvent();
-    EXPECT_EQ(Record().currentMoney, 20 + counted) << "only what reached the counter is banked";
+    run.flow().FailLevel();
+    EXPECT_EQ(run.saved().currentMoney, 20 + counted) << "only what reached the counter is banked";
     run->Wait(1.05);
     EXPECT_GT(money.moneyEarned, counted) << "the late icon still counts on the counter";
     EXPECT_EQ(money.moneyCounter->text, std::to_string(20 + money.moneyEarned))
         << "shown once, though the attempt was banked";
-    EXPECT_EQ(Record().currentMoney, 20 + counted);
+    EXPECT_EQ(run.saved().currentMoney, 20 + counted);
 }
 
 TEST(MoneyScenario, WithNoGemTheEndBanksNothing) {
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
-    Record().currentMoney = 5;
+    run.saved().currentMoney = 5;
     run->Frames(2);
-    game::GameEvents::InvokeLevelCompletedEvent();
-    EXPECT_EQ(Record().currentMoney, 5);
+    run.flow().CompleteLevel();
+    EXPECT_EQ(run.saved().currentMoney, 5);
 }
 
 TEST(MoneyScenario, AnIconInFlightWhenTheSceneReloadsCountsNowhere) {
@@ -229,14 +225,14 @@ TEST(MoneyScenario, AnIconInFlightWhenTheSceneReloadsCountsNowhere) {
     run->Frames(2);
     run.ThrowAtBarStep(kGoodThrow[0][0]);
     ASSERT_EQ(run->Until("OnGemCollected", 5), engine::StepResult::Done);
-    game::GameEvents::InvokeLevelCompletedEvent();
-    EXPECT_EQ(Record().currentMoney, 0);
+    run.flow().CompleteLevel();
+    EXPECT_EQ(run.saved().currentMoney, 0);
     run->Wait(0.55);
     ASSERT_TRUE(run->Run("click NextButton"));  // before the icon's second is up
     run->Wait(1.0);
     EXPECT_EQ(Only<game::MoneyUI>(*run).moneyEarned, 0);
     EXPECT_EQ(Only<game::MoneyUI>(*run).moneyCounter->text, "0");
-    EXPECT_EQ(Record().currentMoney, 0);
+    EXPECT_EQ(run.saved().currentMoney, 0);
 }
 
 TEST(GemScenario, AGemTakenOnAThrowIntoTheWaterStaysTaken) {
@@ -278,7 +274,7 @@ TEST(EndScreenScenario, CompletedShowsItsTextsAtOnceAndTheScreenHalfASecondLater
     auto& screen = Only<game::LevelCompleted>(*run);
     EXPECT_FALSE(Shown(screen.canvas));
     EXPECT_FALSE(screen.nextButton->activeSelf());
-    game::GameEvents::InvokeLevelCompletedEvent();
+    run.flow().CompleteLevel();
     EXPECT_EQ(screen.currentLevelText->text, game::LevelCompleted::LevelText(scenario::SavedLevelWithoutTutorial(0)));
     EXPECT_EQ(screen.moneyEarnedText->text, "+3");
     const double raised = run->time();
@@ -296,16 +292,16 @@ TEST(EndScreenScenario, CompletingTheLastCountableLevelShowsItAndPlaysItAgain) {
     ScenarioRun run(INT32_MAX);
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
-    game::GameEvents::InvokeLevelCompletedEvent();
+    run.flow().CompleteLevel();
     auto& screen = Only<game::LevelCompleted>(*run);
     EXPECT_EQ(screen.currentLevelText->text, "Level 2147483648\nCompleted");
     run->Wait(2.0);
     EXPECT_TRUE(Shown(screen.canvas));
-    EXPECT_EQ(Record().currentLevel, INT32_MAX);
-    EXPECT_EQ(OnDisk()->currentLevel, INT32_MAX);
+    EXPECT_EQ(run.saved().currentLevel, INT32_MAX);
+    EXPECT_EQ(OnDisk(run)->currentLevel, INT32_MAX);
     ASSERT_TRUE(run->Run("click NextButton"));
     run->Frames(2);
-    EXPECT_EQ(Record().currentLevel, INT32_MAX);
+    EXPECT_EQ(run.saved().currentLevel, INT32_MAX);
 }
 
 TEST(EndScreenScenario, TheFirstLevelReadsAsLevelOne) {
@@ -318,7 +314,7 @@ TEST(EndScreenScenario, GameOverShowsOneSecondAfterTheFailureAndRetryPlaysTheSam
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     auto& screen = Only<game::GameOverUI>(*run);
-    game::GameEvents::InvokeLevelFailedEvent();
+    run.flow().FailLevel();
     const double raised = run->time();
     run->RunUntilTime(raised + 1.0 - 2 * run->dt());
     EXPECT_FALSE(Shown(screen.canvas));
@@ -327,7 +323,7 @@ TEST(EndScreenScenario, GameOverShowsOneSecondAfterTheFailureAndRetryPlaysTheSam
     EXPECT_FALSE(Shown(Only<game::LevelCompleted>(*run).canvas));
     ASSERT_TRUE(run->Run("click RetryButton"));
     run->Frames(2);
-    EXPECT_EQ(Record().currentLevel, scenario::SavedLevelWithoutTutorial(1));
+    EXPECT_EQ(run.saved().currentLevel, scenario::SavedLevelWithoutTutorial(1));
     EXPECT_EQ(run->Events("OnLevelGenerated").back().args[0], "Level02");
     EXPECT_FALSE(Shown(Only<game::GameOverUI>(*run).canvas)) << "the new scene starts without it";
 }
@@ -339,10 +335,10 @@ TEST(EndScreenScenario, WithTheEnvironmentBarInactiveNextShowsAndTheBarIsNotAdva
     auto& screen = Only<game::LevelCompleted>(*run);
     screen.environmentProgressionBar->object().SetActive(false);
     screen.moneyEarnedText = nullptr;  // and with no earnings label nothing fails
-    game::GameEvents::InvokeLevelCompletedEvent();
+    run.flow().CompleteLevel();
     run->Wait(0.6);
     EXPECT_TRUE(screen.nextButton->activeSelf());
-    EXPECT_TRUE(Record().environmentsUnlocked->empty()) << "the last level of the group unlocked nothing";
+    EXPECT_TRUE(run.saved().environmentsUnlocked->empty()) << "the last level of the group unlocked nothing";
 }
 
 TEST(EndScreenScenario, ClickNeedsAVisibleButton) {
@@ -361,16 +357,16 @@ TEST(EndScreenScenario, ADoubleTapReloadsOnce) {
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
-    game::GameEvents::InvokeLevelCompletedEvent();
+    run.flow().CompleteLevel();
     run->Wait(0.6);
     auto& screen = Only<game::LevelCompleted>(*run);
     run->ClearTrace();
-    EXPECT_TRUE(game::RequestSceneReload(run->world()));
+    EXPECT_TRUE(run.flow().Reload());
     screen.NextButton();  // the second tap of the same frame
-    EXPECT_FALSE(game::RequestSceneReload(run->world()));
+    EXPECT_FALSE(run.flow().Reload());
     run->Frames(3);
     EXPECT_EQ(run->Events("OnLevelGenerated").size(), 1u);
-    EXPECT_EQ(Record().currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1) << "advanced once, by the completion";
+    EXPECT_EQ(run.saved().currentLevel, scenario::SavedLevelWithoutTutorial(0) + 1) << "advanced once, by the completion";
 }
 
 // ---------------------------------------------------------------- the level bar
@@ -463,7 +459,7 @@ TEST(EnvironmentScenario, SetUpAndAdvancedFromTheSavedLevel) {
         EXPECT_EQ(bar.newUnlockedEnviromentIndex, c.nextPicture);
         EXPECT_EQ(MarksSet(bar), c.marksBefore);
         EXPECT_EQ(Checked(bar, 0), c.halfBefore);
-        game::GameEvents::InvokeLevelCompletedEvent();
+        run.flow().CompleteLevel();
         run->Wait(0.75);  // the screen after 0.5 s, the mark 0.2 s later
         EXPECT_EQ(MarksSet(bar), c.marksAfter);
         EXPECT_EQ(Checked(bar, 0), c.halfAfter);
@@ -478,14 +474,14 @@ TEST(EnvironmentScenario, TheLastLevelOfTheGroupUnlocksTheNextWorldWithItsPanel)
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     auto& bar = Only<game::EnvironmentProgressionBar>(*run);
-    Record().environmentsUnlocked.reset();  // a record written before any unlock
-    game::GameEvents::InvokeLevelCompletedEvent();
-    EXPECT_FALSE(Record().environmentsUnlocked) << "the bar advances 0.5 s later, with the screen";
+    run.saved().environmentsUnlocked.reset();  // a record written before any unlock
+    run.flow().CompleteLevel();
+    EXPECT_FALSE(run.saved().environmentsUnlocked) << "the bar advances 0.5 s later, with the screen";
     run->Wait(0.55);
-    ASSERT_TRUE(Record().environmentsUnlocked);
-    EXPECT_EQ(*Record().environmentsUnlocked, std::vector<Environment>{Environment::desertOfPower});
-    ASSERT_TRUE(OnDisk());
-    EXPECT_EQ(OnDisk()->environmentsUnlocked, Record().environmentsUnlocked) << "an unlock is written at once";
+    ASSERT_TRUE(run.saved().environmentsUnlocked);
+    EXPECT_EQ(*run.saved().environmentsUnlocked, std::vector<Environment>{Environment::desertOfPower});
+    ASSERT_TRUE(OnDisk(run));
+    EXPECT_EQ(OnDisk(run)->environmentsUnlocked, run.saved().environmentsUnlocked) << "an unlock is written at once";
     EXPECT_EQ(bar.envUnlockedPanelImage->picture, "env_desert_of_power");
     EXPECT_EQ(bar.envUnlockePanelLabel->text, "Desert of Power");
     EXPECT_FALSE(bar.envUnlockedContainer->activeSelf()) << "the panel comes with the mark, 0.2 s later";
@@ -507,24 +503,24 @@ TEST(EnvironmentScenario, TheLastLevelOfTheGroupUnlocksTheNextWorldWithItsPanel)
 TEST(EnvironmentScenario, WithThreePicturesTheWorldsWrapAndEachUnlocksOnce) {
     ScenarioRun run(29);
     ASSERT_TRUE(run.loaded());
-    Record().environmentsUnlocked = std::vector<Environment>{Environment::desertOfPower, Environment::forsetOfMight};
+    run.saved().environmentsUnlocked = std::vector<Environment>{Environment::desertOfPower, Environment::forsetOfMight};
     run->Frames(2);
     EXPECT_EQ(Only<game::EnvironmentProgressionBar>(*run).newUnlockedEnviromentIndex, 0);
-    game::GameEvents::InvokeLevelCompletedEvent();
+    run.flow().CompleteLevel();
     run->Wait(0.8);
-    EXPECT_EQ(*Record().environmentsUnlocked,
+    EXPECT_EQ(*run.saved().environmentsUnlocked,
               (std::vector<Environment>{Environment::desertOfPower, Environment::forsetOfMight, Environment::punchIslands}));
     EXPECT_TRUE(Only<game::EnvironmentProgressionBar>(*run).envUnlockedContainer->activeSelf());
 
     // Level 39 closes the group of world 3, whose next world (1) is listed already.
     run->world().LoadScene(run->world().activeScene());
-    Record().currentLevel = 39;
+    run.saved().currentLevel = 39;
     run->Frames(2);
     auto& bar = Only<game::EnvironmentProgressionBar>(*run);
     EXPECT_EQ(bar.newUnlockedEnviromentIndex, 1);
-    game::GameEvents::InvokeLevelCompletedEvent();
+    run.flow().CompleteLevel();
     run->Wait(0.8);
-    EXPECT_EQ(Record().environmentsUnlocked->size(), 3u);
+    EXPECT_EQ(run.saved().environmentsUnlocked->size(), 3u);
     EXPECT_FALSE(bar.envUnlockedContainer->activeSelf()) << "no panel";
     EXPECT_EQ(MarksSet(bar), 10) << "the marks still fill";
     EXPECT_TRUE(Only<game::LevelCompleted>(*run).nextButton->activeSelf());
@@ -539,14 +535,14 @@ TEST(ProgressionScenario, LevelsOneToElevenInOneRunThroughTheScreens) {
     std::size_t collected = 0;
     for (int level = 0; level < 11; ++level) {
         SCOPED_TRACE("level index " + std::to_string(level));
-        ASSERT_EQ(Record().currentLevel, level);
+        ASSERT_EQ(run.saved().currentLevel, level);
         ASSERT_EQ(Only<game::MoneyUI>(*run).moneyCounter->text, std::to_string(collected)) << "the counter starts at the saved money";
         const std::size_t gems = PlayThrough(run);
         EXPECT_EQ(gems, GemsOf(level)) << "every gem on the good line is collected";
         collected += gems;
-        game::GameEvents::InvokeLevelCompletedEvent();
+        run.flow().CompleteLevel();
         // What a process killed right now would find.
-        std::optional<game::PlayerData> disk = OnDisk();
+        std::optional<game::PlayerData> disk = OnDisk(run);
         ASSERT_TRUE(disk);
         EXPECT_EQ(disk->currentLevel, level + 1);
         EXPECT_EQ(disk->currentMoney, int(collected));
@@ -556,11 +552,11 @@ TEST(ProgressionScenario, LevelsOneToElevenInOneRunThroughTheScreens) {
             << (run->notes().empty() ? "" : run->notes().back());
         run->Frames(2);
     }
-    EXPECT_EQ(Record().currentLevel, 11);
-    EXPECT_EQ(Record().currentMoney, int(collected));
-    EXPECT_EQ(*Record().environmentsUnlocked, std::vector<Environment>{Environment::desertOfPower});
-    std::optional<game::PlayerData> disk = OnDisk();
+    EXPECT_EQ(run.saved().currentLevel, 11);
+    EXPECT_EQ(run.saved().currentMoney, int(collected));
+    EXPECT_EQ(*run.saved().environmentsUnlocked, std::vector<Environment>{Environment::desertOfPower});
+    std::optional<game::PlayerData> disk = OnDisk(run);
     ASSERT_TRUE(disk);
-    EXPECT_EQ(*disk, Record()) << "written before the last reload";
+    EXPECT_EQ(*disk, run.saved()) << "written before the last reload";
     EXPECT_EQ(Only<game::LevelProgressionBar>(*run).levelsText[0]->text, "11") << "the third group of five";
 }

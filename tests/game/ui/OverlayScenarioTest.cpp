@@ -1,12 +1,12 @@
 // The overlays in the real level scene, played headless through the runner as `flexfling sim`
 // plays it: the HUD bar against the bar events, the start overlay and the tutorial against
 // the player's presses.
-#include "app/LevelRun.h"
+#include "app/common/LevelRun.h"
 #include "engine/anim/Animator.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
-#include "game/core/SaveLoadManager.h"
+#include "game/session/Session.h"
 #include "game/ui/Hud.h"
 #include "game/ui/LevelStartUI.h"
 #include "game/ui/TutorialCanvas.h"
@@ -24,9 +24,10 @@ namespace {
 class OverlayScenario : public ::testing::Test {
 protected:
     void Start(int savedLevel) {
-        game::SaveLoadManager::SetSavedLevelOverride(savedLevel);
+        game::SessionOptions session;
+        session.savedLevel = savedLevel;
         runner = std::make_unique<HeadlessRunner>(
-            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data.path()));
+            app::LevelRunnerSettings(std::filesystem::path(FF_SOURCE_DIR) / "content", data.path(), std::move(session)));
         ASSERT_TRUE(runner->Load()) << (runner->errors().empty() ? "" : runner->errors().front());
         hud = runner->world().FindFirst<game::Hud>();
         start = runner->world().FindFirst<game::LevelStartUI>();
@@ -36,10 +37,7 @@ protected:
                     tutorial->handAnimator)
             << "the scene wires every authored part";
     }
-    void TearDown() override {
-        runner.reset();
-        game::SaveLoadManager::SetSavedLevelOverride(std::nullopt);
-    }
+    void TearDown() override { runner.reset(); }
     bool Shown(const Handle<Canvas>& c) const { return c && c->enabled(); }
     float LastBar() const {
         auto bars = runner->Events("OnThrowBarUpdate");

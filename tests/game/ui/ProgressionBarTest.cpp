@@ -2,13 +2,13 @@
 // screen with groups of fewer than two levels, too few marks, names or milestones is refused
 // when content loads, with the field at fault; a bar given such settings by code never reads
 // out of range.
-#include "app/Registration.h"
+#include "app/common/Registration.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
 #include "game/ui/EnvironmentProgressionBar.h"
 #include "game/ui/LevelProgressionBar.h"
-#include "support/GameRegistries.h"
+#include "support/TestSession.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +127,7 @@ TEST_F(BarContent, TheLevelBarNeedsAFillAndACurrentLookForEveryLabel) {
 }
 
 TEST(BarLimits, ABarWithSettingsOutsideTheLimitsNeverReadsOutOfRange) {
-    testsupport::GameRegistries reg(9);
+    testsupport::TestSession reg(9);
     engine::Object& o = reg.world.CreateObject("Screen");
     auto& env = o.AddComponent<game::EnvironmentProgressionBar>();
     env.levelsToUnlockNewEnv = 1;  // groups of one, nothing else authored

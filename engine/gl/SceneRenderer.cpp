@@ -1,0 +1,33 @@
+#include "engine/gl/SceneRenderer.h"
+
+#include "engine/render/Font.h"
+#include "engine/render/PictureLibrary.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/World.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+void SceneRenderer::ConfigureAssets(const std::filesystem::path& contentDir) {
+    PictureLibrary::Shared().SetDirectory(contentDir / "pictures");
+    if (char* base = SDL_GetBasePath()) {
+        std::filesystem::path font = std::filesystem::path(base) / "fonts" / "DejaVuSans.ttf";
+        SDL_free(base);
+        std::error_code ec;
+        if (std::filesystem::exists(font, ec)) Font::SetDefaultPath(font.string());
+    }
+}
+
+void SceneRenderer::Build(World& world, int width, int height) {
+    world.Service<Screen>().SetSize(width, height);
+    frame_.Build(world, width, height, list_);
+    overlay_.Build(world, width, height, list_);
+}
+
+void SceneRenderer::Render(World& world, int width, int height) {
+    Build(world, width, height);
+    backend_.Render(list_);
+}
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+// Registers the save folder's component types.
+#pragma once
+
+namespace engine {
+class TypeRegistry;
+}
+
+namespace game {
+
+void RegisterSaveTypes(engine::TypeRegistry& registry);
+
+}  // namespace game
