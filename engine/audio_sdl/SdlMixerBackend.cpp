@@ -15,7 +15,10 @@ namespace engine {
 
 namespace {
 
-int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+// A volume 0..1 as the mixer's, with the headroom the limiter gives back.
+int MixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * SdlMixerBackend::kHeadroom * MIX_MAX_VOLUME));
+}
 int Millis(float s) { return static_cast<int>(std::lround(std::max(0.0f, s) * 1000.0f)); }
 
 }  // namespace
@@ -54,8 +57,12 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(std::string* error) {
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
     b->frameBytes_ = std::max(1, channels * int(SDL_AUDIO_BITSIZE(format) / 8));
+    if (format == AUDIO_S16SYS)
+        b->limiter_ = std::make_unique<MixLimiter>(1.0f / kHeadroom, kCeiling, kReleaseSeconds, rate, channels);
+    else
+        Log::Warn("audio device: not 16-bit; the mix is not limited and plays at half volume");
     Mix_AllocateChannels(AudioSystem::kVoices);
-    Mix_SetPostMix(&SdlMixerBackend::CountMixed, b.get());
+    Mix_SetPostMix(&SdlMixerBackend::PostMix, b.get());
     return b;
 }
 
@@ -71,8 +78,9 @@ SdlMixerBackend::~SdlMixerBackend() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlMixerBackend::CountMixed(void* self, uint8_t*, int bytes) {
+void SdlMixerBackend::PostMix(void* self, uint8_t* stream, int bytes) {
     auto* b = static_cast<SdlMixerBackend*>(self);
+    if (b->limiter_) b->limiter_->Process(reinterpret_cast<int16_t*>(stream), std::size_t(bytes / b->frameBytes_));
     b->framesMixed_.fetch_add(static_cast<uint64_t>(bytes / b->frameBytes_), std::memory_order_relaxed);
 }
 
