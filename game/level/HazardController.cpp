@@ -20,4 +20,12 @@ void HazardController::PlayAnimation(int32_t) {
     if (animator) animator->SetEnabled(true);
 }
 
+const std::vector<Bounds3>& HazardController::Reach() {
+    if (!reachKnown_) {
+        reach_ = HazardReach::Of(*this);
+        reachKnown_ = true;
+    }
+    return reach_;
+}
+
 }  // namespace game

@@ -7,6 +7,9 @@
 // It can also hold the obstacle's animator back until the level starts: the animator on its
 // own object, found at creation, runs from creation when enableAnimatorOnAwake, and is
 // otherwise switched off until OnLevelStarted switches it on (nothing switches it off again).
+// Reach() is the space its hurt boxes sweep through (HazardReach.h), worked out the first
+// time it is asked for (after the level's first frames) and kept: the obstacle never moves
+// as a whole.
 #pragma once
 
 #include "engine/anim/Animator.h"
@@ -15,6 +18,7 @@
 #include "engine/scene/Handle.h"
 #include "game/core/Hurtbox.h"
 #include "game/core/IHurtboxResponder.h"
+#include "game/level/HazardReach.h"
 
 #include <cstdint>
 
@@ -31,6 +35,12 @@ public:
     void PlayAnimation(int32_t level);
 
     void OnCreate() override;
+
+    const std::vector<Bounds3>& Reach();
+
+private:
+    std::vector<Bounds3> reach_;
+    bool reachKnown_ = false;
 
     static void Describe(engine::TypeBuilder<HazardController>& t) {
         t.Field("enableAnimatorOnAwake", &HazardController::enableAnimatorOnAwake);

@@ -2,6 +2,7 @@
 
 #include "engine/anim/TweenSystem.h"
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
@@ -13,6 +14,8 @@
 #include "game/core/StaticMath.h"
 #include "game/level/CircularMultiplierController.h"
 #include "game/level/FinalMinigame.h"
+#include "game/level/HazardController.h"
+#include "game/level/HazardReach.h"
 #include "game/flow/LevelFlow.h"
 #include "game/player/PlayerMuscleControllerBase.h"
 #include "game/session/Session.h"
@@ -438,7 +441,23 @@ void PlayerController::PlayerGetHit(float animationDelay, int32_t damage) {
     StartSequence(UpdatePlayerLevelWithDelay(Level(), animationDelay, before));
 }
 
-void PlayerController::HandleHazardGetHit() { PlayerGetHit(0.0f, 0); }
+void PlayerController::HandleHazardGetHit() {
+    // Back along the path until no hazard reaches him: a hit while he waits is never repeated.
+    engine::Spline* spline = currentSpline.Get();
+    const Hitbox* box = hitbox.Get();
+    const engine::BoxCollider* collider = box ? box->GetComponent<engine::BoxCollider>() : nullptr;
+    // Not in the air over the water: a run already lost falls on wherever it is knocked.
+    if (spline && collider && !isMinigame && throwResult != ThrowResult::inWater) {
+        std::vector<const std::vector<Bounds3>*> reaches;
+        for (HazardController* hazard : world().FindAll<HazardController>()) reaches.push_back(&hazard->Reach());
+        const Bounds3 body = HazardReach::Moved(HazardReach::BoundsOf(*collider, collider->transform().localToWorld()),
+                                                -transform().position());
+        const double percent = spline->Project(transform().position());
+        const double back = HazardReach::ClearDistanceBack(*spline, percent, body, reaches, kKnockbackDistance);
+        hazardKnockback_ = back > 0.0 ? back : percent * spline->Length();  // no clear point: the segment's start
+    }
+    PlayerGetHit(0.0f, 0);
+}
 
 void PlayerController::SetHitboxActive(bool active) {
     Hitbox* box = hitbox.Get();
@@ -456,7 +475,12 @@ engine::Sequence PlayerController::ReceiveKnockbackCo(float delay) {
     isPlayerMoving = false;
     currentSpeed = 0.0f;
     isKnockback = true;
-    const engine::Vec3 back = transform().position() - transform().forward() * kKnockbackDistance;
+    engine::Vec3 back = transform().position() - transform().forward() * kKnockbackDistance;
+    if (engine::Spline* spline = currentSpline.Get(); spline && hazardKnockback_ > 0.0) {
+        const double from = spline->Project(transform().position());
+        back = spline->EvaluateExact(spline->Travel(from, hazardKnockback_, engine::TravelDirection::Backward)).position;
+    }
+    hazardKnockback_ = 0.0;
     // The tween goes with his object, so the callback never outlives him.
     world()
         .Service<engine::TweenSystem>()
@@ -571,8 +595,11 @@ engine::Sequence PlayerController::UpdatePlayerLevelWithDelay(int32_t newPlayerL
     if (levelsDifference != 0)
         SpawnLevelsAddedText(static_cast<int32_t>(std::clamp<int64_t>(levelsDifference, -std::numeric_limits<int32_t>::max(),
                                                                        std::numeric_limits<int32_t>::max())));
-    UpdateVisbileLevel(newPlayerLevel, false);
-    GameEvents::OnPlayerUpdateLevel.Raise(newPlayerLevel);
+    // The floating difference is this change's; the label, the looks and the event show the
+    // level he has now, so a display delayed past a later change never shows a level he no
+    // longer has.
+    UpdateVisbileLevel(Level(), false);
+    GameEvents::OnPlayerUpdateLevel.Raise(Level());
 }
 
 void PlayerController::SpawnLevelsAddedText(int32_t levelsDifference) {

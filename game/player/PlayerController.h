@@ -32,7 +32,10 @@
 // hits him for strongerEnemyDamage levels and is pushed away frontally (not with
 // instantGameover); the boss, whatever his level, starts the boss fight. A hit (or a hazard,
 // OnHazardGetHit, which costs no level) knocks him 0.7 units back over 0.5 s with his hit
-// box off, then the run is resolved where he stands; a hit that leaves him at level 0 knocks
+// box off, then the run is resolved where he stands. A hazard's knock-back goes back along
+// the path instead, at least 0.7 units and as far as it takes to leave his hit box outside
+// the reach of every hazard (HazardReach.h), so he never waits where one still strikes (no
+// further than the segment's start; the content check keeps that point clear); a hit that leaves him at level 0 knocks
 // him out. Effects land punchHitDelay scaled seconds after the contact. In the final
 // minigame (OnFinalMinigameTriggered) he walks its path at minigameWalkSpeed without input,
 // and any hit knocks him out, which completes the level. The boss fight: a jump onto the
@@ -181,8 +184,9 @@ public:
     static int32_t LevelAfterGate(GateType gateType, int32_t level, int32_t gateValue);
     // The delayed display of a level change, with the levels captured when it happened:
     // after `delay` scaled seconds (none when 0 or less: all of it in this call) the
-    // floating difference, the label and skin colour (UpdateVisbileLevel, not a set-up), then
-    // OnPlayerUpdateLevel(newPlayerLevel).
+    // floating difference (new − old), then the label and skin colour (UpdateVisbileLevel, not
+    // a set-up) and OnPlayerUpdateLevel of his level at that moment: a punch's display that
+    // ends after a gate's shows the gate's result, never the older level.
     engine::Sequence UpdatePlayerLevelWithDelay(int32_t newPlayerLevel, float delay, int32_t oldPlayerLevel);
     // Copies the "+N" (difference of 1 or more) or "-N" floating text beside the level label,
     // as a child of his root; it rises 0.1 units in 0.5 s and is destroyed.
@@ -268,6 +272,7 @@ private:
     // where it put him and nothing is resolved, so no segment loses a hit point and no second
     // reset moves him on.
     bool runToResolve_ = false;
+    double hazardKnockback_ = 0.0;  // > 0: the next knock-back goes this far back along the path
 };
 
 
