@@ -20,12 +20,13 @@
 // while cubes are marked) and then beat the boss, and reports the heaviest frame of the throws
 // (level_max_frame_us) and of the minigame (minigame_max_frame_us), in CPU time.
 // Instructions: run under callgrind, every frame of Minigame is measured on its own
-// (scripts/frame-instructions prints the heaviest of each part).
+// (bench/frame_instructions.sh --bench prints the heaviest of each part).
 #include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "game/core/GameEvents.h"
 #include "game/session/Session.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerState.h"
 #include "game/track/PathSegment.h"
 #include "game/track/SegmentRegistry.h"
 
@@ -80,6 +81,7 @@ public:
     engine::HeadlessRunner& operator*() { return *runner_; }
     engine::HeadlessRunner* operator->() { return runner_.get(); }
     game::PlayerController& player() { return *runner_->world().FindFirst<game::PlayerController>(); }
+    game::PlayerState& state() { return *runner_->world().FindFirst<game::PlayerState>(); }
     void ThrowAtBarStep(int step) { runner_->Throw((static_cast<float>(step) - 0.5f) / 60.0f); }
 
 private:
@@ -130,20 +132,20 @@ void WholeLevel(benchmark::State& state) {
             }
         };
         run->Frames(2);
-        game::PlayerController& p = run.player();
+        game::PlayerState& playerState = run.state();
         const auto& throws = kGoodThrow[static_cast<std::size_t>(t)];
         for (int segment = 0; segment < static_cast<int>(throws.size()); ++segment) {
             run.ThrowAtBarStep(throws[static_cast<std::size_t>(segment)]);
-            timedFrames([&] { return p.throwInputEnabled; });  // the reset after the base is over
+            timedFrames([&] { return playerState.throwInputEnabled; });  // the reset after the base is over
             for (const AfterKnockback& k : kAfterKnockback) {
                 if (k.templateIndex != t || k.segment != segment) continue;
                 run.ThrowAtBarStep(k.release);
-                timedFrames([&] { return p.throwInputEnabled; });
+                timedFrames([&] { return playerState.throwInputEnabled; });
             }
         }
         simulated += run->time() - start;
         ++runs;
-        if (p.currentSplineIndex != static_cast<int>(kGoodThrow[static_cast<std::size_t>(t)].size())) {
+        if (playerState.currentSplineIndex != static_cast<int>(kGoodThrow[static_cast<std::size_t>(t)].size())) {
             state.SkipWithError("a good throw missed its base: retune kGoodThrow");
             return;
         }
@@ -164,8 +166,8 @@ int FramesToCollapse(BenchRun& run) {
     for (int i = 0; i < 2; ++i) run->Run("throw 0; until OnPlayerPositionResetted");
     run.ThrowAtBarStep(0);
     int frames = 0;
-    game::PlayerController& p = run.player();
-    while (p.isPlayerMoving && frames < 600) {
+    game::PlayerState& playerState = run.state();
+    while (playerState.isPlayerMoving && frames < 600) {
         run->Frame();
         ++frames;
     }
@@ -231,6 +233,7 @@ void Minigame(benchmark::State& state) {
         state.ResumeTiming();
         run->Frames(2);
         game::PlayerController& p = run.player();
+        game::PlayerState& playerState = run.state();
         p.SetLevel(100000);  // beats every enemy of the walk: each one turns into a ragdoll
         auto frames = [&](auto&& until, const char* label, double& heaviest) {
             for (int guard = 0; !until() && guard < 6000; ++guard)
@@ -238,11 +241,11 @@ void Minigame(benchmark::State& state) {
         };
         for (int step : kGoodThrow[0]) {
             run.ThrowAtBarStep(step);
-            frames([&] { return p.throwInputEnabled || p.isMinigame; }, "level", levelMax);
+            frames([&] { return playerState.throwInputEnabled || playerState.isMinigame; }, "level", levelMax);
         }
-        if (!p.isMinigame) {
+        if (!playerState.isMinigame) {
             run.ThrowAtBarStep(20);  // off the last base
-            frames([&] { return p.isMinigame; }, "level", levelMax);
+            frames([&] { return playerState.isMinigame; }, "level", levelMax);
         }
         const double start = run->time();
         frames([&] { return !run->Events("OnLevelCompleted").empty(); }, "minigame", minigameMax);

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Instructions per frame of game logic and physics on every shipped level, counted by callgrind
-# with one dump per frame (`--dump-before` on engine::RunFrame). `flexfling sim` plays every
-# level to its end screen with the solver's winning script (read from <build>/world.json,
-# which scripts/check-world writes; made with `flexfling solve --all --json` when missing),
-# and the hand-made levels also with short throws to a collapse and an overshoot into the
-# water (scripts/lib/level-runs.sh). Per level and run it prints the level's two start frames,
-# the heaviest frame after them and the mean frame.
+# Instructions per frame under callgrind, in two modes.
+#
+# Levels (the default; with --check, the frame gate of scripts/test): game logic and physics
+# on every shipped level, with one dump per frame (`--dump-before` on engine::RunFrame).
+# `flexfling sim` plays every level to its end screen with the solver's winning script (read
+# from <build>/world.json, which scripts/check-world writes; made with `flexfling solve --all
+# --json` when missing), and the hand-made levels also with short throws to a collapse and an
+# overshoot into the water (scripts/lib/level-runs.sh). Each run prints its line as it
+# finishes: the level's two start frames, the heaviest frame after them and the mean frame;
+# a summary line ends the table.
 # The start frames build the level: in the first LevelGenerator copies its template and the
 # OnLevelGenerated set-ups spawn the final minigame's characters, in the second the path
 # segments replace their decks with the baked fragments, which join the physics, and the
@@ -13,18 +16,47 @@
 # of the throw bar can have been played yet; they belong to the load, whose budget is the
 # reload's (5 ms of CPU time, bench/ReloadBench.cpp), and have a limit of their own. Every
 # later frame is a play frame, held to 2 M instructions.
-# Instruction counts do not depend on the machine or its load, so the figures compare from run
-# to run and the limits are gates, not timings. A dump costs callgrind some milliseconds, which
-# is most of the time this takes: about 4 minutes of CPU for thirty levels, run in parallel.
 #   bench/frame_instructions.sh [--check] [--limit N] [--first-limit N] [--levels "0 2"]
 #                               [--runs "whole short"] [--jobs N] [BIN]
 # --check exits 1 when a frame is over its limit (play frames 2,000,000 instructions, the start
 # frames 16,000,000); the heaviest functions of such a frame are listed. A dump holds one frame
 # and what the runner does before the next (its steps: a few thousand instructions); the
 # start-up before the first frame and the last frame with the exit are left out.
+#
+# Benchmark (--bench): the frames a benchmark of flexfling_bench measures itself (MeasuredFrame
+# in bench/GameBench.cpp: the counters are zeroed before the frame and dumped after it,
+# labelled with the part); prints per part the frames, the heaviest and the mean:
+#   bench/frame_instructions.sh --bench [FILTER] [BENCH]   (Minigame, build/release/flexfling_bench)
+#
+# Instruction counts do not depend on the machine or its load, so the figures compare from run
+# to run and the limits are gates, not timings. A dump costs callgrind some milliseconds, which
+# is most of the time the levels take: about 4 minutes of CPU for thirty levels, run in parallel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/level-runs.sh
+
+# The benchmark mode.
+bench_frames() {
+  local filter="${1:-Minigame}" bench="${2:-${BENCH:-build/release/flexfling_bench}}"
+  [ -x "$bench" ] || { echo "frame_instructions: no $bench (build it first)" >&2; exit 2; }
+  tmp="$(mktemp -d)"; trap 'rm -rf "$tmp"' EXIT
+  valgrind --tool=callgrind --collect-atstart=yes --callgrind-out-file="$tmp/cg.out" \
+    "$bench" --benchmark_filter="^${filter}\$|^${filter}/" --benchmark_min_time=0 >/dev/null 2>"$tmp/log" \
+    || { tail -20 "$tmp/log" >&2; exit 1; }
+  # Every dump file names its trigger ("Client Request: <label>") and sums its instructions.
+  for f in "$tmp"/cg.out.*; do
+    label=$(sed -n 's/^desc: Trigger: Client Request: //p' "$f")
+    [ -n "$label" ] || continue
+    echo "$label $(sed -n 's/^summary: //p' "$f")"
+  done | awk '{ n[$1]++; if ($2 > max[$1]) max[$1] = $2; sum[$1] += $2 }
+    END { for (k in max) printf "%-10s frames %5d  heaviest %10d instructions  mean %10.0f\n", k, n[k], max[k], sum[k] / n[k] }' | sort
+}
+if [ "${1:-}" = "--bench" ]; then
+  shift
+  command -v valgrind >/dev/null || { echo "frame_instructions: valgrind is missing (scripts/setup installs it)" >&2; exit 2; }
+  bench_frames "$@"
+  exit 0
+fi
 
 check=0; limit=2000000; firstLimit=16000000; levels=""; runs=""; jobs=$(nproc); bin=build/release/flexfling
 while [ $# -gt 0 ]; do
@@ -118,6 +150,10 @@ measure() {
   # frames, first and second frame, heaviest later frame, its number, mean
   awk '{ n++; s += $2; if ($1 <= 2) start[$1] = $2; else if ($2 > max) { max = $2; at = $1 } }
        END { printf "%d %d %d %d %d %d\n", n, start[1], start[2], max, at, n ? s / n : 0 }' "$out/frames" >"$out/result"
+  # The run's line, as soon as it is known (runs finish in any order).
+  local frames first second max at mean
+  read -r frames first second max at mean <"$out/result"
+  printf '%-6s %-6s %7d %11d %10d %16d (%7d) %10d\n' "$level" "$name" "$frames" "$first" "$second" "$max" "$at" "$mean"
 }
 
 # The heaviest functions of engine/ and game/ below the frame loop in a dump, each once.
@@ -130,6 +166,8 @@ heaviest_functions() {
 
 # The runs go in parallel, one per core up to 8 (callgrind is single-threaded).
 [ "$jobs" -le 8 ] || jobs=8
+echo "frame_instructions: $(wc -l <"$tmp/runs") runs of $bin, $jobs at a time; each prints its line when it ends"
+printf '%-6s %-6s %7s %22s %26s %10s\n' level run frames 'start frames 1, 2' 'heaviest play (frame)' mean
 pids=()
 while read -r level name; do
   measure "$level" "$name" &
@@ -141,25 +179,29 @@ for pid in "${pids[@]}"; do wait "$pid" || status=2; done
 [ "$status" -eq 0 ] || exit "$status"
 
 over=0
-printf '%-6s %-6s %7s %22s %26s %10s\n' level run frames 'start frames 1, 2' 'heaviest play (frame)' mean
+heaviest=0; heaviestAt=""; heaviestStart=0; heaviestStartAt=""
 while read -r level name; do
   out="$tmp/$level-$name"
   read -r frames first second max at mean <"$out/result"
-  printf '%-6s %-6s %7d %11d %10d %16d (%7d) %10d\n' "$level" "$name" "$frames" "$first" "$second" "$max" "$at" "$mean"
+  if [ "$max" -gt "$heaviest" ]; then heaviest=$max; heaviestAt="level $level $name, frame $at"; fi
+  for cost in "$first" "$second"; do
+    if [ "$cost" -gt "$heaviestStart" ]; then heaviestStart=$cost; heaviestStartAt="level $level $name"; fi
+  done
   for f in 1 2; do
     cost=$first; [ "$f" -eq 1 ] || cost=$second
     if [ "$cost" -gt "$firstLimit" ]; then
       over=1
-      echo "  start frame $f is over $firstLimit instructions; the heaviest of our functions in it (inclusive):"
+      echo "  level $level, run '$name': start frame $f is over $firstLimit instructions; the heaviest of our functions in it (inclusive):"
       heaviest_functions "$out/kept.$((f + 1))"
     fi
   done
   if [ "$max" -gt "$limit" ]; then
     over=1
-    echo "  frame $at is over $limit instructions; the heaviest of our functions in it (inclusive):"
+    echo "  level $level, run '$name': frame $at is over $limit instructions; the heaviest of our functions in it (inclusive):"
     heaviest_functions "$out/kept.$((at + 1))"
   fi
 done <"$tmp/runs"
+echo "frame_instructions: heaviest play frame $heaviest instructions ($heaviestAt; limit $limit), heaviest start frame $heaviestStart ($heaviestStartAt; limit $firstLimit), ${SECONDS} s"
 if [ "$check" -eq 1 ] && [ "$over" -eq 1 ]; then
   echo "frame_instructions: a frame is over its limit (play frames $limit, the start frames $firstLimit instructions)" >&2
   exit 1

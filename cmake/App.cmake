@@ -18,7 +18,12 @@ file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/headless/*.cpp)
 add_executable(flexfling ${_headless})
 target_link_libraries(flexfling PRIVATE flexfling_app)
 
-if(FF_BUILD_APP)
+if(EMSCRIPTEN)
+  # The web build: the headless program runs under node (its sim is the wasm-vs-native
+  # figure); the game itself is the page of app/web/Web.cmake.
+  target_link_options(flexfling PRIVATE ${FF_WEB_NODE_LINK})
+  include(${CMAKE_SOURCE_DIR}/app/web/Web.cmake)
+elseif(FF_BUILD_APP)
   file(GLOB _windowed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/windowed/*.cpp)
   add_executable(flexfling_windowed ${_windowed})
   set_target_properties(flexfling_windowed PROPERTIES OUTPUT_NAME flexfling-windowed)

@@ -63,13 +63,18 @@ ff_engine_module(engine_audio audio USES engine_content engine_math engine_platf
 # its headers are used, and the library is loaded by name when the first request is sent
 # (engine/net/CurlLibrary.h), so processes that never upload do not load it and its
 # dependencies at start-up.
-find_package(CURL REQUIRED)
-find_package(Threads REQUIRED)
+if(NOT EMSCRIPTEN)
+  find_package(CURL REQUIRED)
+  find_package(Threads REQUIRED)
+endif()
 set(FF_CURL_LIBRARY "libcurl.so.4" CACHE STRING "The libcurl shared library the uploads load")
 ff_engine_module(engine_net net USES engine_content engine_platform
   PACKAGES Threads::Threads nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
 target_include_directories(engine_net SYSTEM PRIVATE $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
 target_compile_definitions(engine_net PRIVATE FF_CURL_LIBRARY="${FF_CURL_LIBRARY}")
+if(EMSCRIPTEN)
+  ff_web_net_sources(engine_net)   # the browser's fetch instead of libcurl and a thread
+endif()
 
 # The scripted fixed-step runner behind `flexfling sim` and the scenario tests.
 ff_engine_module(engine_headless headless USES engine_audio engine_content engine_input engine_platform
@@ -83,15 +88,20 @@ ff_engine_module(engine . USES engine_anim engine_audio engine_fracture engine_p
 # The OpenGL ES 3.0 backend, windows and offscreen contexts. Only the app and its GL tests
 # link it, so headless tests never need a GPU or a display (the aarch64 check builds without).
 if(FF_BUILD_APP)
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-  pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
+  if(NOT EMSCRIPTEN)   # the web's are cmake/Web.cmake's
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+    pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
+    pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+  endif()
   ff_engine_module(engine_gl gl USES engine_input engine_render engine_scene engine_ui
     PACKAGES PkgConfig::SDL2 PkgConfig::GLES)
   target_include_directories(engine_gl SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+  if(EMSCRIPTEN)
+    ff_web_gl_sources(engine_gl)   # the page's canvas only: no offscreen contexts
+  endif()
   # The device side of sound and haptics (SDL2_mixer, SDL's haptic and controller rumble):
   # only `flexfling play`, the audio benchmark and the device test open it.
-  pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
   ff_engine_module(engine_audio_sdl audio_sdl USES engine_audio engine_platform
     PACKAGES PkgConfig::SDL2 PkgConfig::SDL2_MIXER)
 endif()

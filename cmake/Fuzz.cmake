@@ -6,7 +6,9 @@ set(FF_FUZZ_TARGETS
   fuzz_save_file:SaveFileFuzz.cpp
   fuzz_save_record:SaveRecordFuzz.cpp
   fuzz_content_file:ContentFileFuzz.cpp
-  fuzz_step_script:StepScriptFuzz.cpp)
+  fuzz_step_script:StepScriptFuzz.cpp
+  fuzz_event_queue:EventQueueFileFuzz.cpp
+  fuzz_settings_file:SettingsFileFuzz.cpp)
 add_custom_target(all_fuzz)
 foreach(entry ${FF_FUZZ_TARGETS})
   string(REPLACE ":" ";" _parts ${entry})

@@ -9,9 +9,13 @@
 # Outside libraries that only tests use, by the header that names them: the loopback
 # collector of the upload tests (tests/support/LoopbackCollector.h) is a cpp-httplib server,
 # which Debian builds as a shared object.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-set(_package_of_httplib.h PkgConfig::HTTPLIB)
+if(EMSCRIPTEN)
+  set(_package_of_httplib.h "unbuilt:cpp-httplib (a server; none on the web)")
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  set(_package_of_httplib.h PkgConfig::HTTPLIB)
+endif()
 
 get_property(_modules GLOBAL PROPERTY FF_ENGINE_MODULES)
 foreach(m ${_modules})
@@ -68,6 +72,16 @@ endfunction()
 file(GLOB_RECURSE _test_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*Test.cpp ${CMAKE_SOURCE_DIR}/tests/*Tests.cpp)
 set(_groups)
 foreach(f ${_test_files})
+  if(EMSCRIPTEN)
+    # Files whose tests talk to the loopback collector (a cpp-httplib server) stay desktop
+    # tests; the rest of their folder runs on the web.
+    file(STRINGS ${f} _server REGEX "support/LoopbackCollector.h")
+    if(_server)
+      file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${f})
+      message(STATUS "${_rel}: left out of the web build (its collector is a cpp-httplib server)")
+      continue()
+    endif()
+  endif()
   get_filename_component(_dir ${f} DIRECTORY)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${_dir})
   string(REPLACE "/" "_" _grp ${_rel})
@@ -78,6 +92,10 @@ list(REMOVE_DUPLICATES _groups)
 # `all_tests` builds every test program and nothing else (the sanitizer pass uses it).
 add_custom_target(all_tests)
 foreach(g ${_groups})
+  if(g IN_LIST FF_WEB_TESTS_LEFT_OUT)
+    message(STATUS "tests/${g}: left out of the web build (it draws or opens a sound device)")
+    continue()
+  endif()
   ff_test_libraries(_libs ${_files_${g}})
   # Tests of a module this build leaves out (the GL backend without FF_BUILD_APP) exist only
   # where it is built.
@@ -98,6 +116,9 @@ foreach(g ${_groups})
   target_compile_definitions(test_${g} PRIVATE
     FF_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FF_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(all_tests test_${g})
+  if(EMSCRIPTEN)
+    target_link_options(test_${g} PRIVATE ${FF_WEB_NODE_LINK})
+  endif()
   add_test(NAME ${g} COMMAND test_${g})
   set_tests_properties(${g} PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endforeach()

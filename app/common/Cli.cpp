@@ -4,6 +4,7 @@
 #include "app/common/LevelSteps.h"
 #include "engine/headless/StepScript.h"
 #include "engine/platform/EchoText.h"
+#include "engine/platform/Portable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +21,8 @@ namespace {
 constexpr int kMaxSide = 4096;
 constexpr double kMinDt = engine::StepScript::kMinDt, kMaxDt = engine::StepScript::kMaxDt;
 constexpr double kMaxTime = engine::StepScript::kMaxSeconds;
+// `solve --jobs`: tries played at once; more only crowds the machine (the help says so).
+constexpr int kMaxJobs = 8;
 // Help and usage lines are wrapped to this many columns.
 constexpr std::size_t kWidth = 96;
 
@@ -38,8 +41,7 @@ template <class T> std::string ReadWhole(std::string_view text, T& out) {
 
 std::string ReadSeconds(std::string_view text, double& out) {
     double v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+    if (!engine::ParseDouble(text, v) || !std::isfinite(v))
         return "expects a number of seconds, got " + Q(text);
     out = v;
     return {};
@@ -88,13 +90,15 @@ bool EndsWithPng(std::string_view s) {
     return tail == ".png";
 }
 
-// One option: its value in usage lines ("" for a switch), what it does, and how its value
-// is read into the options (a switch's reader gets an empty value). Returns what is wrong.
+// One option: its value in usage lines ("" for a switch), what it does, and either how its
+// value is read into the options (returning what is wrong) or, for a switch, the option it
+// turns on.
 struct Flag {
     std::string_view name;
     std::string_view metavar;
     std::string_view help;
-    std::string (*apply)(std::string_view value, Options& o);
+    std::string (*read)(std::string_view value, Options& o) = nullptr;
+    bool Options::*on = nullptr;
 };
 
 constexpr Flag kFlags[] = {
@@ -140,15 +144,9 @@ constexpr Flag kFlags[] = {
      "same content",
      [](std::string_view v, Options& o) { return ReadFile(v, o.recordFile); }},
     {"--trace", "", "print one JSON line per game event: {\"frame\":74,\"t\":1.2333,\"event\":\"OnGateTriggered\",\"args\":[\"adder\",5]}",
-     [](std::string_view, Options& o) {
-         o.trace = true;
-         return std::string();
-     }},
+     nullptr, &Options::trace},
     {"--state", "", "end with one JSON line {\"state\":{...}} describing the game",
-     [](std::string_view, Options& o) {
-         o.state = true;
-         return std::string();
-     }},
+     nullptr, &Options::state},
     {"--out", "FILE.png", "the picture to write",
      [](std::string_view v, Options& o) {
          if (!EndsWithPng(v)) return "expects a file name ending in .png, got " + Q(v);
@@ -160,33 +158,29 @@ constexpr Flag kFlags[] = {
     {"--size", "WxH", "picture size in pixels, each side at most 4096 (default 540x960)",
      [](std::string_view v, Options& o) { return ReadSize(v, o.width, o.height); }},
     {"--no-overlays", "", "leave the screen overlays out of the picture",
-     [](std::string_view, Options& o) {
-         o.noOverlays = true;
-         return std::string();
-     }},
+     nullptr, &Options::noOverlays},
     {"--preview-movers", "", "also draw every mover's sweep: nine ghost poses at 20% opacity",
-     [](std::string_view, Options& o) {
-         o.previewMovers = true;
-         return std::string();
-     }},
+     nullptr, &Options::previewMovers},
     {"--level", "N", "the level to solve, 1 for the first of design.json's list",
      [](std::string_view v, Options& o) { return ReadLevel(v, o.savedLevel); }},
     {"--all", "", "every level of the list",
-     [](std::string_view, Options& o) {
-         o.solveAll = true;
-         return std::string();
-     }},
+     nullptr, &Options::solveAll},
     {"--json", "", "one JSON object per level and line instead of the summary",
-     [](std::string_view, Options& o) {
-         o.json = true;
-         return std::string();
-     }},
+     nullptr, &Options::json},
     {"--jobs", "N", "tries played at once (default: the cores, at least 4, at most 8)",
      [](std::string_view v, Options& o) {
          int n = 0;
          std::string e = ReadWhole(v, n);
-         if (e.empty() && n < 1) e = "must be 1 or more, got " + Q(v);
+         if (e.empty() && (n < 1 || n > kMaxJobs)) e = "must be from 1 to " + std::to_string(kMaxJobs) + ", got " + Q(v);
          if (e.empty()) o.jobs = n;
+         return e;
+     }},
+    {"--players", "N", "also predict a typical player's pass rate from N simulated attempts (1 to 100000)",
+     [](std::string_view v, Options& o) {
+         int n = 0;
+         std::string e = ReadWhole(v, n);
+         if (e.empty() && (n < 1 || n > 100000)) e = "must be from 1 to 100000, got " + Q(v);
+         if (e.empty()) o.players = n;
          return e;
      }},
 };
@@ -398,7 +392,8 @@ ParseResult Parse(const std::vector<std::string>& args) {
                 return Error(name, option + " needs a value: " + WithValue(option));
             value = args[++i];
         }
-        if (std::string why = flag->apply(value, r.options); !why.empty()) return Error(name, option + " " + why);
+        if (flag->on) r.options.*(flag->on) = true;
+        else if (std::string why = flag->read(value, r.options); !why.empty()) return Error(name, option + " " + why);
     }
     for (const FlagGroup& g : FlagGroups(*command)) {
         std::size_t given = 0;

@@ -19,15 +19,21 @@ constexpr Command kCommands[] = {
      "Exit codes: 0 no problem; 1 only warnings; 2 problems.", false, RunValidate},
     {"shot", "[--content] [--data] [--saved-level] [--do | --script] --out [--size] [--no-overlays] [--preview-movers]",
      "run like sim and write the last frame as a PNG",
-     "Plays the steps like sim, renders the last frame offscreen and writes it as a PNG.",
+     "Plays the steps like sim, renders the last frame offscreen and writes it as a PNG. Desktop only: it draws into "
+     "an offscreen OpenGL ES context (EGL), which a browser has not; in the web build the page draws the game, and "
+     "index.html?replay=FILE plays a step script in it (docs/web.md).",
      "Exit codes: 0 written; 1 a step timed out or failed (the picture is still written); 2 bad arguments or content; 3 "
      "no GL context.",
      true, nullptr},
-    {"solve", "(--level | --all) [--content] [--json] [--jobs]",
+    {"solve", "(--level | --all) [--content] [--json] [--jobs] [--players] [--seed]",
      "prove levels winnable and print their windows and winning scripts",
      "Plays levels headless and proves each can be won: at every throw it tries every value the throw bar shows at 60 "
      "frames a second, rising and falling, and follows the best line to the final minigame. Prints per level the base "
-     "windows, the player's levels, the minigame's result and a winning step script (for flexfling sim).",
+     "windows, the player's levels, the minigame's result and a winning step script (for flexfling sim). With --players N "
+     "it also plays N attempts of a typical player, who aims at the middle of the widest window and releases with a "
+     "human's timing error (normal, sigma = sqrt(2^2 + (0.05 * hold)^2) frames; --seed picks the errors), and prints "
+     "the predicted pass rate, attempts to win, the throw where most attempts fail, cubes reached and his level at the "
+     "boss. Desktop only: every try is a process forked from the held throw, and a browser or node has no fork.",
      "Exit codes: 0 every level won, each stop on a base with a window of at least design.json's minimumBaseWindow; 1 "
      "otherwise (each problem named by level and segment); 2 bad arguments or content.",
      false, RunSolve},

@@ -1,10 +1,14 @@
 #include "app/common/LevelSolver.h"
 
 #include "app/common/LevelRun.h"
+#include "engine/fracture/MeshFracture.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
 #include "engine/platform/Log.h"
+#include "app/common/Registration.h"
+#include "engine/content/ContentLibrary.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerState.h"
 #include "game/session/Session.h"
 #include "game/track/SegmentRegistry.h"
 
@@ -27,7 +31,7 @@ namespace app {
 
 namespace {
 
-using Result = game::PlayerController::ThrowResult;
+using Result = game::ThrowResult;
 
 constexpr double kTryLimitSeconds = 15.0;  // a throw resolves well within this
 constexpr double kMinigameLimitSeconds = 90.0;
@@ -68,11 +72,21 @@ std::string HoldStep(int frames, float dt) {
     return text;
 }
 
+void BakeDecks(engine::HeadlessRunner& run) {
+    for (engine::MeshFracture* f : run.world().FindAll<engine::MeshFracture>()) f->Bake();
+}
+
 bool Raised(engine::HeadlessRunner& run, std::string_view event) { return !run.Events(event).empty(); }
 
-game::PlayerController* Player(engine::HeadlessRunner& run) { return run.world().FindFirst<game::PlayerController>(); }
+// The player's shared record; his level is on his PlayerController beside it.
+game::PlayerState* Player(engine::HeadlessRunner& run) { return run.world().FindFirst<game::PlayerState>(); }
 
-double Progress(const game::PlayerController& p) { return p.currentSplineIndex + p.percentage; }
+int32_t LevelOf(const game::PlayerState& p) {
+    const game::PlayerController* player = p.GetComponent<game::PlayerController>();
+    return player ? player->Level() : 0;
+}
+
+double Progress(const game::PlayerState& p) { return p.currentSplineIndex + p.percentage; }
 
 // What the holder saw of the events while holding (it clears the trace every frame, so that
 // a try does not scan the whole hold's events every frame it runs).
@@ -97,7 +111,7 @@ Try PlayTry(engine::HeadlessRunner& run, int hold, Held held) {
     run.Frame();
     held.Read(run);
     t.bar = held.bar;
-    game::PlayerController* p = Player(run);
+    game::PlayerState* p = Player(run);
     const double end = run.time() + kTryLimitSeconds;
     while (p && run.time() < end) {
         if (held.failed || Raised(run, "OnLevelFailed")) {
@@ -115,7 +129,7 @@ Try PlayTry(engine::HeadlessRunner& run, int hold, Held held) {
         run.Frame();
     }
     if (p) {
-        t.level = p->Level();
+        t.level = LevelOf(*p);
         t.segment = p->currentSplineIndex;
         t.progress = Progress(*p);
     }
@@ -166,11 +180,11 @@ std::pair<pid_t, int> ForkWithPipe(Body body) {
     return {pid, fds[0]};
 }
 
-// In the holder: presses, and after each held frame k = 1 .. count forks the try of hold k
+// In the holder: presses, and after each held frame k = from .. count forks the try of hold k
 // (at most `jobs` at a time), so the held frames are played once for all the tries rather
-// than once per try. Returns the tries in hold order; a try whose child died reads as
-// unresolved.
-std::vector<Try> HoldAndFork(engine::HeadlessRunner& run, int count, int jobs) {
+// than once per try. Returns the tries in hold order (holds before `from` untried, reading
+// as unresolved); a try whose child died reads as unresolved.
+std::vector<Try> HoldAndFork(engine::HeadlessRunner& run, int from, int count, int jobs) {
     std::vector<Try> tries(count);
     for (int i = 0; i < count; ++i) tries[i].hold = i + 1;
     std::map<pid_t, std::pair<int, int>> running;  // pid -> (hold index, read end)
@@ -191,8 +205,9 @@ std::vector<Try> HoldAndFork(engine::HeadlessRunner& run, int count, int jobs) {
         run.ClearTrace();
         run.Frame();
         held.Read(run);
-        while (int(running.size()) >= jobs) reap();
         const int hold = i + 1;
+        if (hold < from) continue;
+        while (int(running.size()) >= jobs) reap();
         auto [pid, fd] = ForkWithPipe([&](int out) {
             const Try t = PlayTry(run, hold, held);
             WriteAll(out, &t, sizeof t);
@@ -203,12 +218,12 @@ std::vector<Try> HoldAndFork(engine::HeadlessRunner& run, int count, int jobs) {
     return tries;
 }
 
-// Every hold from 1 to `count` frames, all from the current state, which stays as it is: a
-// holder process forked from it plays the held frames and forks each try (HoldAndFork), then
-// sends the results back whole.
-std::vector<Try> RunTries(engine::HeadlessRunner& run, int count, int jobs) {
+// Every hold from `from` to `count` frames, all from the current state, which stays as it is:
+// a holder process forked from it plays the held frames and forks each try (HoldAndFork), then
+// sends the results back whole (`count` of them, the holds before `from` unresolved).
+std::vector<Try> RunTries(engine::HeadlessRunner& run, int count, int jobs, int from = 1) {
     auto [holder, fd] = ForkWithPipe([&](int out) {
-        const std::vector<Try> tries = HoldAndFork(run, count, jobs);
+        const std::vector<Try> tries = HoldAndFork(run, from, count, jobs);
         WriteAll(out, tries.data(), tries.size() * sizeof(Try));
     });
     std::vector<Try> tries(count);
@@ -289,6 +304,7 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         return report;
     };
     if (!run.Load()) {
+        report.badContent = true;
         report.problem = "the level scene did not load: " + (run.errors().empty() ? std::string("?") : run.errors().front());
         return finish();
     }
@@ -302,7 +318,11 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         for (const engine::Step& s : steps) run.RunStep(s);
     };
     play("frames 2");
-    game::PlayerController* p = Player(run);
+    // The level's decks are cut now, once, rather than a step a frame in every try forked
+    // while the segments are still cutting (they keep the cut with the level's template; the
+    // segments then shatter as soon as their turn comes, which changes no outcome).
+    BakeDecks(run);
+    game::PlayerState* p = Player(run);
     if (!p) {
         report.problem = "the level has no player";
         return finish();
@@ -316,7 +336,7 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         if (p->isMinigame) break;
         Decision decision;
         decision.segment = p->currentSplineIndex;
-        decision.levelBefore = p->Level();
+        decision.levelBefore = LevelOf(*p);
         const double before = Progress(*p);
         const std::vector<Try> tries = RunTries(run, 2 * fillFrames, settings.jobs);
         for (const Try& t : tries) {
@@ -387,12 +407,12 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         } else if (pick.outcome != 'F') {
             play("until OnPlayerPositionResetted");
         }
-        decision.levelAfter = p->Level();
+        decision.levelAfter = LevelOf(*p);
         report.decisions.push_back(decision);
     }
 
     report.completed = Raised(run, "OnLevelCompleted");
-    report.finalLevel = p->Level();
+    report.finalLevel = LevelOf(*p);
     if (nlohmann::json minigame = run.State()["minigame"]; minigame.is_object()) {
         report.reachedMinigame = minigame.value("isMinigame", false);
         report.cubesReached = minigame.value("currentMultiplierCounter", 0);
@@ -409,6 +429,364 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         else report.problem = "the level did not complete (segment " + std::to_string(p->currentSplineIndex) + ")";
     }
     return finish();
+}
+
+namespace {
+
+// splitmix64's finaliser: a counter-based generator, so every (seed, attempt, throw) has numbers
+// of its own whatever order the attempts are played in.
+uint64_t Mix(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// A double in (0, 1) from 53 random bits.
+double Unit(uint64_t bits) { return (double(bits >> 11) + 0.5) * (1.0 / 9007199254740992.0); }
+
+// One simulated attempt's end (plain data: written and read whole through a pipe).
+struct Attempt {
+    int32_t player = 0;
+    char passed = 0;
+    char reachedMinigame = 0;
+    int32_t failThrow = 0;     // 1-based; 0 when passed
+    int32_t failSegment = -1;
+    int32_t cubes = 0;
+    int32_t bossLevel = 0;
+};
+
+// What a child sends back: how many states it searched, its attempts, then the reference
+// windows it knows (ReferenceWindow each).
+struct ExploreHeader {
+    int32_t states = 0;
+    int32_t attempts = 0;
+    int32_t references = 0;
+};
+
+void PlayText(engine::HeadlessRunner& run, const std::string& text) {
+    std::vector<engine::Step> steps;
+    std::string error;
+    run.settings().steps.Parse(text, steps, error);
+    for (const engine::Step& s : steps) run.RunStep(s);
+}
+
+// The hold a typical player aims at: the middle of the longest run of holds that stop on a
+// base or reach the minigame (a timing error is in frames, so the run is measured in frames,
+// across the bar's turn too); without one, the short stop that gets furthest. 0: nothing to
+// aim at (no release gets him anywhere).
+struct Window {
+    int32_t first = 0, last = 0;  // holds, in frames; first == 0: none
+};
+
+struct ReferenceWindow {
+    int32_t throwIndex = 0;
+    Window window;
+};
+
+// The longest run of holds that stop on a base or reach the minigame, the earlier on a tie
+// (indices into `outcomes`, one letter per hold); first < 0: none.
+std::pair<int, int> LongestRun(std::string_view outcomes) {
+    auto good = [&](int i) { return outcomes[std::size_t(i)] == 'B' || outcomes[std::size_t(i)] == 'M'; };
+    int bestFirst = -1, bestLength = 0;
+    for (int i = 0; i < int(outcomes.size());) {
+        if (!good(i)) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j + 1 < int(outcomes.size()) && good(j + 1)) ++j;
+        if (j - i + 1 > bestLength) bestFirst = i, bestLength = j - i + 1;
+        i = j + 1;
+    }
+    return {bestFirst, bestFirst + bestLength - 1};
+}
+
+std::string Letters(const std::vector<Try>& tries) {
+    std::string letters;
+    for (const Try& t : tries) letters += t.outcome;
+    return letters;
+}
+
+Window LongestWindow(const std::vector<Try>& tries) {
+    const auto [first, last] = LongestRun(Letters(tries));
+    if (first < 0) return {};
+    return {tries[std::size_t(first)].hold, tries[std::size_t(last)].hold};
+}
+
+// AimedHold, and without a window the short stop that gets furthest.
+int AimedHold(const std::vector<Try>& tries, double before) {
+    if (const auto [first, last] = LongestRun(Letters(tries)); first >= 0) return tries[std::size_t(first + (last - first) / 2)].hold;
+    int furthest = -1;
+    for (int i = 0; i < int(tries.size()); ++i)
+        if (tries[i].outcome == '.' && tries[i].progress > before + 1e-4 &&
+            (furthest < 0 || tries[i].progress > tries[furthest].progress))
+            furthest = i;
+    return furthest >= 0 ? tries[furthest].hold : 0;
+}
+
+class Explorer {
+public:
+    Explorer(const SolveSettings& settings, const PlayerModelSettings& model, int fillFrames)
+        : settings_(settings), model_(model), fillFrames_(fillFrames) {}
+
+    int states() const { return states_; }
+
+    // Plays the attempts `players` on from the state `run` is in, before their throw
+    // `throwIndex` (0-based); returns how each ended.
+    std::vector<Attempt> Explore(engine::HeadlessRunner& run, const std::vector<int>& players, int throwIndex) {
+        game::PlayerState* p = Player(run);
+        std::vector<Attempt> out;
+        auto failAll = [&](const std::vector<int>& who) {
+            for (int player : who) {
+                Attempt a;
+                a.player = player;
+                a.failThrow = throwIndex + 1;
+                a.failSegment = p ? p->currentSplineIndex : -1;
+                out.push_back(a);
+            }
+        };
+        if (!p || throwIndex >= settings_.maxDecisions) {
+            failAll(players);
+            return out;
+        }
+        ++states_;
+        const int count = 2 * fillFrames_;
+        const Band band = Search(run, throwIndex, count);
+        const std::vector<Try>& tries = band.tries;
+        const int aim = AimedHold(tries, Progress(*p));
+        if (aim == 0) {
+            failAll(players);
+            return out;
+        }
+        std::map<int, std::vector<int>> byHold;  // released hold -> the attempts that released it
+        for (int player : players) {
+            const long error = std::lround(ReleaseError(model_.seed, player, throwIndex, Sigma(aim)));
+            byHold[int(std::clamp<long>(aim + error, band.lo, band.hi))].push_back(player);
+        }
+        for (const auto& [hold, who] : byHold) {
+            const char outcome = tries[hold - 1].outcome;
+            if (outcome != 'B' && outcome != '.' && outcome != 'M') {
+                failAll(who);
+                continue;
+            }
+            const std::vector<Attempt> ends = PlayOn(run, hold, who, throwIndex);
+            out.insert(out.end(), ends.begin(), ends.end());
+        }
+        return out;
+    }
+
+private:
+    // The holds searched from one state and what each did (holds outside [lo, hi] untried).
+    struct Band {
+        std::vector<Try> tries;
+        int lo = 1, hi = 1;
+    };
+
+    // The timing error's spread for an aimed hold of `hold` frames.
+    double Sigma(int hold) const { return ReleaseSigma(model_, hold); }
+
+    // The window search from the state `run` is in. The first state met at a throw is searched
+    // over every hold. States met later at the same throw differ from it by a few frames of
+    // play, so their windows lie near its window: they are searched over that window widened
+    // by the reach of the timing error (4 σ and two frames), and over every hold after all
+    // when the longest window found there touches the band's edge (it may go on outside) or
+    // there is none. Releases are kept within the band searched (past 4 σ: once in 16,000).
+    Band Search(engine::HeadlessRunner& run, int throwIndex, int count) {
+        if (auto ref = reference_.find(throwIndex); ref != reference_.end()) {
+            const int margin = int(std::ceil(4.0 * Sigma(ref->second.last))) + 2;
+            Band band;
+            band.lo = std::max(1, ref->second.first - margin);
+            band.hi = std::min(count, ref->second.last + margin);
+            run.ClearTrace();
+            band.tries = RunTries(run, band.hi, settings_.jobs, band.lo);
+            band.tries.resize(std::size_t(count));
+            for (int i = band.hi; i < count; ++i) band.tries[std::size_t(i)].hold = i + 1;
+            const Window w = LongestWindow(band.tries);
+            const bool cut = w.first == 0 || (w.first == band.lo && band.lo > 1) || (w.last == band.hi && band.hi < count);
+            if (!cut) return band;
+        }
+        Band band;
+        band.lo = 1;
+        band.hi = count;
+        run.ClearTrace();
+        band.tries = RunTries(run, count, settings_.jobs);
+        if (const Window w = LongestWindow(band.tries); w.first != 0) reference_.try_emplace(throwIndex, w);
+        return band;
+    }
+
+    // In a child forked from this state: releases after `hold` frames, plays the throw out and
+    // explores on from where it left him; the parent reads the attempts back.
+    std::vector<Attempt> PlayOn(engine::HeadlessRunner& run, int hold, const std::vector<int>& who, int throwIndex) {
+        auto [pid, fd] = ForkWithPipe([&](int outFd) {
+            states_ = 0;
+            const std::vector<Attempt> ends = PlayThrow(run, hold, who, throwIndex);
+            std::vector<ReferenceWindow> references;
+            for (const auto& [at, w] : reference_) references.push_back({int32_t(at), w});
+            const ExploreHeader header{int32_t(states_), int32_t(ends.size()), int32_t(references.size())};
+            WriteAll(outFd, &header, sizeof header);
+            WriteAll(outFd, ends.data(), ends.size() * sizeof(Attempt));
+            WriteAll(outFd, references.data(), references.size() * sizeof(ReferenceWindow));
+        });
+        ExploreHeader header;
+        std::vector<Attempt> ends;
+        if (ReadAll(fd, &header, sizeof header)) {
+            ends.resize(std::size_t(std::max(0, header.attempts)));
+            std::vector<ReferenceWindow> references(std::size_t(std::max(0, header.references)));
+            if (!ReadAll(fd, ends.data(), ends.size() * sizeof(Attempt))) ends.clear();
+            else if (ReadAll(fd, references.data(), references.size() * sizeof(ReferenceWindow)))
+                for (const ReferenceWindow& r : references) reference_.try_emplace(r.throwIndex, r.window);
+            states_ += header.states;
+        }
+        close(fd);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (ends.size() != who.size()) throw std::runtime_error("a player-model process stopped early (status " + std::to_string(status) + ")");
+        return ends;
+    }
+
+    std::vector<Attempt> PlayThrow(engine::HeadlessRunner& run, int hold, const std::vector<int>& who, int throwIndex) {
+        game::PlayerState* p = Player(run);
+        run.ClearTrace();
+        PlayText(run, HoldStep(hold, run.dt()));
+        const double end = run.time() + kMinigameLimitSeconds;
+        // A stop (on a base or short of it) ends when he is set on his feet again; the
+        // minigame, when the level completes or fails.
+        while (run.time() < end && !Raised(run, "OnLevelCompleted") && !Raised(run, "OnLevelFailed")) {
+            if (!p->isMinigame && Raised(run, "OnPlayerPositionResetted")) break;
+            run.Frame();
+        }
+        const bool completed = Raised(run, "OnLevelCompleted"), failed = Raised(run, "OnLevelFailed");
+        if (!completed && !failed && !p->isMinigame) return Explore(run, who, throwIndex + 1);
+        Attempt a;
+        a.passed = completed ? 1 : 0;
+        a.failThrow = completed ? 0 : throwIndex + 1;
+        a.failSegment = completed ? -1 : p->currentSplineIndex;
+        if (nlohmann::json minigame = run.State()["minigame"]; minigame.is_object() && minigame.value("isMinigame", false)) {
+            a.reachedMinigame = 1;
+            a.cubes = minigame.value("currentMultiplierCounter", 0);
+            a.bossLevel = LevelOf(*p);
+        }
+        std::vector<Attempt> ends;
+        for (int player : who) {
+            a.player = player;
+            ends.push_back(a);
+        }
+        return ends;
+    }
+
+    const SolveSettings& settings_;
+    const PlayerModelSettings& model_;
+    int fillFrames_;
+    int states_ = 0;
+    // Per throw, the longest window of the first state searched there in full. A child
+    // process inherits its parent's and sends back what it added, so the siblings explored
+    // after it use it too (children are explored one after another, in hold order, so which
+    // state sets a throw's reference is the same in every run).
+    std::map<int, Window> reference_;
+};
+
+}  // namespace
+
+int AimedHold(std::string_view outcomes) {
+    const auto [first, last] = LongestRun(outcomes);
+    return first < 0 ? 0 : first + (last - first) / 2 + 1;
+}
+
+double ReleaseSigma(const PlayerModelSettings& model, int hold) {
+    return std::sqrt(model.sigmaFrames * model.sigmaFrames + (model.weber * hold) * (model.weber * hold));
+}
+
+double ReleaseError(uint64_t seed, int player, int throwIndex, double sigma) {
+    const uint64_t key = Mix(Mix(seed) ^ ((uint64_t(uint32_t(player)) << 32) | uint32_t(throwIndex)));
+    // Box–Muller on two independent uniforms.
+    const double u1 = Unit(Mix(key)), u2 = Unit(Mix(key ^ 0xA5A5A5A5A5A5A5A5ull));
+    return sigma * std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * 3.14159265358979323846 * u2);
+}
+
+LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSettings& model, int level) {
+    const auto started = std::chrono::steady_clock::now();
+    LevelPrediction prediction;
+    prediction.level = level;
+    prediction.players = model.players;
+
+    ScratchDirectory data;
+    game::SessionOptions session;
+    session.savedLevel = level;
+    session.analytics = false;  // as in SolveLevel: the explorer forks
+    engine::HeadlessRunner run(LevelRunnerSettings(settings.contentDir, data.path(), std::move(session)));
+    auto finish = [&] {
+        prediction.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        return prediction;
+    };
+    if (!run.Load()) {
+        prediction.problem = "the level scene did not load: " + (run.errors().empty() ? std::string("?") : run.errors().front());
+        return finish();
+    }
+    PlayText(run, "frames 2");
+    BakeDecks(run);  // as SolveLevel does, before any state is forked
+    game::PlayerState* p = Player(run);
+    if (!p) {
+        prediction.problem = "the level has no player";
+        return finish();
+    }
+    const int fillFrames = std::max(1, int(std::lround(p->playerConfig.throwTimerFillDuration / run.dt())));
+
+    std::vector<int> players(std::size_t(std::max(0, model.players)));
+    for (int i = 0; i < int(players.size()); ++i) players[i] = i;
+    Explorer explorer(settings, model, fillFrames);
+    const std::vector<Attempt> ends = explorer.Explore(run, players, 0);
+    prediction.states = explorer.states();
+
+    std::map<int, int> failsAtThrow;
+    std::map<int, std::map<int, int>> segmentsAtThrow;
+    double cubes = 0.0, bossLevels = 0.0;
+    for (const Attempt& a : ends) {
+        if (a.passed) ++prediction.passed;
+        else {
+            ++failsAtThrow[a.failThrow];
+            ++segmentsAtThrow[a.failThrow][a.failSegment];
+        }
+        if (a.reachedMinigame) {
+            ++prediction.reachedMinigame;
+            cubes += a.cubes;
+            bossLevels += a.bossLevel;
+        }
+    }
+    if (nlohmann::json minigame = run.State()["minigame"]; minigame.is_object())
+        prediction.cubes = minigame.value("numberOfSmallEnemies", 0) + minigame.value("numberOfBigEnemies", 0);
+    if (prediction.players > 0) prediction.passRate = double(prediction.passed) / prediction.players;
+    if (prediction.passed > 0) prediction.meanAttempts = 1.0 / prediction.passRate;
+    for (const auto& [at, count] : failsAtThrow)
+        if (count > prediction.failuresThere) {
+            prediction.hardestThrow = at;
+            prediction.failuresThere = count;
+            const auto& segs = segmentsAtThrow[at];
+            prediction.hardestSegment = std::max_element(segs.begin(), segs.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        }
+    if (prediction.reachedMinigame > 0) {
+        prediction.meanCubes = cubes / prediction.reachedMinigame;
+        prediction.meanBossLevel = bossLevels / prediction.reachedMinigame;
+    }
+    return finish();
+}
+
+nlohmann::json LevelPrediction::ToJson() const {
+    return {{"level", level},
+            {"players", players},
+            {"passed", passed},
+            {"passRate", passRate},
+            {"meanAttempts", meanAttempts},
+            {"hardestThrow", hardestThrow},
+            {"hardestSegment", hardestSegment},
+            {"failuresThere", failuresThere},
+            {"reachedMinigame", reachedMinigame},
+            {"meanCubes", meanCubes},
+            {"cubes", cubes},
+            {"meanBossLevel", meanBossLevel},
+            {"states", states},
+            {"problem", problem},
+            {"seconds", seconds}};
 }
 
 nlohmann::json LevelReport::ToJson() const {
@@ -443,6 +821,21 @@ nlohmann::json LevelReport::ToJson() const {
             {"problem", problem},
             {"script", script},
             {"seconds", seconds}};
+}
+
+bool ReadSolveDesign(const std::filesystem::path& contentDir, int& levels, float& limit, std::string& error) {
+    RegisterAllTypes(engine::TypeRegistry::Global());
+    engine::ContentLibrary content(contentDir);
+    const game::GameDesignAsset* design = game::Session::DesignOf(content, error);
+    if (!design) return false;
+    if (!(design->minimumBaseWindow > 0.0f && design->minimumBaseWindow <= 1.0f)) {
+        error = "the design's GameDesignAsset.minimumBaseWindow must be above 0 and at most 1 (a fraction of the bar), got " +
+                nlohmann::json(design->minimumBaseWindow).dump();
+        return false;
+    }
+    levels = int(design->levels.size());
+    limit = design->minimumBaseWindow;
+    return true;
 }
 
 }  // namespace app

@@ -22,13 +22,15 @@
 // Deterministic: the same content gives the same report (the children only report back).
 // Desktop only (POSIX fork); the game itself never solves.
 //
-// Not here: printing the report (SolveCommand.cpp), the window limit (design.json).
+// Not here: printing the report and reading the window limit from the design (SolveCommand.cpp).
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -37,7 +39,9 @@ struct SolveSettings {
     std::filesystem::path contentDir;
     int jobs = 2;            // tries run at once
     int maxDecisions = 40;   // throws per level before the solver gives up
-    float minimumWindow = 0.06f;  // the narrowest run of the bar the best line may rely on
+    // The narrowest run of the bar the best line may rely on (the design's minimumBaseWindow,
+    // which the caller reads); 0 lets every run count.
+    float minimumWindow = 0.0f;
 };
 
 // A run of consecutive holds that end on the base.
@@ -74,6 +78,7 @@ struct LevelReport {
     int finalLevel = 0;       // the player's level at the end
     std::string script;       // the winning steps, for `flexfling sim --saved-level N`
     std::string problem;      // why the level is not won (empty when completed)
+    bool badContent = false;  // the level could not be built: its content has problems
     double seconds = 0.0;     // wall-clock time of the solve
 
     bool winnable() const { return completed; }
@@ -81,6 +86,70 @@ struct LevelReport {
     nlohmann::json ToJson() const;
 };
 
+// Plays level `level` (0-based, the saved level) and reports the best line.
 LevelReport SolveLevel(const SolveSettings& settings, int level);
+
+// The typical player: how often a player who aims well but releases with a human's timing
+// error passes the level in one attempt (`flexfling solve --players N`).
+//
+// Model: at every throw he aims at the middle frame of the widest window, the longest run of
+// consecutive holds that stop on a base or throw him into the final minigame, as the solver
+// finds it from the state he is really in; with no such run, at the furthest short stop. He
+// releases `error` frames late, error ~ Normal(0, σ) rounded to whole frames, where σ grows
+// with the hold: σ² = sigmaFrames² + (weber · aimed hold in frames)². Each attempt is a real
+// run of the game from the state that attempt is in: a short throw cracks the path, a hazard
+// knocks him back, three cracks collapse it, an overshoot ends in the water, and the final
+// minigame is played to its end. Attempts that released the same frames so far are in the
+// same state (the game is deterministic), so the state is searched and played once for all
+// of them: the explorer forks one process per distinct release, which plays it and goes on
+// with the attempts that made it.
+// Deterministic: attempt i's error at throw t comes from its own counter-based generator
+// (seed, i, t), so the report does not depend on the order the states are explored in.
+struct PlayerModelSettings {
+    int players = 100;          // attempts simulated
+    uint64_t seed = 1;
+    double sigmaFrames = 2.0;   // release jitter at no hold, in frames (33 ms at 60 Hz)
+    double weber = 0.05;        // the part of σ that grows with the hold: 5 % of it
+};
+
+struct LevelPrediction {
+    int level = 0;              // saved level index, 0-based
+    int players = 0;
+    int passed = 0;             // attempts that completed the level
+    double passRate = 0.0;      // passed / players
+    double meanAttempts = 0.0;  // attempts to a first win, 1 / passRate (0 when none passed)
+    int hardestThrow = 0;       // the throw (1-based) where most attempts failed; 0 if none failed
+    int hardestSegment = -1;    // the segment most failures happened on
+    int failuresThere = 0;      // how many attempts failed at that throw
+    double meanCubes = 0.0;     // cubes reached, over attempts that reached the final minigame
+    int cubes = 0;              // cubes of the minigame
+    double meanBossLevel = 0.0; // the player's level at the boss, over the same attempts
+    int reachedMinigame = 0;
+    int states = 0;             // distinct states searched (the cost of the prediction)
+    std::string problem;        // why nothing could be predicted (empty when all went well)
+    double seconds = 0.0;
+
+    nlohmann::json ToJson() const;
+};
+
+LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSettings& model, int level);
+
+// The hold a typical player aims at, in frames from 1, given what every hold from 1 did (one
+// letter per hold as in Decision::tries: B base, M minigame, . short, W water, F failed): the
+// middle of the longest run of B and M (the earlier middle frame of an even run, the earlier
+// run on a tie); 0 when there is none.
+int AimedHold(std::string_view outcomes);
+
+// σ of the release error for an aimed hold of `hold` frames: sqrt(sigmaFrames² + (weber·hold)²).
+double ReleaseSigma(const PlayerModelSettings& model, int hold);
+
+// The release error of attempt `player` at throw `throwIndex`, in frames (not rounded):
+// a standard normal from a counter-based generator, scaled by `sigma`.
+double ReleaseError(uint64_t seed, int player, int throwIndex, double sigma);
+
+// The number of level templates and the window limit (minimumBaseWindow, above 0 and at most
+// 1) of the design the content's session file names, as the content library loads it. False,
+// with `error`, when the design does not load or has no valid limit.
+bool ReadSolveDesign(const std::filesystem::path& contentDir, int& levels, float& limit, std::string& error);
 
 }  // namespace app

@@ -28,6 +28,7 @@ struct Options {
     bool solveAll = false;       // --all (solve; --level N is savedLevel)
     bool json = false;           // --json (solve)
     int jobs = 0;                // --jobs N (solve; 0: chosen from the machine)
+    int players = 0;             // --players N (solve: simulated attempts per level; 0: none)
 };
 
 }  // namespace app

@@ -16,6 +16,8 @@ int RunSim(const Options& options) {
     for (const std::string& note : runner.notes()) PrintLine(stderr, "flexfling sim: " + note);
     if (options.state) PrintLine(stdout, runner.StateLine());
     std::fflush(stdout);
+    // A level the run reached that could not be built is bad content, not a step that failed.
+    if (runner.contentBroken()) return 2;
     return finished ? 0 : 1;
 }
 

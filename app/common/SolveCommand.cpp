@@ -2,12 +2,14 @@
 // the base windows of the winning line against the design's limit.
 //
 // Output: one summary line per level (segments, windows of the line, the player's levels,
-// the minigame, the time), or with --json one JSON object per level and line. Exit code 0
+// the minigame, the time), or with --json one JSON object per level and line, each with the
+// design's limit as "minimumBaseWindow" (scripts/difficulty-chart draws it from there). The
+// limit and the level count are the design's as the content library loads it (the design the
+// session file names), so they are read, and checked, the way the game reads them. Exit code 0
 // when every level asked for is won and every stop on a base relies on a window of at least
 // design.json's `minimumBaseWindow`; 1 otherwise, each failure named by level and segment.
 #include "app/common/Commands.h"
 #include "app/common/LevelSolver.h"
-#include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -23,26 +26,15 @@ namespace app {
 
 namespace {
 
-constexpr std::size_t kMaxDesignBytes = 1u << 20;
-
-// The number of level templates and the window limit, from design.json's GameDesignAsset.
-bool ReadDesign(const std::filesystem::path& contentDir, int& levels, double& limit, std::string& error) {
-    const std::string file = (contentDir / "design.json").string();
-    auto text = engine::Files::Read(file, kMaxDesignBytes, &error);
-    if (!text) return false;
-    const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = file + ": not valid JSON";
-        return false;
+// The float as design.json wrote it: the shortest decimal that reads back as the same float
+// (0.06, not the double 0.0599999986...).
+double AsWritten(float value) {
+    for (int digits = 1; digits < 9; ++digits) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*g", digits, double(value));
+        if (std::strtof(text, nullptr) == value) return std::strtod(text, nullptr);
     }
-    for (const nlohmann::json& c : doc.value("components", nlohmann::json::array())) {
-        if (c.value("type", "") != "GameDesignAsset") continue;
-        levels = int(c.value("levels", nlohmann::json::array()).size());
-        limit = c.value("minimumBaseWindow", 0.06);
-        return true;
-    }
-    error = file + ": no GameDesignAsset component";
-    return false;
+    return double(value);
 }
 
 std::string Summary(const LevelReport& r) {
@@ -77,9 +69,9 @@ int RunSolve(const Options& options) {
         return 2;
     }
     int levelCount = 0;
-    double limit = 0.06;
+    float limit = 0.0f;
     std::string error;
-    if (!ReadDesign(options.contentDir, levelCount, limit, error)) {
+    if (!ReadSolveDesign(options.contentDir, levelCount, limit, error)) {
         std::fprintf(stderr, "flexfling solve: %s\n", error.c_str());
         return 2;
     }
@@ -98,17 +90,20 @@ int RunSolve(const Options& options) {
     engine::Log::SetThreshold(engine::LogLevel::Warn);  // each level's start-up chatter
     SolveSettings settings;
     settings.contentDir = options.contentDir;
-    settings.minimumWindow = float(limit);
+    settings.minimumWindow = limit;
     // More tries than cores: the holder plays a frame between two forks, and a spare try keeps
     // a core busy meanwhile (on two cores four at once solve the world faster than two).
     settings.jobs = options.jobs > 0 ? options.jobs : int(std::clamp(std::thread::hardware_concurrency(), 4u, 8u));
 
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::string> failures;
+    bool badContent = false;
     for (int level : levels) {
         const LevelReport r = SolveLevel(settings, level);
         const std::string where = "level " + std::to_string(level + 1);
-        if (!r.winnable()) failures.push_back(where + ": cannot be won: " + r.problem);
+        badContent = badContent || r.badContent;
+        if (r.badContent) failures.push_back(where + ": cannot be built: " + r.problem);
+        else if (!r.winnable()) failures.push_back(where + ": cannot be won: " + r.problem);
         for (const Decision& d : r.decisions)
             if ((d.outcome == "base" || d.outcome == "minigame") && d.chosenWindow + 1e-6 < limit) {
                 char text[200];
@@ -127,10 +122,29 @@ int RunSolve(const Options& options) {
             }
             if (!covered || missed) failures.push_back(where + " segment 0: a first throw from 0.5 to 0.8 does not always stop on the base");
         }
+        nlohmann::json json = r.ToJson();
+        std::string text = Summary(r);
+        if (options.players > 0) {
+            PlayerModelSettings model;
+            model.players = options.players;
+            model.seed = options.seed;
+            const LevelPrediction prediction = PredictLevel(settings, model, level);
+            if (!prediction.problem.empty()) failures.push_back(where + ": no prediction: " + prediction.problem);
+            json["prediction"] = prediction.ToJson();
+            char line[320];
+            std::snprintf(line, sizeof line,
+                          "  typical player (%d attempts, %d states, %.1f s): passes %.0f %%, %.2f attempts to win; "
+                          "most fail at throw %d (segment %d, %d); cubes %.1f of %d, level at the boss %.0f\n",
+                          prediction.players, prediction.states, prediction.seconds, 100.0 * prediction.passRate,
+                          prediction.meanAttempts, prediction.hardestThrow, prediction.hardestSegment, prediction.failuresThere,
+                          prediction.meanCubes, prediction.cubes, prediction.meanBossLevel);
+            text += line;
+        }
         if (options.json) {
-            std::printf("%s\n", r.ToJson().dump().c_str());
+            json["minimumBaseWindow"] = AsWritten(limit);
+            std::printf("%s\n", json.dump().c_str());
         } else {
-            std::fputs(Summary(r).c_str(), stdout);
+            std::fputs(text.c_str(), stdout);
         }
         std::fflush(stdout);
     }
@@ -138,6 +152,8 @@ int RunSolve(const Options& options) {
     for (const std::string& f : failures) std::fprintf(stderr, "flexfling solve: %s\n", f.c_str());
     std::fprintf(stderr, "flexfling solve: %zu level%s in %.2f s (%d tries at once): %s\n", levels.size(), levels.size() == 1 ? "" : "s",
                  seconds, settings.jobs, failures.empty() ? "all won" : (std::to_string(failures.size()) + " problem(s)").c_str());
+    // Content that cannot be built is bad input (as for sim and validate), not a level lost.
+    if (badContent) return 2;
     return failures.empty() ? 0 : 1;
 }
 

@@ -8,7 +8,7 @@
 #include "engine/fracture/MeshFracture.h"
 #include "engine/platform/Log.h"
 #include "game/core/GameDesignAsset.h"
-#include "game/flow/HazardClearance.h"
+#include "game/player/HazardClearance.h"
 #include "game/level/WaterController.h"
 
 #include <cstdio>

@@ -2,6 +2,7 @@
 // at a fixed 1/60 s by engine::FixedStepLoop; `--record FILE` writes the session as a step
 // script (engine::StepRecorder).
 #include "app/common/PlayRecording.h"
+#include "app/common/ProblemScreen.h"
 #include "app/common/Registration.h"
 #include "app/windowed/SdlPlatform.h"
 #include "app/windowed/WindowCommands.h"
@@ -16,6 +17,7 @@
 #include "engine/headless/StepScript.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/platform/FileLock.h"
 #include "engine/runtime/PauseReporter.h"
 #include "engine/render/Screen.h"
 #include "engine/gl/GameWindow.h"
@@ -24,6 +26,7 @@
 #include "engine/platform/EchoText.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/World.h"
+#include "game/save/SaveStore.h"
 #include "game/session/Session.h"
 
 #include <SDL.h>
@@ -80,6 +83,17 @@ int RunPlay(const Options& commandLine) {
         std::fprintf(stderr, "flexfling play: %s\n", error.c_str());
         return 2;
     }
+    // One game per data directory: a second one would save over the first one's progress
+    // (the game itself would play on without saving; a window says it more plainly by not
+    // opening). Only a probe: the session's save store takes the lock for the run.
+    if (engine::FileLock::TryAcquire(engine::DataDirectory::PathOf(game::SaveStore::kLockFileName)).state() ==
+        engine::FileLock::State::HeldElsewhere) {
+        std::fprintf(stderr,
+                     "flexfling play: another instance of the game is using the data directory '%s'; close it first, "
+                     "or give this one another --data\n",
+                     Echo(engine::DataDirectory::Get().string()).c_str());
+        return 2;
+    }
     // The recording is opened, and the content's checksum taken, before the window: a path
     // that cannot be written is reported at once, and the checksum is of the content as the
     // session starts.
@@ -134,6 +148,15 @@ int RunPlay(const Options& commandLine) {
         return 2;
     }
 
+    // A level (or a template it places) with problems is read when the level is built, at
+    // the load and at every reload: from then on the problems are shown instead of the game,
+    // which is no longer stepped.
+    std::unique_ptr<ProblemScreen> problem;
+    auto checkContent = [&] {
+        if (!problem && !content.errors().empty()) problem = std::make_unique<ProblemScreen>(content.errors());
+    };
+    checkContent();
+
     engine::FixedStepLoop loop(*world, pointer);
     if (recorder) BeginPlayRecording(*recorder, *world, loop, options, checksum);
 
@@ -174,10 +197,18 @@ int RunPlay(const Options& commandLine) {
             continue;
         }
         int w = window->drawableWidth(), h = window->drawableHeight();
+        window->MakeCurrent();
+        if (problem) {
+            problem->world().Service<engine::Screen>().SetSize(w, h);
+            problem->Frame(1.0f / 60.0f);
+            renderer.Render(problem->world(), w, h);
+            window->Present();
+            continue;
+        }
         world->Service<engine::Screen>().SetSize(w, h);
         loop.DisplayFrame(now);
-        window->MakeCurrent();
-        renderer.Render(*world, w, h);
+        checkContent();
+        renderer.Render(problem ? problem->world() : *world, w, h);
         window->Present();
     }
     if (recorder) {

@@ -37,6 +37,8 @@ int RunShot(const Options& options) {
     // (the level generated, the player placed, the first prompt up).
     if (runner.frame() == 0) runner.Frame();
     for (const std::string& note : runner.notes()) std::fprintf(stderr, "flexfling shot: %s\n", note.c_str());
+    // A level the run reached that could not be built: no picture of what is not the game.
+    if (runner.contentBroken()) return 2;
     // A recording sets the screen it was played on; the picture keeps --size.
     if (const engine::Screen& screen = runner.world().Service<engine::Screen>();
         screen.width() != options.width || screen.height() != options.height)

@@ -1,21 +1,14 @@
 #include "engine/audio/TraceAudioBackend.h"
 
+#include "engine/platform/Portable.h"
 #include "engine/runtime/RunnerHooks.h"
-
-#include <charconv>
 
 namespace engine {
 
 namespace {
 
 // The shortest decimal that reads back as the same float (0.8f traces as 0.8).
-nlohmann::json Short(float v) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    double d = v;
-    std::from_chars(buf, res.ptr, d);
-    return d;
-}
+nlohmann::json Short(float v) { return ShortestFloat(v); }
 
 }  // namespace
 

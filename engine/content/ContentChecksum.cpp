@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -13,6 +18,8 @@ namespace {
 
 constexpr uint64_t kOffset = 14695981039346656037ull;
 constexpr uint64_t kPrime = 1099511628211ull;
+// Bytes read at a time: whatever a file's size, the checksum holds this much of it.
+constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
 
 void Mix(uint64_t& h, const char* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
@@ -24,6 +31,48 @@ void Mix(uint64_t& h, const char* data, std::size_t size) {
 bool Hidden(const std::filesystem::path& name) {
     const std::string s = name.filename().string();
     return !s.empty() && s[0] == '.';
+}
+
+// Mixes the file's size and bytes, read in fixed blocks (memory stays the block whatever
+// the file's size). False, with `why`, for what is not a regular file or cannot be read whole.
+bool MixFile(uint64_t& h, const std::filesystem::path& path, std::vector<char>& block, std::string& why) {
+    // Non-blocking, so a FIFO put there cannot hang the open; refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = "not a regular file (content is files and folders only)";
+        return false;
+    }
+    // The size goes in before the bytes, so it is taken first and the bytes must match it.
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    char sizeBytes[8];
+    for (int i = 0; i < 8; ++i) sizeBytes[i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    Mix(h, sizeBytes, sizeof sizeBytes);
+    uint64_t read = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, block.data(), block.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = std::string("cannot be read: ") + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        read += static_cast<uint64_t>(n);
+        if (read > size) break;
+        Mix(h, block.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (read != size) {
+        why = "changed while it was read";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -42,28 +91,21 @@ std::optional<std::string> ContentChecksum(const std::filesystem::path& director
             if (it->is_directory(ec)) it.disable_recursion_pending();
             continue;
         }
-        if (!it->is_regular_file(ec)) continue;
+        std::error_code typeError;
+        if (it->is_directory(typeError)) continue;
+        // Anything else that is no regular file (a FIFO, a device, a link to one, a dangling
+        // link) is refused when it is read, by name.
         files.emplace_back(std::filesystem::relative(it->path(), directory, ec).generic_string(), it->path());
     }
     if (ec) return fail(directory.string() + ": cannot list the files: " + ec.message());
     std::sort(files.begin(), files.end());
 
     uint64_t h = kOffset;
-    std::vector<char> buffer(1 << 16);
+    std::vector<char> block(kBlockBytes);
+    std::string why;
     for (const auto& [name, path] : files) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return fail(path.string() + ": cannot be read");
         Mix(h, name.c_str(), name.size() + 1);  // with its 0 byte
-        std::vector<char> bytes;
-        while (in) {
-            in.read(buffer.data(), std::streamsize(buffer.size()));
-            bytes.insert(bytes.end(), buffer.data(), buffer.data() + in.gcount());
-        }
-        if (in.bad()) return fail(path.string() + ": cannot be read");
-        char size[8];
-        for (int i = 0; i < 8; ++i) size[i] = static_cast<char>((uint64_t(bytes.size()) >> (8 * i)) & 0xff);
-        Mix(h, size, sizeof size);
-        Mix(h, bytes.data(), bytes.size());
+        if (!MixFile(h, path, block, why)) return fail(path.string() + ": " + why);
     }
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));

@@ -13,6 +13,26 @@ namespace engine {
 
 namespace {
 
+// nlohmann's syntax messages quote the text of the token they stopped in ("...; last read:
+// '"SECRETTOKA\q'; expected ..."). That text may be a key or token of the services block, so it
+// is never echoed: the message keeps its location and reason, and the token's kind when it is
+// one of the parser's own names.
+std::string WithoutTokenText(const std::string& reason) {
+    const std::size_t read = reason.find("; last read: ");
+    if (read == std::string::npos) return reason;
+    std::string out = reason.substr(0, read);
+    static constexpr std::string_view kExpected[] = {
+        "true literal", "false literal", "null literal", "string literal", "number literal", "'['", "'{'", "']'",
+        "'}'", "':'", "','", "end of input", "'[', '{', or a literal", "value"};
+    const std::size_t expected = reason.rfind("; expected ");
+    if (expected != std::string::npos && expected > read) {
+        const std::string_view what = std::string_view(reason).substr(expected + 11);
+        for (std::string_view known : kExpected)
+            if (what == known) return out + "; expected " + std::string(known);
+    }
+    return out;
+}
+
 constexpr std::size_t kMaxReported = 100;  // problem lines per file; the rest are counted
 
 // Cuts an over-long message (a huge value echoed back) at a character boundary and escapes
@@ -238,7 +258,7 @@ bool ContentLoader::Parse(std::string_view text, Json& out) {
             std::size_t colon = what.find(": ");
             reason = colon == std::string::npos ? what : what.substr(colon + 2);
         }
-        FileError(where + ": " + reason);
+        FileError(where + ": " + WithoutTokenText(reason));
         return false;
     } catch (const Json::exception& e) {
         FileError(std::string("invalid JSON: ") + e.what());

@@ -3,6 +3,7 @@
 #include "engine/audio/SoundLibrary.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/platform/EchoText.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/render/Screen.h"
@@ -67,6 +68,13 @@ bool HeadlessRunner::Load() {
         if (errors_.empty()) return Fail("scene \"" + settings_.scene + "\" could not be loaded");
         return false;
     }
+    // The scene itself loaded, but a template it reads as it starts (the level to play) did
+    // not: as much a failed load, or the run would play without what that template holds.
+    if (!content_->errors().empty()) {
+        errors_ = content_->errors();
+        return false;
+    }
+    contentErrorsSeen_ = content_->errors().size();
     return true;
 }
 
@@ -118,6 +126,16 @@ std::string HeadlessRunner::StateLine() { return nlohmann::json{{"state", State(
 void HeadlessRunner::Frame() {
     barThisFrame_.reset();
     RunFrame(*world_, settings_.dt);
+    // A template read in play (the next level's) that has problems: what it would build is
+    // missing, so the run is not the game's any more. Its problems went to the log.
+    if (const std::vector<std::string>& problems = content_->errors(); problems.size() > contentErrorsSeen_) {
+        if (!contentBroken_)
+            contentProblem_ = "content problems stopped the run (" + std::to_string(problems.size() - contentErrorsSeen_) +
+                              ", listed above; the first: " + problems[contentErrorsSeen_] + ")";
+        contentBroken_ = true;
+        errors_.insert(errors_.end(), problems.begin() + std::ptrdiff_t(contentErrorsSeen_), problems.end());
+        contentErrorsSeen_ = problems.size();
+    }
 }
 
 // Game time is a sum of float deltas, so "S seconds have passed" allows a sliver of a frame
@@ -135,14 +153,22 @@ int64_t HeadlessRunner::FrameBudget(double seconds) const {
     return frames < 9.0e18 ? static_cast<int64_t>(frames) : std::numeric_limits<int64_t>::max();
 }
 
+bool HeadlessRunner::Halted() const { return contentBroken_ || timeLimitReached(); }
+
+StepResult HeadlessRunner::HaltResult() {
+    if (!contentBroken_) return StepResult::TimeLimit;
+    stalled_ = contentProblem_;
+    return StepResult::Failed;
+}
+
 StepResult HeadlessRunner::Stopped() {
     pointer_.Release();  // delivered by the next frame, if the caller runs one
-    return StepResult::TimeLimit;
+    return HaltResult();
 }
 
 StepResult HeadlessRunner::Frames(int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
-        if (timeLimitReached()) return StepResult::TimeLimit;
+        if (Halted()) return HaltResult();
         Frame();
     }
     return StepResult::Done;
@@ -152,7 +178,7 @@ StepResult HeadlessRunner::Wait(double seconds) {
     const double start = time();
     int64_t budget = FrameBudget(seconds);
     while (!Elapsed(start, seconds)) {
-        if (timeLimitReached()) return StepResult::TimeLimit;
+        if (Halted()) return HaltResult();
         if (budget-- <= 0) {
             stalled_ = "game time stopped advancing";
             return StepResult::TimedOut;
@@ -172,7 +198,7 @@ StepResult HeadlessRunner::Hold(double seconds) {
     pointer_.Press();
     // At least one held frame, so `hold 0` is still a press the game sees.
     do {
-        if (timeLimitReached()) return Stopped();
+        if (Halted()) return Stopped();
         if (budget-- <= 0) {
             pointer_.Release();
             stalled_ = "game time stopped advancing";
@@ -181,7 +207,7 @@ StepResult HeadlessRunner::Hold(double seconds) {
         Frame();
     } while (!Elapsed(start, seconds));
     pointer_.Release();
-    if (timeLimitReached()) return Stopped();
+    if (Halted()) return Stopped();
     Frame();
     return StepResult::Done;
 }
@@ -193,7 +219,7 @@ StepResult HeadlessRunner::Throw(float fraction, double limitSeconds) {
     std::optional<float> previous;
     StepResult result = StepResult::TimedOut;
     for (;;) {
-        if (timeLimitReached()) return Stopped();
+        if (Halted()) return Stopped();
         Frame();
         if (barThisFrame_) {
             const float v = *barThisFrame_;
@@ -214,17 +240,17 @@ StepResult HeadlessRunner::Throw(float fraction, double limitSeconds) {
     }
     // The game reads the release in the next frame and throws with the bar it last showed.
     pointer_.Release();
-    if (timeLimitReached()) return Stopped();
+    if (Halted()) return Stopped();
     Frame();
     return result;
 }
 
 StepResult HeadlessRunner::Tap() {
     pointer_.Press();
-    if (timeLimitReached()) return Stopped();
+    if (Halted()) return Stopped();
     Frame();
     pointer_.Release();
-    if (timeLimitReached()) return Stopped();
+    if (Halted()) return Stopped();
     Frame();
     return StepResult::Done;
 }
@@ -235,7 +261,8 @@ StepResult HeadlessRunner::TapAt(Vec2 screenPoint) {
 }
 
 StepResult HeadlessRunner::Click(std::string_view name) {
-    const std::string quoted = "'" + std::string(name) + "'";
+    // Quoted as every outside input is: clipped, control bytes escaped.
+    const std::string quoted = "'" + EchoText(name) + "'";
     UiButton* target = nullptr;
     std::string why = "no button named " + quoted;
     Vec2 centre{0.0f};
@@ -256,7 +283,7 @@ StepResult HeadlessRunner::Click(std::string_view name) {
         centre = Vec2(b->transform().TransformPoint(local));
         UiButton* top = world_->Service<UiSystem>().ButtonAt(centre);
         if (top != b) {
-            why = "button " + quoted + " is covered by " + (top ? "'" + top->object().name() + "'" : "nothing clickable");
+            why = "button " + quoted + " is covered by " + (top ? "'" + EchoText(top->object().name()) + "'" : "nothing clickable");
             continue;
         }
         target = b;
@@ -280,7 +307,7 @@ StepResult HeadlessRunner::Until(std::string_view event, double limitSeconds) {
         ~Done() { waiting.reset(); }
     } done{waitingFor_};
     for (;;) {
-        if (timeLimitReached()) return StepResult::TimeLimit;
+        if (Halted()) return HaltResult();
         if (Elapsed(start, limitSeconds) || budget-- <= 0) {
             stalled_ = std::string(event) + " was not raised within " + Seconds(limitSeconds) + " s";
             return StepResult::TimedOut;
@@ -296,7 +323,7 @@ StepResult HeadlessRunner::Reach(uint64_t count) {
         return StepResult::Failed;
     }
     while (frame() < count) {
-        if (timeLimitReached()) return StepResult::TimeLimit;
+        if (Halted()) return HaltResult();
         Frame();
     }
     return StepResult::Done;

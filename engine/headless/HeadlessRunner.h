@@ -23,6 +23,10 @@
 // Pointer steps (hold, throw, tap) end with the release delivered: their last frame is the
 // one in which the game sees the pointer go up. Durations are seconds of game (scaled) time.
 // A time limit (`--max-time`) stops any step once game time reaches it.
+// Content problems stop a run as they stop a load: Load() fails when the scene, or a template
+// it reads as it starts (the level to play), has problems; a template read later in the run
+// (the next level, after a reload) that has problems stops the step under way (Failed, the
+// rest not run) and contentBroken() says so. Either way errors() lists the problems.
 // The trace sink and the data directory are process-wide, so only one runner may exist at a
 // time; the destructor uninstalls the sink.
 //
@@ -85,7 +89,8 @@ enum class StepResult {
     Done,       // the step ran to its end
     TimedOut,   // `until` or `throw` gave up after its time limit
     TimeLimit,  // the runner's time limit stopped it
-    Failed,     // the step could not be done (`click` found no visible button); later steps are not run
+    Failed,     // the step could not be done (`click` found no visible button, content problems
+                // stopped the run); later steps are not run
 };
 
 class HeadlessRunner {
@@ -135,6 +140,8 @@ public:
     // No frame starts once game time has reached this (nullopt: no limit).
     void SetTimeLimit(std::optional<double> time) { timeLimit_ = time; }
     bool timeLimitReached() const;
+    // A template read during the run had problems (see the header); no step runs any more.
+    bool contentBroken() const { return contentBroken_; }
 
     // ---- what happened ----
     uint64_t frame() const { return world_->time().frameCount; }
@@ -171,7 +178,10 @@ private:
     int64_t FrameBudget(double seconds) const;
     bool Elapsed(double since, double seconds) const;
     void Note(const Step* step, const std::string& what);
-    // A pointer step cut by the time limit: lets go of the pointer.
+    // Whether a step must stop now (the time limit, or content problems), and its result.
+    bool Halted() const;
+    StepResult HaltResult();
+    // A pointer step cut short: lets go of the pointer.
     StepResult Stopped();
     // Runs frames until `count` have run; Failed if more already have.
     StepResult Reach(uint64_t count);
@@ -184,6 +194,9 @@ private:
     std::vector<std::string> errors_;
     std::vector<std::string> notes_;
     std::optional<double> timeLimit_;
+    std::size_t contentErrorsSeen_ = 0;  // content problems found by the load
+    bool contentBroken_ = false;
+    std::string contentProblem_;
     std::optional<float> barThisFrame_;  // the last bar reading of the current frame
     std::optional<std::string> waitingFor_;  // the event an `until` step is waiting for
     bool waitedRaised_ = false;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -20,11 +22,26 @@ std::unique_ptr<StepRecorder> StepRecorder::Open(const std::filesystem::path& pa
         if (error) *error = "cannot record into " + quoted + ": it is a directory";
         return nullptr;
     }
-    // Opened to append, so a file already there is kept until the session begins.
+    // Opened to append, so a file already there is kept until the session begins; without
+    // blocking, so a FIFO (whose open waits for a reader) is refused at once like any other
+    // file that is not a regular one.
     const bool existed = std::filesystem::exists(path, ec);
-    std::FILE* f = std::fopen(path.c_str(), "a");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    struct stat st {};
+    const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular) {
+        const int why = errno;
+        if (fd >= 0) ::close(fd);
+        if (error)
+            *error = "cannot record into " + quoted + ": " +
+                     (fd >= 0 || why == ENXIO ? std::string("not a regular file") : std::string(std::strerror(why)));
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);  // writes wait as for any file from here on
+    std::FILE* f = ::fdopen(fd, "a");
     if (!f) {
         if (error) *error = "cannot record into " + quoted + ": " + std::strerror(errno);
+        ::close(fd);
         return nullptr;
     }
     std::unique_ptr<StepRecorder> recorder(new StepRecorder(f, path));

@@ -1,6 +1,7 @@
 #include "engine/headless/StepScript.h"
 
 #include "engine/platform/EchoText.h"
+#include "engine/platform/Portable.h"
 
 #include <charconv>
 #include <cmath>
@@ -49,8 +50,7 @@ std::string Describe(float v) {
 std::string ReadSeconds(std::string_view token, double& out) {
     if (!token.empty() && token[0] == '-') return "must not be negative, got " + Quote(token);
     double v = 0;
-    auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
-    if (ec != std::errc() || end != token.data() + token.size())
+    if (!ParseDouble(token, v))
         return "expected a number of seconds, got " + Quote(token);
     if (!std::isfinite(v)) return "expected a finite number, got " + Quote(token);
     if (v > StepScript::kMaxSeconds)
@@ -63,8 +63,7 @@ std::string ReadSeconds(std::string_view token, double& out) {
 // `outside` allows a point beyond the window's left or bottom edge) to kMaxPixels.
 std::string ReadPixels(std::string_view token, float& out, bool outside = false) {
     double v = 0;
-    auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
-    if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(v))
+    if (!ParseDouble(token, v) || !std::isfinite(v))
         return "expected a screen coordinate in pixels, got " + Quote(token);
     if (v < 0.0 && !outside) return "screen coordinates must not be negative, got " + Quote(token);
     if (v < -StepScript::kMaxPixels)

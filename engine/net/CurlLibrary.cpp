@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #ifndef FF_CURL_LIBRARY
@@ -38,18 +40,26 @@ Loaded& Load() {
         }
         CurlLibrary& a = loaded.api;
         std::string& e = loaded.error;
-        bool ok = Resolve(h, "curl_global_init", a.globalInit, e) & Resolve(h, "curl_easy_init", a.easyInit, e) &
-                  Resolve(h, "curl_easy_cleanup", a.easyCleanup, e) & Resolve(h, "curl_easy_setopt", a.easySetopt, e) &
-                  Resolve(h, "curl_easy_getinfo", a.easyGetinfo, e) &
-                  Resolve(h, "curl_easy_strerror", a.easyStrerror, e) & Resolve(h, "curl_multi_init", a.multiInit, e) &
-                  Resolve(h, "curl_multi_cleanup", a.multiCleanup, e) &
-                  Resolve(h, "curl_multi_add_handle", a.multiAddHandle, e) &
-                  Resolve(h, "curl_multi_remove_handle", a.multiRemoveHandle, e) &
-                  Resolve(h, "curl_multi_perform", a.multiPerform, e) &
-                  Resolve(h, "curl_multi_info_read", a.multiInfoRead, e) &
-                  Resolve(h, "curl_multi_poll", a.multiPoll, e) & Resolve(h, "curl_multi_wakeup", a.multiWakeup, e) &
-                  Resolve(h, "curl_slist_append", a.slistAppend, e) &
-                  Resolve(h, "curl_slist_free_all", a.slistFreeAll, e);
+        // Every name is looked up (a braced list is evaluated in order); the error names the first missing.
+        const bool resolved[] = {
+            Resolve(h, "curl_global_init", a.globalInit, e),
+            Resolve(h, "curl_easy_init", a.easyInit, e),
+            Resolve(h, "curl_easy_cleanup", a.easyCleanup, e),
+            Resolve(h, "curl_easy_setopt", a.easySetopt, e),
+            Resolve(h, "curl_easy_getinfo", a.easyGetinfo, e),
+            Resolve(h, "curl_easy_strerror", a.easyStrerror, e),
+            Resolve(h, "curl_multi_init", a.multiInit, e),
+            Resolve(h, "curl_multi_cleanup", a.multiCleanup, e),
+            Resolve(h, "curl_multi_add_handle", a.multiAddHandle, e),
+            Resolve(h, "curl_multi_remove_handle", a.multiRemoveHandle, e),
+            Resolve(h, "curl_multi_perform", a.multiPerform, e),
+            Resolve(h, "curl_multi_info_read", a.multiInfoRead, e),
+            Resolve(h, "curl_multi_poll", a.multiPoll, e),
+            Resolve(h, "curl_multi_wakeup", a.multiWakeup, e),
+            Resolve(h, "curl_slist_append", a.slistAppend, e),
+            Resolve(h, "curl_slist_free_all", a.slistFreeAll, e),
+        };
+        const bool ok = std::all_of(std::begin(resolved), std::end(resolved), [](bool r) { return r; });
         if (!ok) return;
         if (a.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
             e = std::string(FF_CURL_LIBRARY ": its global set-up failed");

@@ -1,6 +1,7 @@
 #include "engine/net/EventQueue.h"
 
 #include "engine/platform/Files.h"
+#include "engine/platform/FileLock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +10,7 @@
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -47,16 +48,38 @@ void SyncDirectory(const std::filesystem::path& dir) {
     ::close(fd);
 }
 
-// The sequence number of a line that is a queued event, or 0.
-uint64_t SeqOf(const std::string& line) {
-    const nlohmann::json j = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+// The sequence number of a line that is a queued event, or 0 (also for a number above kMaxSeq:
+// such a line was not written by a queue, and taking it would use the numbers up).
+uint64_t SeqOf(const nlohmann::json& j) {
     if (!j.is_object()) return 0;
     const auto it = j.find("seq");
     if (it == j.end() || !it->is_number_unsigned()) return 0;
+    const uint64_t seq = it->get<uint64_t>();
+    return seq <= EventQueue::kMaxSeq ? seq : 0;
+}
+
+// The number a rewrite's mark line {"reservedThrough":R} keeps, if `j` is one.
+std::optional<uint64_t> MarkOf(const nlohmann::json& j) {
+    if (!j.is_object() || j.size() != 1) return std::nullopt;
+    const auto it = j.find("reservedThrough");
+    if (it == j.end() || !it->is_number_unsigned() || it->get<uint64_t>() > EventQueue::kMaxSeq) return std::nullopt;
     return it->get<uint64_t>();
 }
 
+std::string MarkLine(uint64_t reservedThrough) {
+    return "{\"reservedThrough\":" + std::to_string(reservedThrough) + "}\n";
+}
+
 }  // namespace
+
+std::size_t QueueLimits::maxReadBytes() const {
+    constexpr std::size_t kCap = std::size_t(64) << 20;
+    const std::size_t events = std::max<std::size_t>(1, maxEvents);
+    const std::size_t line = std::max<std::size_t>(kSeqPrefixBytes + 2, maxRecordBytes) + 1;
+    // Finished lines wait in the file for a rewrite beside as many waiting ones: twice.
+    if (events > kCap / line / 2) return kCap;
+    return 2 * events * line;
+}
 
 EventQueue::EventQueue(std::filesystem::path dir, QueueLimits limits) : dir_(std::move(dir)), limits_(limits) {
     limits_.maxEvents = std::max<std::size_t>(1, limits_.maxEvents);
@@ -78,117 +101,86 @@ std::shared_ptr<EventQueue> EventQueue::Open(const std::filesystem::path& dir, Q
     if (ec) return fail("cannot create the event queue folder " + Quoted(dir) + ": " + ec.message());
 
     std::shared_ptr<EventQueue> q(new EventQueue(dir, limits));
-    const std::filesystem::path lock = dir / kLockFile;
-    q->lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (q->lockFd_ < 0) return fail("cannot open " + Quoted(lock) + ": " + std::strerror(errno));
-    if (::flock(q->lockFd_, LOCK_EX | LOCK_NB) != 0)
+    std::string why;
+    q->lock_ = FileLock::TryAcquire(dir / kLockFile, &why);
+    if (q->lock_.state() == FileLock::State::HeldElsewhere)
         return fail("the event queue in " + Quoted(dir) + " is in use by another instance of the game");
+    if (!q->lock_.held()) return fail(why);
     if (!q->Load(error)) return nullptr;
     return q;
 }
 
 EventQueue::~EventQueue() {
     if (persistent()) {
-        // What the uploader's last Maintain may not have seen.
-        if (doneThrough_ != savedDoneThrough_ || dropped_ != savedDropped_) WriteState(doneThrough_, dropped_);
+        // What the uploader's last Maintain may not have seen; numbers reserved but not given
+        // go back, so the next run goes on from the last one given.
+        State now = CurrentLocked();
+        if (unnumbered_.empty()) now.reservedThrough = std::min(now.reservedThrough, nextSeq_ - 1);
+        if (!(now == saved_)) WriteState(now);
         if (fd_ >= 0 && unsynced_) ::fdatasync(fd_);
     }
     if (fd_ >= 0) ::close(fd_);
-    if (lockFd_ >= 0) ::close(lockFd_);  // releases the lock
 }
 
 bool EventQueue::Load(std::string* error) {
-    // The state first: it decides which lines are finished.
+    // The state first: it decides which lines are finished and which numbers were used.
     const std::filesystem::path statePath = dir_ / kStateFile;
     Files::RemoveStaleTemporaries(statePath);
+    State loaded;
     if (Files::Exists(statePath)) {
         std::optional<std::string> text = Files::Read(statePath, 1024);
         const nlohmann::json j =
             text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
-        const auto done = j.is_object() ? j.find("doneThrough") : j.end();
-        const auto dropped = j.is_object() ? j.find("dropped") : j.end();
-        if (j.is_object() && done != j.end() && done->is_number_unsigned() && dropped != j.end() &&
-            dropped->is_number_unsigned()) {
-            doneThrough_ = savedDoneThrough_ = done->get<uint64_t>();
-            dropped_ = savedDropped_ = dropped->get<uint64_t>();
-        } else {
-            report_.stateDamaged = true;
-        }
+        bool ok = j.is_object() && j.contains("doneThrough") && j.contains("dropped");
+        auto field = [&](const char* key, uint64_t& out) {
+            if (!ok) return;
+            const auto it = j.find(key);
+            if (it == j.end()) return;  // written by an earlier build: 0
+            if (!it->is_number_unsigned() || it->get<uint64_t>() > kMaxSeq) ok = false;
+            else out = it->get<uint64_t>();
+        };
+        field("doneThrough", loaded.doneThrough);
+        field("dropped", loaded.dropped);
+        field("droppedUnanswered", loaded.droppedUnanswered);
+        field("sentThrough", loaded.sentThrough);
+        field("reservedThrough", loaded.reservedThrough);
+        if (ok) saved_ = loaded;
+        else loaded = {}, report_.stateDamaged = true;
     }
+    doneThrough_ = loaded.doneThrough;
+    dropped_ = loaded.dropped;
+    droppedUnanswered_ = loaded.droppedUnanswered;
+    sentThrough_ = loaded.sentThrough;
+    reservedThrough_ = loaded.reservedThrough;
+    // The highest number ever given, as far as the files tell.
+    uint64_t highest = std::max({loaded.doneThrough, loaded.sentThrough, loaded.reservedThrough});
 
     const std::filesystem::path eventsPath = dir_ / kEventsFile;
-    uint64_t highest = doneThrough_;  // the highest sequence number ever seen
-    if (std::FILE* f = std::fopen(eventsPath.c_str(), "rb")) {
-        std::string line;
-        bool overlong = false;
-        auto endLine = [&] {
-            const uint64_t seq = overlong ? 0 : SeqOf(line);
-            // Lines must rise: anything else is damage, whatever it parses as.
-            const uint64_t last = events_.empty() ? 0 : events_.back().seq;
-            if (seq == 0 || seq <= last) {
-                ++report_.damagedLines;
-            } else {
-                highest = std::max(highest, seq);
-                if (seq <= doneThrough_) ++deadLines_;
-                else events_.push_back({seq, line});
-            }
-            line.clear();
-            overlong = false;
-        };
-        char buffer[1 << 16];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-            const char* p = buffer;
-            const char* end = buffer + n;
-            while (p < end) {
-                const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-                const char* stop = nl ? nl : end;
-                if (!overlong) {
-                    if (line.size() + static_cast<std::size_t>(stop - p) > limits_.maxRecordBytes) {
-                        overlong = true;
-                        line.clear();
-                    } else {
-                        line.append(p, stop);
-                    }
-                }
-                if (!nl) break;
-                endLine();
-                p = nl + 1;
-            }
-        }
-        const bool readError = std::ferror(f) != 0;
-        std::fclose(f);
-        if (readError) {
-            if (error) *error = "cannot read " + Quoted(eventsPath);
-            return false;
-        }
-        if (!line.empty() || overlong) {  // no newline: a write was cut short
-            ++report_.damagedLines;
-            report_.tornLastLine = true;
-        }
-    }
-    while (events_.size() > limits_.maxEvents) {
-        DropOldestLocked();
-        ++report_.droppedAtOpen;
-    }
+    if (!ReadEvents(eventsPath, highest, error)) return false;
     report_.restored = events_.size();
-    nextSeq_ = highest + 1;
-
-    const bool stateChanged = doneThrough_ != savedDoneThrough_ || dropped_ != savedDropped_ || report_.stateDamaged;
-    if (stateChanged && !WriteState(doneThrough_, dropped_)) {
-        if (error) *error = "cannot write " + Quoted(statePath);
+    if (highest >= kMaxSeq) {
+        if (error) *error = "the event numbers in " + Quoted(dir_) + " are used up";
         return false;
     }
+    nextSeq_ = highest + 1;
+
+    if (!(CurrentLocked() == saved_) || report_.stateDamaged) {
+        if (!WriteState(CurrentLocked())) {
+            if (error) *error = "cannot write " + Quoted(statePath);
+            return false;
+        }
+        saved_ = CurrentLocked();
+    }
     // A torn or damaged line must go before anything is appended after it.
-    const bool rewrite =
-        report_.damagedLines > 0 || (deadLines_ >= kMinDeadLinesToCompact && deadLines_ >= events_.size());
+    const bool rewrite = report_.damagedLines > 0 || report_.skippedBytes > 0 ||
+                         (deadLines_ >= kMinDeadLinesToCompact && deadLines_ >= events_.size());
     if (rewrite) {
         if (!Compact()) {
             if (error) *error = "cannot rewrite " + Quoted(eventsPath);
             return false;
         }
     } else {
-        fd_ = ::open(eventsPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        fd_ = ::open(eventsPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
         if (fd_ < 0) {
             if (error) *error = "cannot open " + Quoted(eventsPath) + ": " + std::strerror(errno);
             return false;
@@ -196,6 +188,110 @@ bool EventQueue::Load(std::string* error) {
     }
     std::error_code ec;
     std::filesystem::remove(dir_ / kCompactingFile, ec);  // left by a rewrite cut short
+    return true;
+}
+
+bool EventQueue::ReadEvents(const std::filesystem::path& path, uint64_t& highest, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = Quoted(path) + ": " + why;
+        return false;
+    };
+    // Non-blocking, so a FIFO without a writer cannot hang the open; refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT ? true : fail(std::string("cannot be read: ") + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
+    // Only the end of a file longer than any queue writes is read: its newest events. The
+    // byte before that end is read too, so a line starting right there counts whole.
+    const uint64_t limit = limits_.maxReadBytes();
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    bool skippingHead = false;
+    if (size > limit) {
+        report_.skippedBytes = size - limit;
+        skippingHead = true;
+        if (::lseek(fd, static_cast<off_t>(size - limit - 1), SEEK_SET) < 0) {
+            ::close(fd);
+            return fail(std::string("cannot be read: ") + std::strerror(errno));
+        }
+    }
+
+    std::string line;
+    bool overlong = false;
+    uint64_t last = 0;  // the number of the last event line read
+    auto endLine = [&] {
+        const nlohmann::json j =
+            overlong ? nlohmann::json(nlohmann::json::value_t::discarded) : nlohmann::json::parse(line, nullptr, false);
+        const uint64_t seq = SeqOf(j);
+        if (seq == 0) {
+            if (const std::optional<uint64_t> mark = MarkOf(j)) highest = std::max(highest, *mark);
+            else ++report_.damagedLines;
+        } else if (seq <= last) {  // lines must rise: anything else is damage, whatever it parses as
+            ++report_.damagedLines;
+        } else {
+            last = seq;
+            highest = std::max(highest, seq);
+            if (seq <= doneThrough_) {
+                ++deadLines_;
+            } else {
+                events_.push_back({seq, line});
+                // Only the newest maxEvents are kept, already while reading.
+                if (events_.size() > limits_.maxEvents) {
+                    DropOldestLocked();
+                    ++report_.droppedAtOpen;
+                }
+            }
+        }
+        line.clear();
+        overlong = false;
+    };
+    char buffer[1 << 16];
+    uint64_t total = 0;
+    const uint64_t budget = limit + (skippingHead ? 1 : 0);
+    bool readError = false;
+    while (total < budget) {
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(sizeof buffer, budget - total));
+        const ssize_t n = ::read(fd, buffer, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            readError = true;
+            break;
+        }
+        if (n == 0) break;
+        total += static_cast<uint64_t>(n);
+        const char* p = buffer;
+        const char* end = buffer + n;
+        while (p < end) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* stop = nl ? nl : end;
+            if (skippingHead) {  // the rest of a line that began before the part read
+                if (!nl) break;
+                skippingHead = false;
+                p = nl + 1;
+                continue;
+            }
+            if (!overlong) {
+                if (line.size() + static_cast<std::size_t>(stop - p) > limits_.maxRecordBytes) {
+                    overlong = true;
+                    line.clear();
+                } else {
+                    line.append(p, stop);
+                }
+            }
+            if (!nl) break;
+            endLine();
+            p = nl + 1;
+        }
+    }
+    const std::string why = readError ? std::strerror(errno) : std::string();
+    ::close(fd);
+    if (readError) return fail("cannot be read: " + why);
+    if (!line.empty() || overlong) {  // no newline: a write was cut short
+        ++report_.damagedLines;
+        report_.tornLastLine = true;
+    }
     return true;
 }
 
@@ -207,6 +303,37 @@ bool EventQueue::WriteLine(const std::string& line) {
     out += line;
     out += '\n';
     return WriteAll(fd_, out.data(), out.size());
+}
+
+void EventQueue::FailedLocked(std::string what) {
+    if (!failure_.empty()) return;
+    failure_ = std::move(what);
+    failureTaken_ = false;
+}
+
+std::optional<std::string> EventQueue::TakeWriteFailure() {
+    std::lock_guard lock(mutex_);
+    if (failure_.empty() || failureTaken_) return std::nullopt;
+    failureTaken_ = true;
+    return failure_;
+}
+
+void EventQueue::NumberLocked(const std::string& body) {
+    const uint64_t seq = nextSeq_++;
+    std::string line = "{\"seq\":" + std::to_string(seq);
+    if (body == "{}") line += '}';
+    else line.append(",").append(body, 1, std::string::npos);
+    if (persistent() && !fileBroken_) {
+        if (WriteLine(line)) {
+            unsynced_ = true;
+            failure_.clear();
+        } else {
+            fileBroken_ = true;  // the file may end in a torn line: Maintain rewrites it
+            FailedLocked("cannot append to " + Quoted(dir_ / kEventsFile) + ": " + std::strerror(errno) +
+                         "; events wait in memory until it can be rewritten");
+        }
+    }
+    events_.push_back({seq, std::move(line)});
 }
 
 uint64_t EventQueue::Append(const nlohmann::json& record) {
@@ -221,26 +348,59 @@ uint64_t EventQueue::Append(const nlohmann::json& record) {
         body = record.dump();
     }
     if (body.size() + kSeqPrefixBytes > limits_.maxRecordBytes) return 0;
-    const bool emptyObject = body == "{}";
 
-    std::lock_guard lock(mutex_);
-    const uint64_t seq = nextSeq_++;
-    std::string line = "{\"seq\":" + std::to_string(seq);
-    if (emptyObject) line += '}';
-    else line.append(",").append(body, 1, std::string::npos);
-    if (persistent() && !fileBroken_) {
-        if (WriteLine(line)) unsynced_ = true;
-        else fileBroken_ = true;  // the file may end in a torn line: Maintain rewrites it
+    // While lines cannot be written, a number is kept by a reserved block instead, which is
+    // on the disk before its first number is given.
+    if (persistent()) {
+        bool needBlock = false;
+        {
+            std::lock_guard lock(mutex_);
+            needBlock = (fileBroken_ || !unnumbered_.empty()) && nextSeq_ > reservedThrough_;
+        }
+        if (needBlock) SaveState(/*reserve=*/true, 1);
     }
-    events_.push_back({seq, std::move(line)});
-    while (events_.size() > limits_.maxEvents) DropOldestLocked();
+    uint64_t seq = kUnnumbered;
+    bool lineFailed = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!unnumbered_.empty() || nextSeq_ > kMaxSeq) {  // the numbers are used up: never sent
+            unnumbered_.push_back(std::move(body));
+        } else if (persistent() && !fileBroken_) {
+            seq = nextSeq_;
+            NumberLocked(body);
+            if (fileBroken_) {
+                // Its line did not reach the file: nobody has seen the number, which is
+                // taken back and given again under a reserved block.
+                events_.pop_back();
+                --nextSeq_;
+                seq = kUnnumbered;
+                unnumbered_.push_back(std::move(body));
+                lineFailed = true;
+            }
+        } else if (nextSeq_ <= reservedThrough_) {
+            seq = nextSeq_;
+            NumberLocked(body);
+        } else {
+            unnumbered_.push_back(std::move(body));
+        }
+        while (events_.size() + unnumbered_.size() > limits_.maxEvents) DropOldestLocked();
+    }
+    if (lineFailed) SaveState(/*reserve=*/true, 1);
     return seq;
 }
 
 void EventQueue::DropOldestLocked() {
-    doneThrough_ = events_.front().seq;
+    if (events_.empty()) {  // only unnumbered events wait: the oldest of them, never sent
+        unnumbered_.pop_front();
+        ++dropped_;
+        return;
+    }
+    const uint64_t seq = events_.front().seq;
+    doneThrough_ = seq;
     events_.pop_front();
-    ++dropped_;
+    // One that went out without an answer may well be with the receiver.
+    if (seq <= sentThrough_) ++droppedUnanswered_;
+    else ++dropped_;
     ++deadLines_;
 }
 
@@ -250,43 +410,89 @@ std::vector<QueuedEvent> EventQueue::Front(std::size_t max) const {
     return std::vector<QueuedEvent>(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+void EventQueue::MarkSent(uint64_t throughSeq) {
+    std::lock_guard lock(mutex_);
+    sentThrough_ = std::max(sentThrough_, std::min(throughSeq, nextSeq_ - 1));
+}
+
 void EventQueue::Acknowledge(uint64_t throughSeq) {
     std::lock_guard lock(mutex_);
     while (!events_.empty() && events_.front().seq <= throughSeq) {
         doneThrough_ = events_.front().seq;
+        sentThrough_ = std::max(sentThrough_, doneThrough_);
         events_.pop_front();
         ++deadLines_;
     }
 }
 
-bool EventQueue::WriteState(uint64_t doneThrough, uint64_t dropped) {
-    const nlohmann::json j = {{"doneThrough", doneThrough}, {"dropped", dropped}};
-    if (!Files::WriteAtomic(dir_ / kStateFile, j.dump())) return false;
+EventQueue::State EventQueue::CurrentLocked() const {
+    return {doneThrough_, dropped_, droppedUnanswered_, sentThrough_, reservedThrough_};
+}
+
+bool EventQueue::WriteState(const State& state) {
+    const nlohmann::json j = {{"doneThrough", state.doneThrough},
+                              {"dropped", state.dropped},
+                              {"droppedUnanswered", state.droppedUnanswered},
+                              {"sentThrough", state.sentThrough},
+                              {"reservedThrough", state.reservedThrough}};
+    return Files::WriteAtomic(dir_ / kStateFile, j.dump());
+}
+
+bool EventQueue::SaveState(bool reserve, uint64_t reserveBelow) {
+    std::lock_guard serial(stateMutex_);
+    State want;
+    {
+        std::lock_guard lock(mutex_);
+        want = CurrentLocked();
+        const uint64_t left = reservedThrough_ >= nextSeq_ ? reservedThrough_ - nextSeq_ + 1 : 0;
+        if (reserve && (left < reserveBelow || !unnumbered_.empty()))
+            want.reservedThrough = std::min<uint64_t>(
+                kMaxSeq, std::max(reservedThrough_, nextSeq_ - 1) + unnumbered_.size() + kReserveBlock);
+        if (want == saved_) return true;
+    }
+    const bool written = WriteState(want);
     std::lock_guard lock(mutex_);
-    savedDoneThrough_ = std::max(savedDoneThrough_, doneThrough);
-    savedDropped_ = std::max(savedDropped_, dropped);
+    if (!written) {
+        FailedLocked("cannot write " + Quoted(dir_ / kStateFile) +
+                     (want.reservedThrough > reservedThrough_ ? "; new events wait unnumbered until it can" : ""));
+        return false;
+    }
+    failure_.clear();
+    saved_ = want;
+    reservedThrough_ = std::max(reservedThrough_, want.reservedThrough);
+    // Events that waited for a number get theirs, in order.
+    while (!unnumbered_.empty() && nextSeq_ <= reservedThrough_) {
+        NumberLocked(unnumbered_.front());
+        unnumbered_.pop_front();
+    }
     return true;
 }
 
 bool EventQueue::Maintain() {
     if (!persistent()) return true;
-    uint64_t done = 0, dropped = 0;
-    bool needState = false, needSync = false, needRewrite = false;
+    bool needSync = false, needRewrite = false;
     int fd = -1;
     {
         std::lock_guard lock(mutex_);
-        done = doneThrough_;
-        dropped = dropped_;
-        needState = done != savedDoneThrough_ || dropped != savedDropped_;
         needSync = unsynced_;
         unsynced_ = false;
         needRewrite = fileBroken_ || (deadLines_ >= kMinDeadLinesToCompact && deadLines_ >= events_.size());
         fd = fd_;
     }
-    bool ok = true;
-    if (needState && !WriteState(done, dropped)) ok = false;
+    // The state; while lines cannot be written, also the next block of numbers once half of
+    // this one is given.
+    bool reserve = false;
+    {
+        std::lock_guard lock(mutex_);
+        reserve = fileBroken_ || !unnumbered_.empty();
+    }
+    bool ok = SaveState(reserve, kReserveBlock / 2);
     // fd_ changes only in Compact, which runs on this thread too.
-    if (needSync && fd >= 0 && ::fdatasync(fd) != 0) ok = false;
+    if (needSync && fd >= 0 && ::fdatasync(fd) != 0) {
+        ok = false;
+        std::lock_guard lock(mutex_);
+        FailedLocked("cannot flush " + Quoted(dir_ / kEventsFile) + ": " + std::strerror(errno));
+    }
     // Dead lines go only once the state that makes them dead is on the disk.
     if (ok && needRewrite && !Compact()) ok = false;
     return ok;
@@ -301,21 +507,37 @@ bool EventQueue::Compact() {
         std::lock_guard lock(mutex_);
         // Lines of events finished since the state was written must stay until it is
         // written again: otherwise a crash could leave no trace of their numbers.
-        if (doneThrough_ != savedDoneThrough_) return false;
+        if (doneThrough_ != saved_.doneThrough) return false;
         snapshot.assign(events_.begin(), events_.end());
         snapshotLast = nextSeq_ - 1;
     }
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    auto abandon = [&] {
-        ::close(fd);
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
+    // What a failed step says; the lock must be held.
+    auto failedLocked = [&](const char* step) {
+        FailedLocked("cannot rewrite " + Quoted(target) + " (" + step + "): " + std::strerror(errno));
         return false;
     };
+    // Drops the rewrite, keeping errno for the message.
+    auto discard = [&] {
+        const int saved = errno;
+        if (fd >= 0) ::close(fd);
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+        errno = saved;
+    };
+    if (fd < 0) {
+        std::lock_guard lock(mutex_);
+        return failedLocked("create");
+    }
     std::string text;
+    // A file left without events keeps the last number given, for a state file lost later.
+    if (snapshot.empty()) text = MarkLine(snapshotLast);
     for (const QueuedEvent& e : snapshot) text.append(e.line).append("\n");
-    if (!WriteAll(fd, text.data(), text.size()) || ::fdatasync(fd) != 0) return abandon();
+    if (!WriteAll(fd, text.data(), text.size()) || ::fdatasync(fd) != 0) {
+        discard();
+        std::lock_guard lock(mutex_);
+        return failedLocked("write");
+    }
 
     {
         std::lock_guard lock(mutex_);
@@ -323,11 +545,18 @@ bool EventQueue::Compact() {
         std::string later;
         for (const QueuedEvent& e : events_)
             if (e.seq > snapshotLast) later.append(e.line).append("\n");
-        if (!WriteAll(fd, later.data(), later.size())) return abandon();
-        if (::rename(temp.c_str(), target.c_str()) != 0) return abandon();
+        if (!WriteAll(fd, later.data(), later.size())) {
+            discard();
+            return failedLocked("write");
+        }
+        if (::rename(temp.c_str(), target.c_str()) != 0) {
+            discard();
+            return failedLocked("rename");
+        }
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
         fileBroken_ = false;
+        failure_.clear();
         if (!later.empty()) unsynced_ = true;
         deadLines_ = static_cast<std::size_t>(std::count_if(
             snapshot.begin(), snapshot.end(), [&](const QueuedEvent& e) { return e.seq <= doneThrough_; }));
@@ -338,12 +567,22 @@ bool EventQueue::Compact() {
 
 std::size_t EventQueue::size() const {
     std::lock_guard lock(mutex_);
-    return events_.size();
+    return events_.size() + unnumbered_.size();
+}
+
+std::size_t EventQueue::unnumbered() const {
+    std::lock_guard lock(mutex_);
+    return unnumbered_.size();
 }
 
 uint64_t EventQueue::droppedTotal() const {
     std::lock_guard lock(mutex_);
     return dropped_;
+}
+
+uint64_t EventQueue::droppedUnanswered() const {
+    std::lock_guard lock(mutex_);
+    return droppedUnanswered_;
 }
 
 uint64_t EventQueue::nextSeq() const {

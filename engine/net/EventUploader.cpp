@@ -65,22 +65,6 @@ UploadStats EventUploader::stats() const {
     return shared_->stats;
 }
 
-std::string EventUploader::BatchBody(const std::vector<QueuedEvent>& events, uint64_t droppedTotal) {
-    std::size_t size = 32;
-    for (const QueuedEvent& e : events) size += e.line.size() + 1;
-    std::string body;
-    body.reserve(size);
-    body += "{\"dropped\":";
-    body += std::to_string(droppedTotal);
-    body += ",\"events\":[";
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        if (i) body += ',';
-        body += events[i].line;
-    }
-    body += "]}";
-    return body;
-}
-
 void EventUploader::Run(Shared& s) {
     using Clock = std::chrono::steady_clock;
     Backoff backoff(s.settings.backoff, s.settings.seed);
@@ -107,7 +91,9 @@ void EventUploader::Run(Shared& s) {
 
         const std::vector<QueuedEvent> batch = s.queue->Front(s.settings.batchSize);
         if (batch.empty()) continue;
-        const std::string body = BatchBody(batch, s.queue->droppedTotal());
+        const std::string body = BatchBody(batch, s.queue->droppedTotal(), s.queue->droppedUnanswered());
+        // From here on the collector may hold them, whatever the answer.
+        s.queue->MarkSent(batch.back().seq);
         const HttpResult result = s.http.PostJson(s.settings.collector.url, body, s.settings.http);
         if (result.ok()) {
             s.queue->Acknowledge(batch.back().seq);

@@ -1,8 +1,10 @@
 // Sends the events of an EventQueue to a collector, from a thread of its own.
 //
 // Model: the uploader's thread takes the oldest events in batches and POSTs each batch as
-//     {"dropped":D,"events":[{"seq":1,...},{"seq":2,...}]}
-// (D: events the queue ever dropped by its bound, so the collector can tell a gap). Only a
+//     {"dropped":D,"droppedUnanswered":U,"events":[{"seq":1,...},{"seq":2,...}]}
+// (D: events the queue ever dropped by its bound before sending them, so the collector can
+// tell a gap; U: events it dropped after a send that got no answer, which the collector may
+// or may not hold). A batch is marked sent (EventQueue::MarkSent) before it goes out. Only a
 // 2xx answer finishes the batch's events; any other answer, a time-out or no connection
 // leaves them first in line and waits before the next attempt (Backoff: exponential with
 // jitter, reset by a success). So events arrive in order, and an event arrives twice only
@@ -65,7 +67,7 @@ public:
     UploadStats stats() const;
 
     // The request body for `events`.
-    static std::string BatchBody(const std::vector<QueuedEvent>& events, uint64_t droppedTotal);
+    static std::string BatchBody(const std::vector<QueuedEvent>& events, uint64_t dropped, uint64_t droppedUnanswered);
 
 private:
     struct Shared;

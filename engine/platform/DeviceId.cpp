@@ -37,10 +37,19 @@ bool DeviceId::IsWellFormed(std::string_view id) {
 std::string DeviceId::LoadOrCreate(const std::filesystem::path& dir) {
     const std::filesystem::path file = dir / std::string(kFileName);
     Files::RemoveStaleTemporaries(file);
-    if (Files::Exists(file)) {
-        std::string error;
-        // A little slack for a trailing newline an editor may add.
-        if (auto text = Files::Read(file, 64, &error)) {
+    Files::ReadFailure failure;
+    // A little slack for a trailing newline an editor may add.
+    std::optional<std::string> text = Files::Read(file, 64, failure);
+    if (!text && failure.kind == Files::ReadFailure::Kind::Unreadable) {
+        // Not proven damaged (EIO, permission denied): the installation's id may well be in
+        // it, so it stays, and this run uses an id of its own that is not stored.
+        Log::Warn("device id file '" + file.string() + "' cannot be read now (" + failure.reason +
+                  "); it is kept, and this run uses an id of its own");
+        return MakeId();
+    }
+    if (text || failure.kind != Files::ReadFailure::Kind::Missing) {
+        std::string error = failure.reason;
+        if (text) {
             std::string id = *text;
             while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
             if (IsWellFormed(id)) return id;

@@ -21,6 +21,14 @@ Files::FaultHook& InstalledHook() {
     return hook;
 }
 
+std::function<void()>& ChangedHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+void Changed() {
+    if (ChangedHook()) ChangedHook()();
+}
+
 // Runs the test hook before `op`: 0 lets it run; otherwise errno is set to the injected error.
 int Inject(Files::Operation op) {
     if (!InstalledHook()) return 0;
@@ -139,6 +147,7 @@ bool Files::WriteAtomic(const std::filesystem::path& path, std::string_view data
     ::close(fd);
     if (!ok) return Fail(error, "cannot write " + Quoted(path) + ": " + why);
     SyncDirectory(path.parent_path());
+    Changed();
     return true;
 }
 
@@ -169,7 +178,11 @@ std::optional<std::string> Files::Read(const std::filesystem::path& path, std::s
     };
     // Non-blocking, so a FIFO without a writer cannot hang the open; regular files ignore it.
     int fd = Inject(Operation::OpenToRead) > 0 ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(errno == ENOENT ? ReadFailure::Kind::Missing : ReadFailure::Kind::Unreadable, Errno());
+    if (fd < 0) {
+        // A loop of symbolic links leads to no file, now or later: no file can be there.
+        if (errno == ELOOP) return fail(ReadFailure::Kind::NotAFile, "a loop of symbolic links, not a file");
+        return fail(errno == ENOENT ? ReadFailure::Kind::Missing : ReadFailure::Kind::Unreadable, Errno());
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -211,7 +224,10 @@ bool Files::Exists(const std::filesystem::path& path) {
 }
 
 bool Files::Delete(const std::filesystem::path& path, std::string* error) {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+        Changed();
+        return true;
+    }
     return Fail(error, "cannot delete " + Quoted(path) + ": " + Errno());
 }
 
@@ -229,9 +245,12 @@ std::filesystem::path Files::MoveAside(const std::filesystem::path& path, std::s
         Fail(error, "cannot move " + Quoted(path) + " aside: " + Errno());
         return {};
     }
+    Changed();
     return target;
 }
 
 void Files::SetFaultHookForTesting(FaultHook hook) { InstalledHook() = std::move(hook); }
+
+void Files::SetChangedHook(std::function<void()> hook) { ChangedHook() = std::move(hook); }
 
 }  // namespace engine

@@ -40,7 +40,8 @@ public:
         std::string reason;
     };
     // The whole file, or nullopt if it is missing, unreadable, not a regular file (a FIFO or a
-    // device is refused without blocking) or larger than `maxBytes`. `error` gets
+    // device is refused without blocking; a loop of symbolic links counts as one: it will
+    // never lead to a file) or larger than `maxBytes`. `error` gets
     // "cannot read '<path>': <reason>".
     static std::optional<std::string> Read(const std::filesystem::path& path, std::size_t maxBytes,
                                            std::string* error = nullptr);
@@ -65,6 +66,13 @@ public:
     static constexpr int kShortWrite = -1;
     using FaultHook = std::function<int(Operation)>;
     static void SetFaultHookForTesting(FaultHook hook);
+
+    // Where the files live in memory until a layer above them is told to keep them (the web
+    // build's IndexedDB file system), that layer is told after every change the game relies
+    // on keeping: a WriteAtomic, Delete or MoveAside that succeeded calls this hook. One hook
+    // for the process, as the file system is the process's; empty (nothing to do) on the
+    // desktop, where WriteAtomic's fsync is what keeps a file.
+    static void SetChangedHook(std::function<void()> hook);
 };
 
 }  // namespace engine

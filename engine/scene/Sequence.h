@@ -14,9 +14,9 @@
 // Not here: return values, exceptions (an exception escaping a sequence terminates), threads.
 #pragma once
 
+#include "engine/platform/Portable.h"
 #include "engine/scene/Time.h"
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,18 +48,18 @@ public:
     struct promise_type {
         detail::WaitSpec wait;
         std::shared_ptr<detail::SequenceState> state = std::make_shared<detail::SequenceState>();
-        std::coroutine_handle<promise_type> pendingChild;  // handed to the scheduler on suspend
+        co::coroutine_handle<promise_type> pendingChild;  // handed to the scheduler on suspend
 
-        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_never initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept {
+        Sequence get_return_object() { return Sequence(co::coroutine_handle<promise_type>::from_promise(*this)); }
+        co::suspend_never initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept {
             state->done = true;
             return {};
         }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
     };
-    using CoHandle = std::coroutine_handle<promise_type>;
+    using CoHandle = co::coroutine_handle<promise_type>;
 
     Sequence() = default;
     Sequence(Sequence&& o) noexcept : h_(o.h_) { o.h_ = {}; }

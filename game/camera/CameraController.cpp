@@ -8,7 +8,7 @@
 #include "engine/scene/World.h"
 #include "game/core/GameEvents.h"
 #include "game/core/StaticMath.h"
-#include "game/player/PlayerController.h"
+#include "game/player/PlayerState.h"
 #include "game/session/Session.h"
 
 namespace game {
@@ -18,8 +18,8 @@ using engine::Vec3;
 
 void CameraController::OnCreate() {
     if (auto* c = GetComponentInChildren<engine::Camera>()) cam = c->object();
-    playerController = world().FindFirst<PlayerController>();
-    if (playerController) player = playerController->object();
+    playerState = world().FindFirst<PlayerState>();
+    if (playerState) player = playerState->object();
     currentRotationOffset = inGameYRotationOffset;
     transform().SetRotation(GetCameraRotationWithOffset());
 
@@ -51,7 +51,7 @@ void CameraController::OnLateUpdate() {
             c.SetLocalRotation(engine::math::RotateTowards(c.localRotation(), t.localRotation(), rotateToFinalcameraSmooth * dt));
         }
     } else if (camera) {
-        float speed = playerController ? playerController->currentSpeed : 0.0f;
+        float speed = playerState ? playerState->currentSpeed : 0.0f;
         const GameDesignAsset* design = world().Service<Session>().design();
         float maxSpeed = design ? design->playerConfig.minMaxSpeed.y : 0.0f;
         // The tuning record's top speed is positive in any valid design; without one there is

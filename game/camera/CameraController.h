@@ -13,7 +13,8 @@
 // frame cuts instead: the rig takes the player's heading at once, so a level opens framed
 // rather than turning onto him.
 // Collaborators are found at creation: the camera (first Camera on the rig or below) and
-// the scene's single PlayerController, so the player is listed before the rig in the scene.
+// the scene's single PlayerState (the player's record), so the player is listed before the
+// rig in the scene.
 // Handlers are subscribed in OnCreate for the component's life.
 //
 // Authored fields: followPlayerYRotation, rotationSmooth (degrees per second),
@@ -34,11 +35,11 @@
 namespace game {
 
 class FinalMinigame;
-class PlayerController;
+class PlayerState;
 
 class CameraController : public engine::Component {
 public:
-    engine::Handle<PlayerController> playerController;
+    engine::Handle<PlayerState> playerState;  // the player's shared record (his speed)
     engine::ObjectHandle player;  // the player's object (its transform)
     float currentRotationOffset = 0.0f;
     // INGAME ROTATION

@@ -8,7 +8,7 @@ namespace game {
 
 void CharacterController::OnCreate() {
     cam = engine::Camera::Main(world());
-    UpdateVisbileLevel(level, true);
+    UpdateVisibleLevel(level, true);
 }
 
 void CharacterController::OnStart() { fsm = GetComponentInChildren<Fsm>(); }
@@ -20,7 +20,7 @@ void CharacterController::OnEdited() {
     UpdateLevelText(level);
 }
 
-void CharacterController::UpdateVisbileLevel(int32_t newLevel, bool /*isSetup*/) { UpdateLevelText(newLevel); }
+void CharacterController::UpdateVisibleLevel(int32_t newLevel, bool /*isSetup*/) { UpdateLevelText(newLevel); }
 
 void CharacterController::HideLevelText() {
     if (engine::TextLabel* label = levelText.Get()) label->object().SetActive(false);

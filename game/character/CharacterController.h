@@ -1,7 +1,7 @@
 // CharacterController: what every character (the player, enemies, the boss) has in common —
 // its level, the floating level label above its head and its animation driver.
 //
-// Lifecycle: OnCreate caches the main camera and shows the level (UpdateVisbileLevel with
+// Lifecycle: OnCreate caches the main camera and shows the level (UpdateVisibleLevel with
 // isSetup, through the virtual slot, so the most derived set-up runs); OnStart finds the Fsm
 // on the object or below it; OnLateUpdate keeps the label facing the camera and at a constant
 // size however the character's root is scaled. OnEdited (after content is loaded) applies
@@ -46,7 +46,7 @@ public:
 
     // Shows `level` on the label (and, in derived classes, the looks that go with it);
     // isSetup marks a set-up rather than a change during play.
-    virtual void UpdateVisbileLevel(int32_t level, bool isSetup);
+    virtual void UpdateVisibleLevel(int32_t level, bool isSetup);
 
     void HideLevelText();
     void ShowLevelText();

@@ -23,7 +23,7 @@ void EnemyController::UpdateLevelText(int32_t value) {
     if (engine::TextLabel* label = levelText.Get()) label->SetText(std::to_string(value) + " lv.");
 }
 
-void EnemyController::UpdateVisbileLevel(int32_t value, bool isSetup) {
+void EnemyController::UpdateVisibleLevel(int32_t value, bool isSetup) {
     UpdateLevelText(value);
     const GameDesignAsset* design = world().Service<Session>().design();
     if (!design || !design->enemyDynamicSkinColor) return;

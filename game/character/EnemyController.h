@@ -53,7 +53,7 @@ public:
 
     // punchForce: x along the punch side, y up, z backwards from the enemy's facing.
     void ReceiveKnockback(Fsm::PunchDir punchDir, engine::Vec3 punchForce, float delay);
-    void UpdateVisbileLevel(int32_t level, bool isSetup) override;
+    void UpdateVisibleLevel(int32_t level, bool isSetup) override;
     void RespawnEnemy();
     void HandlePathCollapsed();
 

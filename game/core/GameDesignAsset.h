@@ -38,8 +38,9 @@ public:
     bool enemyDynamicSkinColor = false;
     std::vector<SkinColorControllerData> skinColors;
     // The narrowest base window (fraction of the throw bar) a level's winning line may rely
-    // on; `flexfling solve` enforces it, the game never reads it.
-    float minimumBaseWindow = 0.06f;
+    // on; `flexfling solve` enforces it (and refuses a design without one), the game never
+    // reads it. design.json is its one source.
+    float minimumBaseWindow = 0.0f;
 
     static void Describe(engine::TypeBuilder<GameDesignAsset>& t);
 };

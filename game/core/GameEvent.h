@@ -39,6 +39,7 @@
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/math/Math.h"
+#include "engine/platform/Portable.h"
 #include "engine/runtime/RunnerHooks.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Connection.h"
@@ -62,11 +63,7 @@ namespace trace {
 inline nlohmann::json Float(float v) {
     // The shortest decimal that reads back as the same float, so 0.1f traces as 0.1 rather
     // than 0.10000000149011612.
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    double d = v;
-    std::from_chars(buf, res.ptr, d);
-    return d;
+    return engine::ShortestFloat(v);
 }
 
 template <class T> nlohmann::json Arg(const T& v) {

@@ -1,6 +1,7 @@
 #include "game/feedback/GameSettings.h"
 
 #include "engine/platform/DataDirectory.h"
+#include "engine/platform/EchoText.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 
@@ -16,6 +17,16 @@ bool& DamagedInTheWay() {
     return inTheWay;
 }
 
+// Set when the file could not be read for a moment (EIO, EACCES...): it may hold the player's
+// switches, so it is neither set aside nor replaced until it reads again.
+bool& UnreadInTheWay() {
+    static bool inTheWay = false;
+    return inTheWay;
+}
+
+// A value quoted back in a message: clipped and escaped, whatever the file holds.
+std::string Echo(const nlohmann::json& value) { return engine::EchoText(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)); }
+
 }  // namespace
 
 std::optional<GameSettings> GameSettingsFile::Parse(std::string_view text, std::string* error) {
@@ -29,7 +40,7 @@ std::optional<GameSettings> GameSettingsFile::Parse(std::string_view text, std::
         auto it = j.find(key);
         if (it == j.end()) continue;
         if (!it->is_boolean()) {
-            if (error) *error = std::string(key) + ": expected true or false, got " + it->dump();
+            if (error) *error = std::string(key) + ": expected true or false, got " + Echo(*it);
             return std::nullopt;
         }
         *field = it->get<bool>();
@@ -44,10 +55,18 @@ std::string GameSettingsFile::Format(const GameSettings& s) {
 
 GameSettings GameSettingsFile::Load() {
     DamagedInTheWay() = false;
+    UnreadInTheWay() = false;
     const std::filesystem::path path = engine::DataDirectory::PathOf(kFileName);
-    if (!engine::Files::Exists(path)) return {};
-    std::string why;
-    std::optional<std::string> text = engine::Files::Read(path, kMaxBytes, &why);
+    engine::Files::ReadFailure failure;
+    std::optional<std::string> text = engine::Files::Read(path, kMaxBytes, failure);
+    if (!text && failure.kind == engine::Files::ReadFailure::Kind::Missing) return {};
+    if (!text && failure.kind == engine::Files::ReadFailure::Kind::Unreadable) {
+        UnreadInTheWay() = true;
+        engine::Log::Error("settings file '" + path.string() + "' cannot be read now (" + failure.reason +
+                           "); playing with the defaults, the file is kept and read again before it is replaced");
+        return {};
+    }
+    std::string why = text ? std::string() : failure.reason;
     std::optional<GameSettings> settings = text ? Parse(*text, &why) : std::nullopt;
     if (settings) return *settings;
     std::string moveError;
@@ -68,6 +87,25 @@ bool GameSettingsFile::Save(const GameSettings& settings, std::string* error) {
     if (DamagedInTheWay()) {
         if (error) *error = "the damaged settings file '" + path.string() + "' is still in the way";
         return false;
+    }
+    if (UnreadInTheWay()) {
+        // Replaced only once it reads again (its switches then give way to the player's new
+        // choice) or is gone; a file now damaged is set aside as at load.
+        engine::Files::ReadFailure failure;
+        std::optional<std::string> text = engine::Files::Read(path, kMaxBytes, failure);
+        if (!text && failure.kind == engine::Files::ReadFailure::Kind::Unreadable) {
+            if (error) *error = "the settings file '" + path.string() + "' still cannot be read (" + failure.reason + "); it is kept";
+            return false;
+        }
+        UnreadInTheWay() = false;
+        if (text && !Parse(*text, nullptr)) {
+            std::string moveError;
+            if (engine::Files::MoveAside(path, "unreadable", &moveError).empty()) {
+                DamagedInTheWay() = true;
+                if (error) *error = moveError;
+                return false;
+            }
+        }
     }
     return engine::Files::WriteAtomic(path, Format(settings), error);
 }

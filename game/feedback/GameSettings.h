@@ -6,8 +6,11 @@
 // reads. A file that is not such an object (torn, garbled, a switch that is not true or
 // false) is damaged: Load moves it aside to "settings.json.unreadable" (or "-2", "-3"...,
 // never replacing an earlier one) with one error line and returns the defaults; if it
-// cannot be moved it is left alone and Save refuses to replace it. Save writes atomically
-// (engine::Files), so a crash leaves the old file or the new one.
+// cannot be moved it is left alone and Save refuses to replace it. A file that cannot be read
+// for a moment (EIO, permission denied: Files::ReadFailure::Unreadable) was not proven
+// damaged: it is kept, one error line says so, the defaults play, and Save reads it again
+// first, replacing it only once it reads (or is gone). A bad value is quoted clipped and
+// escaped. Save writes atomically (engine::Files), so a crash leaves the old file or the new one.
 //
 // Not here: applying the switches (SoundDirector), the panel (SettingsPanel).
 #pragma once

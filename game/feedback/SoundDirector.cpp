@@ -9,7 +9,8 @@
 #include "game/core/GameEvents.h"
 #include "game/level/FinalMinigame.h"
 #include "game/level/WaterController.h"
-#include "game/player/PlayerController.h"
+#include "game/player/PlayerState.h"
+#include "game/player/PlayerThrowBar.h"
 #include "game/track/PathSegment.h"
 #include "game/session/Session.h"
 #include "game/track/SegmentRegistry.h"
@@ -54,9 +55,10 @@ void SoundDirector::OnStart() {
 void SoundDirector::OnDestroy() { StopLoops(); }
 
 void SoundDirector::FindPlayer() {
-    PlayerController* player = world().FindFirst<PlayerController>(true);
-    player_ = engine::Handle<PlayerController>(player);
+    PlayerState* player = world().FindFirst<PlayerState>(true);
+    state_ = engine::Handle<PlayerState>(player);
     if (!player) return;
+    bar_ = engine::Handle<PlayerThrowBar>(player->GetComponent<PlayerThrowBar>());
     if (Fsm* fsm = player->GetComponentInChildren<Fsm>(true)) {
         if (engine::Animator* animator = fsm->GetComponent<engine::Animator>()) {
             animator_ = engine::Handle<engine::Animator>(animator);
@@ -144,8 +146,8 @@ void SoundDirector::HandleFinalMinigameTriggered(FinalMinigame* minigame) {
 
 void SoundDirector::HandlePlayerTrigger(std::string_view trigger) {
     if (trigger == "punchR" || trigger == "punchL") {
-        const PlayerController* player = player_.Get();
-        const float delay = player ? player->playerConfig.punchHitDelay : 0.0f;
+        const PlayerState* state = state_.Get();
+        const float delay = state ? state->playerConfig.punchHitDelay : 0.0f;
         StartSequence(PunchLands(trigger == "punchR" ? "punch_right" : "punch_left", delay));
     } else if (trigger == "getHit") {
         Cue("knockback");
@@ -173,26 +175,27 @@ void SoundDirector::OnLateUpdate() {
 }
 
 void SoundDirector::ObservePlayer(float dt) {
-    PlayerController* player = player_.Get();
-    if (!player) return;
-    const bool moving = player->isPlayerMoving && !player->isKnockback;
-    if (player->isPlayerMoving && !wasMoving_ && !player->isMinigame) {
-        const float force = player->normalizedThrowForce;
+    const PlayerState* state = state_.Get();
+    if (!state) return;
+    const bool moving = state->isPlayerMoving && !state->isKnockback;
+    if (state->isPlayerMoving && !wasMoving_ && !state->isMinigame) {
+        const PlayerThrowBar* bar = bar_.Get();
+        const float force = bar ? bar->value() : 0.0f;
         Cue("throw", 0.55f + 0.45f * force, 0.9f + 0.25f * force);
         stridePhase_ = 0.0f;
     }
-    if (!player->isPlayerMoving && wasMoving_ && player->throwResult == PlayerController::ThrowResult::onBase) {
+    if (!state->isPlayerMoving && wasMoving_ && state->throwResult == ThrowResult::onBase) {
         Cue("land");
         Pulse(kLandPulse);
         landedAt_ = world().time().time;
     }
-    wasMoving_ = player->isPlayerMoving;
+    wasMoving_ = state->isPlayerMoving;
 
-    const bool falling = player->throwResult == PlayerController::ThrowResult::inWater;
-    const bool running = moving && !falling && player->currentSpeed > 0.0f;
+    const bool falling = state->throwResult == ThrowResult::inWater;
+    const bool running = moving && !falling && state->currentSpeed > 0.0f;
     const engine::Animator* animator = animator_.Get();
     const float pace = animator ? std::clamp(animator->GetFloat(Fsm::kSpeedPercentage), 0.0f, 1.0f) : 0.0f;
-    const TerrainType terrain = player->currentTerrainType;
+    const TerrainType terrain = state->currentTerrainType;
 
     engine::AudioSystem& audio = world().Service<engine::AudioSystem>();
     if (running && terrain == TerrainType::ice) {

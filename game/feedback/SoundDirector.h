@@ -27,7 +27,8 @@
 //   OnLevelCompleted              "level_complete";  OnLevelFailed: "game_over"; both duck the music
 //   OnLevelGenerated              the music of the level's environment (`music`, by index)
 // What has no bus event is observed after every update, from collaborators found once: the
-// player (moving, speed, terrain, throw result), his animator's triggers (engine cue
+// player (moving, speed, terrain, throw result: his PlayerState; the throw's force: his
+// PlayerThrowBar), his animator's triggers (engine cue
 // signal), the pose driver's stride pace, the level's segments' hit points, the money
 // counter, the completed screen's confetti, the minigame's cubes and the world's time scale.
 //
@@ -58,7 +59,8 @@
 namespace game {
 
 class LevelConfig;
-class PlayerController;
+class PlayerState;
+class PlayerThrowBar;
 class PoseDriver;
 class PathSegment;
 class MoneyUI;
@@ -122,7 +124,8 @@ private:
     engine::Sequence LandingCrack(float pitch);
 
     GameSettings settings_;
-    engine::Handle<PlayerController> player_;
+    engine::Handle<PlayerState> state_;
+    engine::Handle<PlayerThrowBar> bar_;
     engine::Handle<engine::Animator> animator_;
     engine::Handle<PoseDriver> pose_;
     engine::Handle<MoneyUI> money_;

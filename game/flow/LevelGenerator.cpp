@@ -32,7 +32,11 @@ void LevelGenerator::SpawnLevel() {
     }
     const engine::Object* level = session.LevelToSpawn();
     if (!level) {
-        engine::Log::Error("LevelGenerator: the design asset lists no level templates");
+        const int index = session.LevelIndexToSpawn();
+        if (index < 0) engine::Log::Error("LevelGenerator: the design asset lists no level templates");
+        else
+            engine::Log::Error("LevelGenerator: level template '" + session.design()->levels[std::size_t(index)].name +
+                               "' could not be built (its problems are listed above); no level is played");
         return;
     }
     engine::Object& copy = world().Instantiate(*level, level->transform().localPosition(),

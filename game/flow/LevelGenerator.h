@@ -7,7 +7,9 @@
 // copy adds are in place. With `doNotInstantiateLevel` it copies nothing and announces the
 // first active LevelConfig already in the scene instead (a level placed by hand for testing).
 // When no template or no LevelConfig can be found, it logs an error naming what is missing
-// and raises nothing. Level templates are read when first played: the generator asks for its
+// (the design lists no levels, or the level's template could not be built: its problems are
+// logged as the content library finds them) and raises nothing; the commands then stop with
+// the problems (HeadlessRunner.h) and `play` shows them instead of an empty world. Level templates are read when first played: the generator asks for its
 // level when it is created, with the scene, so that reading it (and baking its decks) is part
 // of the load and not of the first frame.
 #pragma once

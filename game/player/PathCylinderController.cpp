@@ -1,7 +1,7 @@
 #include "game/player/PathCylinderController.h"
 
 #include "engine/scene/Object.h"
-#include "game/player/PlayerController.h"
+#include "game/player/PlayerThrowOutcome.h"
 
 namespace game {
 
@@ -12,11 +12,11 @@ engine::Object& PathCylinderController::BaseNode() const {
 }
 
 void PathCylinderController::GetHitBy(Hitbox& hitbox, Hurtbox&) {
-    if (PlayerController* player = hitbox.GetComponentInParent<PlayerController>()) player->HandleCylinderEnter(BaseNode());
+    if (PlayerThrowOutcome* outcome = hitbox.GetComponentInParent<PlayerThrowOutcome>()) outcome->HandleCylinderEnter(BaseNode());
 }
 
 void PathCylinderController::TriggerExitBy(Hitbox& hitbox, Hurtbox&) {
-    if (PlayerController* player = hitbox.GetComponentInParent<PlayerController>()) player->HandleCylinderExit();
+    if (PlayerThrowOutcome* outcome = hitbox.GetComponentInParent<PlayerThrowOutcome>()) outcome->HandleCylinderExit();
 }
 
 }  // namespace game

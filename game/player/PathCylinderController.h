@@ -1,9 +1,9 @@
 // PathCylinderController: a base, the cylinder at the end of a path segment.
 //
 // It is the responder of the base's hurt box. A hit box entering it tells the player above
-// that hit box (PlayerController on the hit box's object or its ancestors) that he entered
-// this base — HandleCylinderEnter with the base's first child node, which identifies the
-// base to him (the base object itself when it has no child); leaving it calls his
+// that hit box (his PlayerThrowOutcome, on the hit box's object or its ancestors) that he
+// entered this base — HandleCylinderEnter with the base's first child node, which identifies
+// the base to him (the base object itself when it has no child); leaving it calls
 // HandleCylinderExit. A hit box with no player above it is ignored.
 #pragma once
 

@@ -7,7 +7,8 @@ class TypeRegistry;
 
 namespace game {
 
-// Registers PlayerController, PathCylinderController and the two muscle drivers
+// Registers the player's parts (PlayerController, PlayerState, PlayerThrowBar, PlayerRun,
+// PlayerThrowOutcome, PlayerFight), PathCylinderController and the two muscle drivers
 // (PlayerMuscleController, PlayerMuscleControllerLvlup), and adds the "player" section of the
 // runner's state.
 void RegisterPlayerTypes(engine::TypeRegistry& registry);

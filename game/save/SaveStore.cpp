@@ -1,5 +1,6 @@
 #include "game/save/SaveStore.h"
 
+#include "engine/platform/FileLock.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "game/save/SaveFileCodec.h"
@@ -53,13 +54,27 @@ SaveStore::FileRead SaveStore::ReadFile(const std::filesystem::path& path) {
 void SaveStore::Open(std::optional<int> levelOverride, std::optional<int32_t> moneyOverride,
                      std::optional<std::vector<Environment>> environmentsOverride) {
     const std::filesystem::path& path = path_;
+    // One writer per data directory. A folder that cannot be made or locked is left to the
+    // saves to report; another instance holding it means this one must never write.
+    std::string why;
+    if (EnsureDirectory(directory_, &why)) lock_ = engine::FileLock::TryAcquire(directory_ / kLockFileName, &why);
+    if (lock_.state() == engine::FileLock::State::HeldElsewhere) {
+        anotherInstance_ = true;
+        engine::Log::Error("another instance of the game is using the data directory '" + directory_.string() +
+                           "': this one plays on without saving, so that its progress is not overwritten");
+    }
     // What a save killed before its rename left behind.
     engine::Files::RemoveStaleTemporaries(path);
     FileRead read = ReadFile(path);
     switch (read.outcome) {
         case FileRead::Decoded: record_ = std::move(read.record); break;
-        case FileRead::Missing: Save(); break;
-        case FileRead::Undecodable: MoveUnreadableAside(read.error); break;
+        case FileRead::Missing:
+            if (!anotherInstance_) Save();
+            break;
+        case FileRead::Undecodable:
+            // The other instance deals with its own file.
+            if (!anotherInstance_) MoveUnreadableAside(read.error);
+            break;
         case FileRead::Unreadable:
             // Maybe for a moment only (EIO, EMFILE, a permission being fixed): the file may well
             // hold the player's progress, so it stays, and saves read it again first.
@@ -139,6 +154,7 @@ bool SaveStore::MoveUnreadableAside(const std::string& reason) {
 }
 
 void SaveStore::Save() {
+    if (anotherInstance_) return;  // said once, when the file was read
     const std::filesystem::path& path = path_;
     if (heldSinceUnread_ && !RetryUnreadFile()) return;
     if (unreadableInTheWay_) {
@@ -161,6 +177,7 @@ void SaveStore::Save() {
 }
 
 void SaveStore::DeleteFile() {
+    if (anotherInstance_) return;
     std::string error;
     if (!engine::Files::Delete(path_, &error)) engine::Log::Error("cannot delete the save file: " + error);
 }

@@ -27,12 +27,19 @@
 // environments of both) and written; once it is missing, the held record is written; if it
 // now fails to decode, it is set aside as above.
 //
+// One writer per data directory: from Open to its destruction the store holds a lock on
+// "playerData.lock" beside the file (engine::FileLock). A store that finds the lock held by
+// another instance of the game says so in one error line, plays with the record it read and
+// never writes the file (nor deletes it): what the other instance saves is never overwritten
+// by this one's older record. (`flexfling play` refuses to start instead.)
+//
 // A saved-level override (`sim --saved-level N`, a recording's header) is applied to
 // currentLevel right after the file is read; the rest of the record stays as loaded.
 //
 // Parts of the game change the record in place through record() (the session's record()).
 #pragma once
 
+#include "engine/platform/FileLock.h"
 #include "game/save/PlayerData.h"
 
 #include <filesystem>
@@ -45,6 +52,7 @@ class SaveStore {
 public:
     static constexpr const char* kFileName = "playerData.dat";
     static constexpr const char* kUnreadableSuffix = ".unreadable";
+    static constexpr const char* kLockFileName = "playerData.lock";
 
     // A store of the file kFileName in `directory`, holding `firstRun` until Open reads the file.
     SaveStore(std::filesystem::path directory, PlayerData firstRun);
@@ -63,6 +71,8 @@ public:
     void DeleteFile();
 
     const std::filesystem::path& path() const { return path_; }
+    // Another instance holds the data directory: this store never writes.
+    bool anotherInstance() const { return anotherInstance_; }
 
 private:
     // What reading the save file found.
@@ -81,6 +91,8 @@ private:
     bool MoveUnreadableAside(const std::string& reason);
 
     std::filesystem::path directory_;
+    engine::FileLock lock_;         // the directory's save lock, from Open on
+    bool anotherInstance_ = false;  // another instance holds it: this store never writes
     std::filesystem::path path_;
     PlayerData record_;
     // An unreadable file is still in the way: saves must not replace it.

@@ -23,6 +23,7 @@ QueuedAnalytics::QueuedAnalytics(AnalyticsSettings settings, std::filesystem::pa
 
 QueuedAnalytics::~QueuedAnalytics() {
     if (uploader_) uploader_->Stop();
+    if (queue_) ReportWriteFailure();
 }
 
 std::string QueuedAnalytics::NewSessionId() {
@@ -62,6 +63,9 @@ void QueuedAnalytics::Initialize() {
     if (report.damagedLines > 0)
         engine::Log::Warn("analytics: skipped " + std::to_string(report.damagedLines) +
                           " damaged line(s) of the event queue in '" + queueDir_.string() + "'");
+    if (report.skippedBytes > 0)
+        engine::Log::Warn("analytics: the event queue file in '" + queueDir_.string() + "' was " +
+                          std::to_string(report.skippedBytes) + " bytes longer than a queue writes; only its end was read");
     if (report.stateDamaged)
         engine::Log::Warn("analytics: the event queue's state file was damaged; events already sent may be sent again");
 
@@ -79,7 +83,7 @@ void QueuedAnalytics::Initialize() {
     // Without a collector there is nothing to send: no upload thread and no HTTP stack, so
     // offline and headless runs start nothing in the background.
     if (!upload_.collector.empty()) uploader_ = std::make_unique<engine::EventUploader>(queue_, upload_);
-    for (const nlohmann::json& event : early_) Enqueue(event);
+    for (nlohmann::json& event : early_) Enqueue(std::move(event));
     early_.clear();
 }
 
@@ -101,18 +105,27 @@ void QueuedAnalytics::ReportProgression(ProgressionStatus status, std::string_vi
         early_.push_back(std::move(event));
         return;
     }
-    Enqueue(event);
+    Enqueue(std::move(event));
 }
 
-void QueuedAnalytics::Enqueue(const nlohmann::json& event) {
+void QueuedAnalytics::Enqueue(nlohmann::json event) {
+    // Numbers of a memory-only queue restart in every run: this run's own.
+    if (!queue_->persistent()) event[kSeqScopeKey] = "session";
     if (queue_->Append(event) == 0) {
         engine::Log::Warn("analytics: an event was refused by the queue (too long)");
         return;
     }
+    ReportWriteFailure();
     if (uploader_) uploader_->Notify();
 }
 
+void QueuedAnalytics::ReportWriteFailure() {
+    if (std::optional<std::string> failure = queue_->TakeWriteFailure())
+        engine::Log::Warn("analytics: " + *failure + " (" + std::to_string(queue_->size()) + " event(s) waiting)");
+}
+
 void QueuedAnalytics::OnApplicationPause(bool paused) {
+    if (queue_) ReportWriteFailure();
     if (paused && uploader_) uploader_->Notify();
 }
 

@@ -11,8 +11,12 @@
 // network, and the uploader's thread does the flushing and rewriting of the queue files.
 // Initialize opens the queue (folder "analytics" of the data directory) and starts the
 // uploader; events reported before are kept in memory and queued then. If the queue cannot be
-// opened (the folder is unusable, or another instance holds it) the run's events are kept
-// in memory, still uploaded, and a warning says so. Destruction stops the uploader: an answer
+// opened (the folder is unusable, its files are not regular files or their numbers are used
+// up, or another instance holds it) the run's events are kept in memory, still uploaded, and
+// a warning says so. Their numbers then start at 1 in this run only, so each such event
+// carries "seqScope":"session": a collector identifies it by (deviceId, sessionId, seq), never
+// confusing it with the durable numbers of the same device. A queue file that cannot be
+// written is logged (a warning, once until a write succeeds again). Destruction stops the uploader: an answer
 // under way gets a short grace, then the request is cancelled; unsent events stay queued for
 // the next run.
 // Log lines: one info line at Initialize (where events go and how many wait from earlier
@@ -61,8 +65,13 @@ public:
     // UTC time as "YYYY-MM-DDThh:mm:ss.mmmZ".
     static std::string Timestamp();
 
+    // The field a memory-only run's events carry (see above).
+    static constexpr const char* kSeqScopeKey = "seqScope";
+
 private:
-    void Enqueue(const nlohmann::json& event);
+    void Enqueue(nlohmann::json event);
+    // Logs a queue write that failed since the last report (the uploader's thread cannot log).
+    void ReportWriteFailure();
 
     AnalyticsSettings settings_;
     std::filesystem::path queueDir_;

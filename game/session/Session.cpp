@@ -19,16 +19,34 @@ Session::~Session() {
     Save();
 }
 
+namespace {
+// The session file's root, or null with `error` naming the first problem the library found.
+const engine::Object* SessionRoot(engine::ContentLibrary& content, std::string& error) {
+    const engine::Object* root = content.Asset(Session::kAsset);
+    if (root) return root;
+    // The library names the file, the object and the field of each problem.
+    const std::vector<std::string>& problems = content.errors();
+    if (problems.empty()) error = std::string(Session::kAsset) + ".json: the run's session file did not load";
+    else error = problems.front() + (problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more, in the log)" : "");
+    return nullptr;
+}
+}  // namespace
+
+const GameDesignAsset* Session::DesignOf(engine::ContentLibrary& content, std::string& error) {
+    const engine::Object* root = SessionRoot(content, error);
+    if (!root) return nullptr;
+    const GameDesign* design = root->GetComponent<GameDesign>();
+    const GameDesignAsset* asset = design ? design->gameDesignAsset.get() : nullptr;
+    if (!asset)
+        error = std::string(kAsset) + ".json: " + root->name() + ": " +
+                (design ? "GameDesign names no design asset" : "has no GameDesign component");
+    return asset;
+}
+
 bool Session::Open(engine::ContentLibrary& content, SessionOptions options, std::string& error) {
     const std::string file = std::string(kAsset) + ".json";
-    const engine::Object* root = content.Asset(kAsset);
-    if (!root) {
-        // The library names the file, the object and the field of each problem.
-        const std::vector<std::string>& problems = content.errors();
-        if (problems.empty()) error = file + ": the run's session file did not load";
-        else error = problems.front() + (problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more, in the log)" : "");
-        return false;
-    }
+    const engine::Object* root = SessionRoot(content, error);
+    if (!root) return false;
     const GameDesign* design = root->GetComponent<GameDesign>();
     const SaveLoadManager* firstRun = root->GetComponent<SaveLoadManager>();
     const SDKManager* services = root->GetComponent<SDKManager>();

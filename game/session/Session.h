@@ -75,6 +75,9 @@ public:
     // session; null plays with an empty design.
     void Open(const GameDesignAsset* design, PlayerData firstRun, ServiceSettings services, SessionOptions options);
     bool isOpen() const { return open_; }
+    // The design asset the session file names, as Open reads it, for tools that read the
+    // design without playing (`solve`'s limit). Null, with `error`, when there is none.
+    static const GameDesignAsset* DesignOf(engine::ContentLibrary& content, std::string& error);
     const SessionOptions& options() const { return options_; }
 
     // ---- the design ----

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
+#include "game/core/GameEvents.h"
 #include "game/flow/LevelFlow.h"
 #include "game/session/Session.h"
 
@@ -61,6 +62,14 @@ const std::string* EnvironmentProgressionBar::Sprite(int32_t index) const { retu
 
 void EnvironmentProgressionBar::OnCreate() {
     SetupProgressionBar(world().Service<Session>().savedLevel());
+    Listen(GameEvents::OnLevelCompleted, &EnvironmentProgressionBar::DecideUnlock);
+}
+
+void EnvironmentProgressionBar::DecideUnlock(int32_t completedLevel, int32_t) {
+    // An inactive bar is not shown by the completed screen, and so unlocks nothing.
+    if (!object().activeInHierarchy()) return;
+    decidedUnlock_ = RecordUnlock(completedLevel);
+    decidedLevel_ = completedLevel;
 }
 
 void EnvironmentProgressionBar::SetupProgressionBar(int32_t currentLevel) {
@@ -93,24 +102,37 @@ void EnvironmentProgressionBar::CheckToEnableCheckmark(int32_t normalizedLevel) 
     if (const engine::ObjectHandle* check = At(bonusCheckmarkImages, k)) SetActive(*check, true);
 }
 
+bool EnvironmentProgressionBar::RecordUnlock(int32_t currentLevel) {
+    SaveStore* saves = world().Service<Session>().saves();
+    if (!saves) return false;
+    PlayerData& record = saves->record();
+    if (!record.environmentsUnlocked) record.environmentsUnlocked.emplace();
+    std::vector<Environment>& list = *record.environmentsUnlocked;
+    const Environment next = static_cast<Environment>(newUnlockedEnviromentIndex);
+    const bool lastOfGroup = FloorMod(currentLevel, GroupSize()) == GroupSize() - 1;
+    if (!lastOfGroup || enviromentsSprites.empty() || std::find(list.begin(), list.end(), next) != list.end())
+        return false;
+    list.push_back(next);
+    return true;
+}
+
+void EnvironmentProgressionBar::ShowUnlockPanel() {
+    if (engine::UiImage* panel = envUnlockedPanelImage.Get())
+        if (const engine::UiImage* image = nextEnvImage.Get()) panel->SetPicture(image->picture);
+    if (engine::UiText* label = envUnlockePanelLabel.Get())
+        if (const std::string* name = At(envLabels, newUnlockedEnviromentIndex)) label->SetText(*name);
+}
+
 bool EnvironmentProgressionBar::AnimateProgressionBar(int32_t currentLevel) {
     bool unlocked = false;
-    if (SaveStore* saves = world().Service<Session>().saves()) {
-        PlayerData& record = saves->record();
-        if (!record.environmentsUnlocked) record.environmentsUnlocked.emplace();
-        std::vector<Environment>& list = *record.environmentsUnlocked;
-        const Environment next = static_cast<Environment>(newUnlockedEnviromentIndex);
-        const bool lastOfGroup = FloorMod(currentLevel, GroupSize()) == GroupSize() - 1;
-        if (lastOfGroup && !enviromentsSprites.empty() && std::find(list.begin(), list.end(), next) == list.end()) {
-            list.push_back(next);
-            unlocked = true;
-            if (engine::UiImage* panel = envUnlockedPanelImage.Get())
-                if (const engine::UiImage* image = nextEnvImage.Get()) panel->SetPicture(image->picture);
-            if (engine::UiText* label = envUnlockePanelLabel.Get())
-                if (const std::string* name = At(envLabels, newUnlockedEnviromentIndex)) label->SetText(*name);
-            saves->Save();
-        }
+    if (decidedLevel_ == currentLevel) {
+        unlocked = decidedUnlock_;  // recorded, and saved, with the completion
+    } else if (RecordUnlock(currentLevel)) {
+        unlocked = true;
+        if (SaveStore* saves = world().Service<Session>().saves()) saves->Save();
     }
+    decidedLevel_.reset();
+    if (unlocked) ShowUnlockPanel();
     StartSequence(AnimateProgressionBarCo(currentLevel, unlocked));
     return unlocked;
 }

@@ -9,13 +9,20 @@
 // (L mod N) − 1) are set, with their milestones. Milestones are the places half = N div 2
 // and N of the group: reaching place n (1-based) with n = half or N swaps milestone icon
 // k = n div half − 1 (`bonusGemsImages[k]`) for its checkmark (`bonusCheckmarkImages[k]`).
-// AnimateProgressionBar(L), called by LevelCompleted with the level just completed, gives the
-// saved record an empty environment list if it has none; if L is the last level of its group
-// and the list does not hold newUnlockedEnviromentIndex yet, it appends it, shows the next
-// picture and its name (`envLabels`) on the unlock panel and writes the save file at once (an
-// unlock is earned only on that completion: if it were lost, it would never come again). It
-// returns whether it unlocked, and 0.2 s later sets mark L mod N (and its milestone) and, on an
-// unlock, shows the panel (`envUnlockedContainer`), whose own button calls NextButton.
+// The unlock is decided with the completion, not with the screen: at OnLevelCompleted(L) (the
+// bar's object active) the bar gives the saved record an empty environment list if it has
+// none and, if L is the last level of its group and the list does not hold
+// newUnlockedEnviromentIndex yet, appends it. The completion's own save point, which runs once
+// every handler of the raise has returned (LevelFlow::CompleteLevel), writes it
+// with the next level: a game ended between the completion and the screen (a kill, a quit,
+// the system ending a paused app) keeps the unlock, which is earned only on that completion
+// and would otherwise never come again.
+// AnimateProgressionBar(L), called by LevelCompleted 0.5 s later with the level just
+// completed, shows what was decided: on an unlock the next picture and its name (`envLabels`)
+// on the unlock panel. Called for a level whose completion the bar did not see (tests, tools),
+// it decides then and writes the save file at once. It returns whether it unlocked, and 0.2 s
+// later sets mark L mod N (and its milestone) and, on an unlock, shows the panel
+// (`envUnlockedContainer`), whose own button calls NextButton.
 // Limits, checked when content loads: N ≥ 2, at least N marks, 1 to 3 pictures (one per
 // Environment), a name for every picture, N div half milestone icons and checkmarks (2, or 3
 // when N is 3). At run time an entry that is missing is skipped, never read out of range.
@@ -32,6 +39,7 @@
 #include "game/core/GameEnums.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +79,8 @@ public:
     bool CheckFields(engine::LoadContext& ctx);
 
     void OnCreate() override;
+    // OnLevelCompleted: decides the unlock (see above); the completion's save writes it.
+    void DecideUnlock(int32_t completedLevel, int32_t);
 
     void SetupProgressionBar(int32_t currentLevel);
     void CheckToEnableCheckmark(int32_t normalizedLevel);
@@ -85,6 +95,13 @@ private:
     int32_t GroupSize() const;
     const std::string* Sprite(int32_t index) const;
     void SetMark(int32_t index);
+    // Appends the environment L unlocks to the record; true if it did (nothing is written).
+    bool RecordUnlock(int32_t currentLevel);
+    void ShowUnlockPanel();
+
+    // The unlock decided at the completion of `decidedLevel_`, until the screen shows it.
+    std::optional<int32_t> decidedLevel_;
+    bool decidedUnlock_ = false;
 };
 
 }  // namespace game

@@ -4,22 +4,34 @@
 #include "app/common/LevelSolver.h"
 
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerState.h"
 #include "support/TempDir.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <set>
 
 namespace {
 
 constexpr int kTutorial = 0;
 
+// The solver's settings for the shipped content, its limit read from the design as `solve` reads it.
+app::SolveSettings ShippedSettings() {
+    app::SolveSettings settings;
+    settings.contentDir = FF_SOURCE_DIR "/content";
+    int levels = 0;
+    std::string error;
+    EXPECT_TRUE(app::ReadSolveDesign(settings.contentDir, levels, settings.minimumWindow, error)) << error;
+    EXPECT_EQ(levels, 30);
+    return settings;
+}
+
 const app::LevelReport& TutorialReport() {
     static const app::LevelReport report = [] {
-        app::SolveSettings settings;
-        settings.contentDir = FF_SOURCE_DIR "/content";
-        return app::SolveLevel(settings, kTutorial);
+        return app::SolveLevel(ShippedSettings(), kTutorial);
     }();
     return report;
 }
@@ -50,8 +62,8 @@ char PlayHold(const std::string& before, int hold) {
     char text[48];
     std::snprintf(text, sizeof text, "hold %.6f", (hold - 0.5) * double(run.dt()));
     run.Run(text);
-    auto* p = run.world().FindFirst<game::PlayerController>();
-    using Result = game::PlayerController::ThrowResult;
+    auto* p = run.world().FindFirst<game::PlayerState>();
+    using Result = game::ThrowResult;
     for (int frame = 0; p && frame < 900; ++frame) {
         if (p->isMinigame) return 'M';
         if (p->throwResult == Result::onBase) return 'B';
@@ -63,6 +75,7 @@ char PlayHold(const std::string& before, int hold) {
 }
 
 TEST(LevelSolverTest, EachTryEndsAsTheSameHoldPlayedAloneDoes) {
+    FF_SKIP_ON_WEB("the solver forks a process per try, and the web has no fork");
     const app::LevelReport& report = TutorialReport();
     // The second throw: the first one's bar rests at the tutorial's value, the second one's
     // ends short, on the base and in the water.
@@ -81,6 +94,7 @@ TEST(LevelSolverTest, EachTryEndsAsTheSameHoldPlayedAloneDoes) {
 }
 
 TEST(LevelSolverTest, TheLineStopsOnTheLastBaseForItsRingBonusAndItsScriptWinsTheLevel) {
+    FF_SKIP_ON_WEB("the solver forks a process per try, and the web has no fork");
     const app::LevelReport& report = TutorialReport();
     ASSERT_TRUE(report.winnable()) << report.problem;
     ASSERT_GE(report.decisions.size(), 2u);
@@ -103,8 +117,8 @@ TEST(LevelSolverTest, TheLineStopsOnTheLastBaseForItsRingBonusAndItsScriptWinsTh
 }
 
 TEST(LevelSolverTest, TheSameContentGivesTheSameReport) {
-    app::SolveSettings settings;
-    settings.contentDir = FF_SOURCE_DIR "/content";
+    FF_SKIP_ON_WEB("the solver forks a process per try, and the web has no fork");
+    app::SolveSettings settings = ShippedSettings();
     settings.jobs = 3;  // another number of tries at once changes nothing either
     app::LevelReport again = app::SolveLevel(settings, kTutorial);
     nlohmann::json a = TutorialReport().ToJson(), b = again.ToJson();
@@ -114,3 +128,39 @@ TEST(LevelSolverTest, TheSameContentGivesTheSameReport) {
 }
 
 }  // namespace
+
+// The limit comes from the design as the game loads it; a design that gives none, or content
+// without the session file that names the design, is refused with the reason.
+TEST(LevelSolverTest, TheWindowLimitIsTheDesignsAndADesignWithoutOneIsRefused) {
+    const struct {
+        const char* design;  // null: no session file either
+        const char* error;   // empty: read
+    } cases[] = {
+        {R"({"name": "design", "components": [{"type": "GameDesignAsset", "levels": [], "minimumBaseWindow": 0.125}]})", ""},
+        {R"({"name": "design", "components": [{"type": "GameDesignAsset", "levels": []}]})",
+         "the design's GameDesignAsset.minimumBaseWindow must be above 0 and at most 1 (a fraction of the bar), got 0.0"},
+        {R"({"name": "design", "components": [{"type": "GameDesignAsset", "levels": [], "minimumBaseWindow": 2}]})",
+         "the design's GameDesignAsset.minimumBaseWindow must be above 0 and at most 1 (a fraction of the bar), got 2.0"},
+        {nullptr, "asset \"session\" not found (no file session.json)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        testsupport::TempDir content;
+        if (c.design) {
+            std::ofstream(content / "design.json") << c.design;
+            std::ofstream(content / "session.json")
+                << R"({"name": "session", "components": [{"type": "GameDesign", "gameDesignAsset": "design"}]})";
+        }
+        int levels = -1;
+        float limit = -1.0f;
+        std::string error;
+        const bool read = app::ReadSolveDesign(content.path(), levels, limit, error);
+        EXPECT_EQ(read, std::string(c.error).empty()) << error;
+        if (read) {
+            EXPECT_EQ(levels, 0);
+            EXPECT_FLOAT_EQ(limit, 0.125f);
+        } else {
+            EXPECT_EQ(error, c.error);
+        }
+    }
+}

@@ -9,8 +9,11 @@
 #include "engine/render/Screen.h"
 #include "engine/runtime/FixedStepLoop.h"
 #include "support/TempDir.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <fstream>
@@ -126,6 +129,7 @@ TEST(Replay, TheSameInputGivesTheSameGameAt30_60And120Hz) {
 }
 
 TEST(Replay, ARecordedSessionReplaysToTheSameTraceBitForBit) {
+    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     testsupport::TempDir dir;
     const std::string file = (dir / "session.steps").string();
     // At 30 Hz, with the window resized half way: every step replays as it ran.
@@ -198,6 +202,7 @@ TEST(Replay, TheHeaderSetsTheWholeSavedRecordAndOldRecordingsKeepTheFilesOwn) {
 }
 
 TEST(Replay, ARecordingCutShortByACrashReplaysUpToItsLastInput) {
+    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     testsupport::TempDir dir;
     const std::string file = (dir / "crashed.steps").string();
     const Session session = Play(60.0, kTimeline, file, -1.0, /*finish=*/false);  // no run-to: as a crash leaves it
@@ -220,6 +225,7 @@ TEST(Replay, ARecordingCutShortByACrashReplaysUpToItsLastInput) {
 }
 
 TEST(Replay, ARecordingIsRefusedOnOtherContentNamingBothChecksums) {
+    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     testsupport::TempDir dir;
     const std::string file = (dir / "session.steps").string();
     std::filesystem::copy(kContent, dir / "content", std::filesystem::copy_options::recursive);
@@ -260,6 +266,14 @@ TEST(Replay, ABadRecordingPathIsReportedAndAnExistingFileIsKeptUntilASessionBegi
     options.recordFile = dir.path().string();
     EXPECT_FALSE(app::OpenPlayRecording(options, checksum, error));
     EXPECT_NE(error.find("it is a directory"), std::string::npos) << error;
+    // A FIFO's open would wait for a reader before the window opens; a device is no file.
+    options.recordFile = (dir / "steps.fifo").string();
+    ASSERT_EQ(::mkfifo(options.recordFile.c_str(), 0600), 0);
+    EXPECT_FALSE(app::OpenPlayRecording(options, checksum, error));
+    EXPECT_NE(error.find("cannot record into '" + options.recordFile + "': not a regular file"), std::string::npos) << error;
+    options.recordFile = "/dev/null";
+    EXPECT_FALSE(app::OpenPlayRecording(options, checksum, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 
     // Opened but no session began (the window could not open): an older recording stays, a
     // file the recorder made goes.

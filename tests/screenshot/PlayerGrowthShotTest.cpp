@@ -89,7 +89,7 @@ TEST_F(PlayerGrowthShot, AHighLevelBodyIsClearlyBiggerAndInItsBandsColour) {
     // Only the high one hears his level: each body is driven directly.
     high->SetLevel(60);
     high->muscleController->UpdateMuscleScale(60);
-    high->UpdateVisbileLevel(60, false);
+    high->UpdateVisibleLevel(60, false);
     RunFrame(world_, 1.0f / 60.0f);
     shot::Image img = renderer_->Render(world_);
     shot::Keep(img, "player_growth");

@@ -59,7 +59,7 @@ TEST(DiskMixer, SilentBeforeTheReleaseAndLoudAtTheSplash) {
         // A full bar: the run overshoots the base and ends in the water.
         run.pointer().Press();
         frame();
-        while (run.world().FindFirst<game::PlayerController>()->normalizedThrowForce < 0.95f) frame();
+        while (run.world().FindFirst<game::PlayerThrowBar>()->value() < 0.95f) frame();
         run.pointer().Release();
         beforeRelease = device->framesMixed();
         frame();

@@ -4,6 +4,7 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/platform/Log.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,9 @@ struct BadCase {
 const BadCase kBadCases[] = {
     {"syntax", "syntax.json: line 4, column 34: syntax error while parsing object key - unexpected '}'; "
                "expected string literal"},
+    // The text the parser stopped in is never quoted: it may be a key or token.
+    {"secret_token", "secret_token.json: line 2, column 42: syntax error while parsing value - invalid string: "
+                     "forbidden character after backslash"},
     {"duplicate_key", "duplicate_key.json: line 4, column 3: key \"position\" appears twice in one object"},
     {"wrong_type", "wrong_type.json: Level/Segment 2/Deck: Probe.points[3]: expected [x, y, z], got \"a\""},
     {"unknown_type", "unknown_type.json: Root: components[1]: unknown component type \"Nope\""},
@@ -172,6 +176,7 @@ TEST_F(ContentErrorsTest, NamesThatLeaveTheContentDirectoryAreRefused) {
 }
 
 TEST_F(ContentErrorsTest, HugeAndDeeplyNestedFilesAreRefusedWithoutCrashing) {
+    FF_SKIP_ON_WEB("it makes a FIFO, and node's file system shows FIFOs to wasm as regular files");
     TempDir dir;
     {
         std::ofstream huge(dir / "huge.json");

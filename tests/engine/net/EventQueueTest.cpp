@@ -1,15 +1,21 @@
 #include "engine/net/EventQueue.h"
 
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 using engine::EventQueue;
 using engine::QueueLimits;
@@ -93,7 +99,7 @@ TEST_F(EventQueueTest, RecordsThatAreNotObjectsOrTooLongAreRefused) {
 
 // A kill while a line is being written leaves the file cut at some byte of that line.
 TEST_F(EventQueueTest, AKillAtAnyByteOfAnAppendLosesAtMostThatEvent) {
-    std::string before, line;
+    std::string before, line, state;
     {
         auto q = Open();
         for (int i = 1; i <= 3; ++i) q->Append(Event(i));
@@ -101,10 +107,12 @@ TEST_F(EventQueueTest, AKillAtAnyByteOfAnAppendLosesAtMostThatEvent) {
         q->Append(Event(4));
         line = ReadText(events()).substr(before.size());
     }
+    state = ReadText(dir / EventQueue::kStateFile);
     ASSERT_EQ(line.back(), '\n');
     for (std::size_t cut = 0; cut <= line.size(); ++cut) {
         SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes of " + std::to_string(line.size()));
         WriteText(events(), before + line.substr(0, cut));
+        WriteText(dir / EventQueue::kStateFile, state);
         const bool whole = cut == line.size();
         const bool torn = cut > 0 && !whole;
         {
@@ -112,7 +120,8 @@ TEST_F(EventQueueTest, AKillAtAnyByteOfAnAppendLosesAtMostThatEvent) {
             EXPECT_EQ(q->size(), whole ? 4u : 3u);
             EXPECT_EQ(q->openReport().damagedLines, torn ? 1u : 0u);
             EXPECT_EQ(q->openReport().tornLastLine, torn);
-            // The torn event never reached anyone, so its number is free again.
+            // The torn event never left the device (its line is written before anyone sees
+            // it), so its number is free again.
             EXPECT_EQ(q->Append(Event(5)), whole ? 5u : 4u);
         }
         auto q = Open();
@@ -140,6 +149,10 @@ TEST_F(EventQueueTest, DamagedLinesAreSkippedAndCounted) {
         {"a negative number", R"({"seq":-3})"},
         {"a number not above the last", R"({"seq":2,"name":"again"})"},
         {"longer than a record may be", R"({"seq":3,"name":")" + std::string(5000, 'x') + "\"}"},
+        // Taken, it would use the numbers up (2^64 - 1 wrapped to 0 once).
+        {"a number past 2^53", R"({"seq":18446744073709551615})"},
+        {"a number past 2^53 by one", R"({"seq":9007199254740993})"},
+        {"a rewrite's mark that is not one", R"({"reservedThrough":-1})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,8 +211,8 @@ TEST_F(EventQueueTest, FinishedEventsNeverComeBackAndTheirNumbersAreNeverReused)
         auto q = Open();
         EXPECT_EQ(q->Front(1)[0].seq, 41u);
         q->Acknowledge(100);
-        EXPECT_TRUE(q->Maintain());  // every line is dead: the file is rewritten empty
-        EXPECT_EQ(LineCount(events()), 0u);
+        EXPECT_TRUE(q->Maintain());  // every line is dead: the file is rewritten without events
+        EXPECT_EQ(ReadText(events()), "{\"reservedThrough\":100}\n") << "only the last number given";
     }
     auto q = Open();
     EXPECT_EQ(q->size(), 0u);
@@ -237,6 +250,7 @@ TEST_F(EventQueueTest, ADamagedStateFileIsReportedAndTheEventsStay) {
 }
 
 TEST_F(EventQueueTest, OneQueuePerFolder) {
+    FF_SKIP_ON_WEB("flock does nothing in emscripten (a page is one process: no second queue can open the folder)");
     auto first = Open();
     std::string error;
     EXPECT_FALSE(EventQueue::Open(dir.path(), {}, &error));
@@ -246,6 +260,7 @@ TEST_F(EventQueueTest, OneQueuePerFolder) {
 }
 
 TEST_F(EventQueueTest, AppendsDuringRewritesAreNeverLost) {
+    FF_SKIP_ON_WEB("it appends from a second thread, and the web build has no threads");
     auto q = Open({.maxEvents = 100000});
     constexpr int kCount = 4000;
     std::atomic<bool> done{false};
@@ -275,6 +290,160 @@ TEST_F(EventQueueTest, AppendsDuringRewritesAreNeverLost) {
     EXPECT_EQ(waiting.front(), finished + 1);
     EXPECT_EQ(waiting.back(), uint64_t(kCount));
     for (std::size_t i = 1; i < waiting.size(); ++i) ASSERT_EQ(waiting[i], waiting[i - 1] + 1);
+}
+
+// ---------------------------------------------------------------- numbers never given twice
+
+// A collector drops what it has seen by (device, seq): a number given twice loses an event.
+TEST_F(EventQueueTest, NumbersAreNeverGivenTwiceWhateverHappensToTheStateFile) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& state)> damage;
+    } cases[] = {
+        {"the state file deleted", [](const fs::path& state) { fs::remove(state); }},
+        {"the state file garbled", [](const fs::path& state) { WriteText(state, "{\"doneThr"); }},
+        {"the state file from before numbers were reserved",
+         [](const fs::path& state) { WriteText(state, R"({"doneThrough":0,"dropped":0})"); }},
+    };
+    uint64_t last = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto q = Open();
+            for (int i = 0; i < 70; ++i) last = q->Append(Event(i));
+            q->Acknowledge(last);
+            EXPECT_TRUE(q->Maintain());  // all finished: the rewrite leaves no event in the file
+            EXPECT_EQ(LineCount(events()), 1u);
+        }
+        c.damage(dir / EventQueue::kStateFile);
+        auto q = Open();
+        EXPECT_EQ(q->size(), 0u);
+        const uint64_t next = q->Append(Event(9));
+        EXPECT_EQ(next, last + 1);
+        last = next;
+        q->Acknowledge(next);
+        EXPECT_TRUE(q->Maintain());
+    }
+}
+
+TEST_F(EventQueueTest, NumbersUsedUpRefuseTheFolderInsteadOfWrapping) {
+    WriteText(events(), "{\"seq\":9007199254740991,\"name\":\"one before the last\"}\n");
+    {
+        auto q = Open();
+        EXPECT_EQ(q->Append(Event(1)), EventQueue::kMaxSeq);
+        EXPECT_EQ(q->Append(Event(2)), EventQueue::kUnnumbered) << "none past the last";
+        EXPECT_EQ(q->Front(10).size(), 2u);
+    }
+    std::string error;
+    EXPECT_FALSE(EventQueue::Open(dir.path(), {}, &error));
+    EXPECT_NE(error.find("used up"), std::string::npos) << error;
+    WriteText(dir / EventQueue::kStateFile, R"({"doneThrough":18446744073709551615,"dropped":0})");
+    fs::remove(events());
+    auto q = Open();
+    EXPECT_TRUE(q->openReport().stateDamaged) << "a number no queue gives";
+    EXPECT_EQ(q->Append(Event(1)), 1u);
+}
+
+
+TEST_F(EventQueueTest, OnAFullDiskEventsSentFromMemoryKeepNumbersTheNextRunNeverGives) {
+    std::vector<uint64_t> given;
+    uint64_t acknowledged = 0;
+    {
+        auto q = Open();
+        q->Append(Event(0));
+        {
+            testsupport::FullDisk full;
+            for (int i = 1; i <= 300; ++i) {  // more than a reserved block
+                const uint64_t seq = q->Append(Event(i));
+                if (seq != EventQueue::kUnnumbered) given.push_back(seq);
+            }
+            EXPECT_FALSE(q->allWritten());
+            const std::optional<std::string> failure = q->TakeWriteFailure();
+            ASSERT_TRUE(failure);
+            EXPECT_NE(failure->find("cannot append to"), std::string::npos) << *failure;
+            EXPECT_FALSE(q->TakeWriteFailure()) << "said once";
+            EXPECT_EQ(q->unnumbered(), 300u) << "no number is given before it is on the disk";
+            EXPECT_EQ(q->size(), 301u);
+            // What can be sent meanwhile is sent and acknowledged; nothing can be written.
+            const auto batch = q->Front(50);
+            ASSERT_EQ(batch.size(), 1u) << "only the event numbered before the disk filled";
+            q->MarkSent(batch.back().seq);
+            q->Acknowledge(batch.back().seq);
+            acknowledged = batch.back().seq;
+            EXPECT_FALSE(q->Maintain());
+        }
+        EXPECT_TRUE(q->Maintain()) << "room again: a reserved block numbers the waiting events, the file is rewritten";
+        EXPECT_EQ(q->unnumbered(), 0u);
+        const auto waiting = q->Front(1000);
+        ASSERT_EQ(waiting.size(), 300u);
+        EXPECT_EQ(waiting.front().seq, acknowledged + 1) << "in order";
+        for (const engine::QueuedEvent& e : waiting) given.push_back(e.seq);
+        // Sent from memory, acknowledged, then a crash before anything more is written.
+        q->MarkSent(waiting.back().seq);
+        q->Acknowledge(waiting.back().seq);
+    }
+    auto q = Open();
+    const uint64_t next = q->Append(Event(400));
+    EXPECT_GT(next, *std::max_element(given.begin(), given.end())) << "never a number given before";
+}
+
+// ---------------------------------------------------------------- bounded reads
+
+TEST_F(EventQueueTest, AnEventsFileThatIsNotARegularFileIsRefusedWithoutReadingIt) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a link to /dev/urandom", [](const fs::path& p) { fs::create_symlink("/dev/urandom", p); }},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(events());
+        c.make(events());
+        std::string error;
+        EXPECT_FALSE(EventQueue::Open(dir.path(), {}, &error));
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(events()))) << "left as it is";
+    }
+}
+
+TEST_F(EventQueueTest, OnlyTheEndOfAnOverlongEventsFileIsReadAndOnlyTheNewestEventsKept) {
+    const QueueLimits limits{.maxEvents = 10, .maxRecordBytes = 64};
+    std::string text;
+    for (int i = 1; i <= 5000; ++i) text += "{\"seq\":" + std::to_string(i) + ",\"name\":\"e\"}\n";
+    WriteText(events(), text);
+    ASSERT_GT(text.size(), limits.maxReadBytes());
+    {
+        auto q = Open(limits);
+        EXPECT_EQ(q->openReport().skippedBytes, text.size() - limits.maxReadBytes());
+        EXPECT_EQ(q->openReport().damagedLines, 0u) << "the line cut by the start of the end read is not damage";
+        std::vector<uint64_t> newest;
+        for (uint64_t s = 4991; s <= 5000; ++s) newest.push_back(s);
+        EXPECT_EQ(Seqs(*q), newest);
+        EXPECT_EQ(q->Append(Event(1)), 5001u);
+    }
+    EXPECT_LT(fs::file_size(events()), limits.maxReadBytes()) << "rewritten with the events kept";
+}
+
+// ---------------------------------------------------------------- what dropped counts
+
+TEST_F(EventQueueTest, EventsDroppedAfterAnUnansweredSendAreCountedApart) {
+    {
+        auto q = Open({.maxEvents = 3});
+        for (int i = 1; i <= 3; ++i) q->Append(Event(i));
+        q->MarkSent(3);  // sent, no answer came
+        for (int i = 4; i <= 8; ++i) q->Append(Event(i));  // drops 1..5: 1..3 were sent
+        EXPECT_EQ(Seqs(*q), (std::vector<uint64_t>{6, 7, 8}));
+        EXPECT_EQ(q->droppedUnanswered(), 3u);
+        EXPECT_EQ(q->droppedTotal(), 2u);
+        EXPECT_TRUE(q->Maintain());
+    }
+    auto q = Open({.maxEvents = 3});
+    EXPECT_EQ(q->droppedUnanswered(), 3u);
+    EXPECT_EQ(q->droppedTotal(), 2u);
 }
 
 TEST(EventQueueInMemory, KeepsTheSameRulesWithoutFiles) {

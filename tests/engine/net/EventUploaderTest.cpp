@@ -164,8 +164,9 @@ TEST_F(EventUploaderTest, AProcessKilledMidUploadLosesNothingAndRepeatsOnlyTheUn
 
 TEST(EventUploaderBody, IsTheEventLinesInAListWithTheDroppedCount) {
     const std::vector<engine::QueuedEvent> events = {{1, R"({"seq":1,"a":2})"}, {2, R"({"seq":2})"}};
-    EXPECT_EQ(EventUploader::BatchBody(events, 4), R"({"dropped":4,"events":[{"seq":1,"a":2},{"seq":2}]})");
-    EXPECT_EQ(EventUploader::BatchBody({}, 0), R"({"dropped":0,"events":[]})");
+    EXPECT_EQ(EventUploader::BatchBody(events, 4, 1),
+              R"({"dropped":4,"droppedUnanswered":1,"events":[{"seq":1,"a":2},{"seq":2}]})");
+    EXPECT_EQ(EventUploader::BatchBody({}, 0, 0), R"({"dropped":0,"droppedUnanswered":0,"events":[]})");
 }
 
 }  // namespace

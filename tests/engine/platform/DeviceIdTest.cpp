@@ -1,11 +1,13 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/DeviceId.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -66,6 +68,30 @@ TEST(DeviceId, DamagedFileIsReplacedWithAWarning) {
         ASSERT_EQ(log.lines.size(), 1u) << content;
         EXPECT_NE(log.lines[0].find("damaged"), std::string::npos) << log.lines[0];
         EXPECT_EQ(DeviceId::LoadOrCreate(dir.path()), id) << "replacement is stored";
+    }
+}
+
+TEST(DeviceId, AFileThatCannotBeReadNowIsKeptAndTheRunUsesAnIdOfItsOwn) {
+    TempDir dir;
+    const std::string id = DeviceId::LoadOrCreate(dir.path());
+    using Op = Files::Operation;
+    const struct {
+        const char* what;
+        Op op;
+        int error;
+    } faults[] = {{"I/O error", Op::ReadSome, EIO}, {"permission denied", Op::OpenToRead, EACCES}};
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        Files::SetFaultHookForTesting([&](Op op) { return op == f.op ? f.error : 0; });
+        LogCapture log;
+        const std::string now = DeviceId::LoadOrCreate(dir.path());
+        Files::SetFaultHookForTesting({});
+        EXPECT_TRUE(DeviceId::IsWellFormed(now));
+        EXPECT_NE(now, id);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("cannot be read now"), std::string::npos) << log.lines[0];
+        EXPECT_EQ(FileText(dir / "deviceId"), id + "\n") << "kept";
+        EXPECT_EQ(DeviceId::LoadOrCreate(dir.path()), id) << "read again next launch";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/platform/Files.h"
 
 #include "support/TempDir.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,7 @@ TEST(Files, ATakenTemporaryNameIsDrawnAgain) {
 }
 
 TEST(Files, ATemporaryHeldByALiveWriterIsNotRemoved) {
+    FF_SKIP_ON_WEB("flock does nothing in emscripten (a page is one process, with no other writer to hold a temporary)");
     TempDir dir;
     const auto file = dir / "save.dat";
     std::optional<int> removedMidWrite;
@@ -194,6 +196,7 @@ TEST(Files, ReadHonoursTheSizeCapAndReportsProblems) {
 }
 
 TEST(Files, ReadFailuresSayWhatWentWrong) {
+    FF_SKIP_ON_WEB("it makes a FIFO, and node's file system shows FIFOs to wasm as regular files");
     TempDir dir;
     WriteRaw(dir / "big", std::string(100, 'a'));
     // A FIFO without a writer would block a plain open for ever.

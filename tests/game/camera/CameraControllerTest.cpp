@@ -7,7 +7,7 @@
 #include "engine/scene/World.h"
 #include "game/camera/CameraController.h"
 #include "game/core/GameEvents.h"
-#include "game/player/PlayerController.h"
+#include "game/player/PlayerState.h"
 #include "game/session/Session.h"
 #include "support/TempDir.h"
 
@@ -35,7 +35,7 @@ const char* kSession = R"({"name": "session", "components": [{"type": "GameDesig
 
 std::string Scene(const std::string& rigFields) {
     return R"({"name": "Level", "children": [
-  {"name": "Player", "position": [2, 0, 5], "rotation": [0, 30, 0], "components": [{"type": "PlayerController"}]},
+  {"name": "Player", "position": [2, 0, 5], "rotation": [0, 30, 0], "components": [{"type": "PlayerState"}]},
   {"name": "CameraRig", "rotation": [10, 0, 0], "components": [{"type": "CameraController",
      "rotationSmooth": 40, "inGameYRotationOffset": 5, "zoomSpeed": 3, "minMaxZoom": [-8, -12],
      "miniGameYRotationOffset": -30, "minigameCameraPlaceholder": "Placeholder",
@@ -71,7 +71,7 @@ protected:
         library.InstallSceneLoader(world);
         ASSERT_TRUE(world.LoadSceneNow(scene)) << (library.errors().empty() ? "" : library.errors()[0]);
         camera = world.FindFirst<CameraController>();
-        player = world.FindFirst<game::PlayerController>();
+        player = world.FindFirst<game::PlayerState>();
         ASSERT_TRUE(camera && player);
         rig = &camera->transform();
         cam = &world.FindObject("Main Camera")->transform();
@@ -91,14 +91,14 @@ protected:
     ContentLibrary library{contentDir.path()};
     World world;
     CameraController* camera = nullptr;
-    game::PlayerController* player = nullptr;
+    game::PlayerState* player = nullptr;  // the bare player: his shared record
     Transform* rig = nullptr;
     Transform* cam = nullptr;
     Transform* placeholder = nullptr;
 };
 
 TEST_F(CameraControllerTest, CreationFindsItsPartsAndFacesThePlayersHeadingAtOnce) {
-    EXPECT_EQ(camera->playerController.Get(), player);
+    EXPECT_EQ(camera->playerState.Get(), player);
     EXPECT_EQ(camera->cam.Get(), &cam->object());
     EXPECT_FLOAT_EQ(camera->currentRotationOffset, 5.0f);
     EXPECT_NEAR(Yaw(*rig), 35.0f, 1e-3f) << "the player's 30 plus the in-game offset, without smoothing";

@@ -113,6 +113,6 @@ TEST(CharacterController, ThePlayersLabelShowsTheNumberLargerThanTheWord) {
     reg.world.EndLoad();
     EXPECT_EQ(label.text, "<size=1.5>12</size> level");
     player.SetLevel(3);
-    player.UpdateVisbileLevel(player.Level(), false);
+    player.UpdateVisibleLevel(player.Level(), false);
     EXPECT_EQ(label.text, "<size=1.5>3</size> level");
 }

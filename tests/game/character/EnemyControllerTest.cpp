@@ -38,12 +38,12 @@ TEST(EnemyController, TheLabelShowsTheLevelFollowedByLvAndTheSkinTakesItsBand) {
     EnemyController& e = w.Spawn("templates/enemy");
     EXPECT_EQ(e.levelText->text, "1 lv.");
     e.SetLevel(12);
-    e.UpdateVisbileLevel(12, true);
+    e.UpdateVisibleLevel(12, true);
     EXPECT_EQ(e.levelText->text, "12 lv.");
     EXPECT_EQ(e.skinColorController->currentSkinColor, game::SkinColor::blue);
 
     w.reg.asset().enemyDynamicSkinColor = false;  // the switch is read at every update
-    e.UpdateVisbileLevel(3, true);
+    e.UpdateVisibleLevel(3, true);
     EXPECT_EQ(e.levelText->text, "3 lv.");
     EXPECT_EQ(e.skinColorController->currentSkinColor, game::SkinColor::blue);
 }

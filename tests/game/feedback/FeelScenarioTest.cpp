@@ -20,8 +20,9 @@ TEST(FeelScenario, AnOvershootReachesTheWaterSoonAfterLeavingTheBase) {
         ASSERT_TRUE(run.loaded());
         run->Frames(2);
         game::PlayerController& p = run.player();
+        game::PlayerState& state = run.state();
         run.ThrowAtBarStep(60);
-        ASSERT_TRUE(run.RunUntil([&] { return p.throwResult == Result::inWater; })) << t;
+        ASSERT_TRUE(run.RunUntil([&] { return state.throwResult == Result::inWater; })) << t;
         const double left = run->time();
         const float feet = p.transform().position().y;
         ASSERT_EQ(run->Until("OnPlayerHitWater", 10), engine::StepResult::Done) << t;

@@ -1,12 +1,16 @@
 // The settings file: its form, what reads as damaged, and the damaged file set aside.
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/Log.h"
 #include "game/feedback/GameSettings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +34,42 @@ TEST(GameSettings, ParsesWhatTheGameWritesAndToleratesWhatANewerOneMight) {
         EXPECT_FALSE(game::GameSettingsFile::Parse(c.text, &why)) << c.text;
         EXPECT_EQ(why, c.reason) << c.text;
     }
+    // A bad value is quoted clipped and escaped, however long the file makes it.
+    std::string why;
+    EXPECT_FALSE(game::GameSettingsFile::Parse(R"({"music":")" + std::string(4000, 'x') + "\x1b[2J\"}", &why));
+    EXPECT_LT(why.size(), 160u) << why;
+    EXPECT_EQ(why.find('\x1b'), std::string::npos) << why;
+}
+
+// EIO, permission denied: the file may hold the player's switches; not proven damaged, it is
+// kept, and replaced only once it reads again.
+TEST(GameSettings, AFileThatCannotBeReadNowIsKeptNotSetAside) {
+    testsupport::TempDir dir;
+    engine::DataDirectory::Set(dir.path());
+    const game::GameSettings quiet{.sound = false, .music = false, .haptics = true};
+    std::ofstream(dir / "settings.json") << game::GameSettingsFile::Format(quiet);
+    const std::string before = engine::Files::Read(dir / "settings.json", 100).value();
+    using Op = engine::Files::Operation;
+    bool failing = true;
+    engine::Files::SetFaultHookForTesting([&](Op op) { return failing && op == Op::ReadSome ? EIO : 0; });
+    std::vector<std::string> errors;
+    auto oldSink = engine::Log::SetSink([&](engine::LogLevel, std::string_view t) { errors.emplace_back(t); });
+
+    EXPECT_EQ(game::GameSettingsFile::Load(), game::GameSettings{}) << "the defaults play";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("cannot be read now"), std::string::npos) << errors[0];
+    EXPECT_FALSE(engine::Files::Exists(dir / "settings.json.unreadable")) << "not set aside";
+    std::string why;
+    EXPECT_FALSE(game::GameSettingsFile::Save(game::GameSettings{.sound = false}, &why));
+    EXPECT_NE(why.find("still cannot be read"), std::string::npos) << why;
+    failing = false;
+    EXPECT_EQ(engine::Files::Read(dir / "settings.json", 100).value(), before) << "kept as it was";
+
+    const game::GameSettings chosen{.sound = true, .music = false, .haptics = false};
+    EXPECT_TRUE(game::GameSettingsFile::Save(chosen, &why)) << why;
+    EXPECT_EQ(game::GameSettingsFile::Load(), chosen);
+    engine::Files::SetFaultHookForTesting({});
+    engine::Log::SetSink(std::move(oldSink));
 }
 
 TEST(GameSettings, ADamagedFileIsSetAsideAndTheDefaultsPlay) {

@@ -57,6 +57,7 @@ public:
     std::size_t Count(const std::string& event) const { return runner_->Events(event).size(); }
     std::size_t mark() const { return runner_->trace().size(); }
     game::PlayerController& player() { return *runner_->world().FindFirst<game::PlayerController>(); }
+    game::PlayerState& state() { return *runner_->world().FindFirst<game::PlayerState>(); }
     engine::Animator& animator() { return *player().GetComponentInChildren<engine::Animator>(); }
     game::SoundDirector& director() { return *runner_->world().FindFirst<game::SoundDirector>(); }
 
@@ -142,7 +143,7 @@ TEST(SoundScenario, AThrowOntoABaseWhooshesStepsAndLandsWithALightCrackAfter) {
     EXPECT_GE(crack->frame, land->frame + uint64_t(delayFrames));
     EXPECT_LE(crack->frame, land->frame + uint64_t(delayFrames) + 1);
     EXPECT_LT(crack->args[2].get<double>(), 0.6 * land->args[2].get<double>()) << "well under the landing";
-    EXPECT_EQ(run.player().throwResult, game::PlayerController::ThrowResult::ND);
+    EXPECT_EQ(run.state().throwResult, game::PlayerController::ThrowResult::ND);
     std::size_t pulsesOnStop = 0;
     for (const auto& e : run->Events("haptic")) pulsesOnStop += e.frame >= land->frame;
     EXPECT_EQ(pulsesOnStop, 1u) << "the landing's";
@@ -165,7 +166,7 @@ TEST(SoundScenario, FootstepsFallOnTheStridesOfTheRunCycle) {
     std::vector<double> between;
     std::vector<double> gaps;
     double lastStep = -1.0;
-    for (int i = 0; i < 600 && run.player().isPlayerMoving; ++i) {
+    for (int i = 0; i < 600 && run.state().isPlayerMoving; ++i) {
         const std::size_t from = run.mark();
         run->Frame();
         stride += game::SoundDirector::kFootstepsPerStride * pose->runCyclesPerSecond *
@@ -189,14 +190,14 @@ TEST(SoundScenario, TheIceSlideLoopsWhileHeRunsOnIceAndStopsWhenHeLeavesIt) {
         run->Throw((kGoodThrow[0][s] - 0.5f) / 60.0f);
         ASSERT_EQ(run->Until("OnPlayerPositionResetted", 10), engine::StepResult::Done);
     }
-    game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     run->Throw((kGoodThrow[0][2] - 0.5f) / 60.0f);
     int onIce = 0, loopsStarted = 0, stepsOnIce = 0;
     bool stoppedAfterIce = false;
-    for (int i = 0; i < 600 && p.isPlayerMoving; ++i) {
+    for (int i = 0; i < 600 && state.isPlayerMoving; ++i) {
         const std::size_t from = run.mark();
         run->Frame();
-        const bool ice = p.currentTerrainType == game::TerrainType::ice;
+        const bool ice = state.currentTerrainType == game::TerrainType::ice;
         onIce += ice;
         for (std::size_t k = from; k < run->trace().size(); ++k) {
             const auto& e = run->trace()[k];
@@ -218,14 +219,14 @@ TEST(SoundScenario, TheMinigameDingsEachCubeHigherAndTheBossFightBooms) {
     run->Frames(2);
     const int last = static_cast<int>(kGoodThrow[0].size()) - 1;
     run.PlayToSegment(0, last);
-    game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     run.ThrowAtBarStep(kGoodThrow[0][last]);
-    run.RunUntil([&] { return p.isMinigame || (p.throwInputEnabled && p.currentSplineIndex > last); }, 15.0);
-    if (!p.isMinigame) {
+    run.RunUntil([&] { return state.isMinigame || (state.throwInputEnabled && state.currentSplineIndex > last); }, 15.0);
+    if (!state.isMinigame) {
         run.ThrowAtBarStep(20);
-        run.RunUntil([&] { return p.isMinigame; }, 10.0);
+        run.RunUntil([&] { return state.isMinigame; }, 10.0);
     }
-    ASSERT_TRUE(p.isMinigame);
+    ASSERT_TRUE(state.isMinigame);
     game::FinalMinigame& m = *run->world().FindFirst<game::FinalMinigame>();
     for (auto& e : m.spawnedEnemies) e->object().SetActive(false);  // an empty walk up to the boss
     run->ClearTrace();

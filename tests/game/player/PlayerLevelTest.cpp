@@ -13,6 +13,7 @@
 #include "game/character/SkinColorController.h"
 #include "game/core/GameEvents.h"
 #include "game/level/CircularMultiplierController.h"
+#include "support/PlayerParts.h"
 #include "support/TestSession.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,8 @@ struct Rig {
     testsupport::TestSession reg;
     engine::World library;
     PlayerController* player = nullptr;
+    game::PlayerState* state = nullptr;
+    game::PlayerThrowOutcome* outcome = nullptr;
     engine::TextLabel* label = nullptr;
     engine::MeshRenderer* skinPart = nullptr;
     engine::Object* levelUp = nullptr;
@@ -59,7 +62,10 @@ struct Rig {
         engine::World& w = reg.world;
         w.BeginLoad();
         engine::Object& p = w.CreateObject("Player");
-        player = &p.AddComponent<PlayerController>();
+        const testsupport::PlayerParts parts = testsupport::AddPlayerParts(p);
+        player = parts.player;
+        state = parts.state;
+        outcome = parts.outcome;
         player->level = 3;
         hitbox = &w.CreateObject("Hitbox", &p);
         hitbox->AddComponent<game::Hitbox>();
@@ -195,7 +201,7 @@ TEST(PlayerLevel, ADelayedDisplayShowsItsOwnDifferenceAndTheLevelHeHasWhenItsDel
 TEST(PlayerLevel, CrossingIntoABandDuringPlayRecoloursAndPlaysTheEffectASetUpDoesNot) {
     Rig r;
     EXPECT_EQ(r.skinPart->EffectiveColor(), engine::Color(0.5f, 0.5f, 0.5f, 1));  // set up at creation
-    r.player->UpdateVisbileLevel(12, true);
+    r.player->UpdateVisibleLevel(12, true);
     EXPECT_EQ(r.skinPart->EffectiveColor(), engine::Color(0, 0, 1, 1));
     EXPECT_FALSE(r.levelUp->activeSelf());
     r.player->HandleGateTriggered(GateType::divider, 2);  // 3 → 2: grey again, a change in play
@@ -214,13 +220,13 @@ TEST(PlayerLevel, WithTheSwitchOffThePlayerIsNeverRecoloured) {
 
 TEST(PlayerLevel, ReachingZeroThroughAGateKnocksHimOutAndFailsTheLevelAfterTheJump) {
     Rig r;
-    r.player->isPlayerMoving = true;
+    r.state->isPlayerMoving = true;
     r.player->HandleGateTriggered(GateType::subtractor, -5);
     EXPECT_EQ(r.player->Level(), 0);
     EXPECT_EQ(r.FloatingTexts(), std::vector<std::string>{"-3"});
     EXPECT_FALSE(r.hitbox->activeSelf());
-    EXPECT_TRUE(r.player->isKnockback);
-    EXPECT_FALSE(r.player->isPlayerMoving);
+    EXPECT_TRUE(r.state->isKnockback);
+    EXPECT_FALSE(r.state->isPlayerMoving);
     EXPECT_FALSE(r.label->object().activeSelf());
     const engine::Vec3 start = r.player->transform().position();
     for (int i = 0; i < 47; ++i) r.Frame();
@@ -242,17 +248,16 @@ TEST(PlayerLevel, ARingBonusAboveZeroIsAddedOnTheBaseAndTheTargetIsUsedUpWhateve
         zone.valueText = &w.CreateObject("Label", &zone.object()).AddComponent<engine::TextLabel>();
         rings.multiplierRings = {&zone};
         rings.lastTriggeredMultiplierValue = bonus;
-        r.player->HandleCircualMultiplierTriggered(&rings);
-        engine::Object& node = w.CreateObject("BaseNode");
-        r.player->startCylinderTriggered = w.CreateObject("StartNode").handle();
-        r.player->targetCylinderTriggered = node.handle();
+        r.outcome->HandleCircularMultiplierTriggered(&rings);
+        r.outcome->HandleCylinderEnter(w.CreateObject("StartNode"));
+        r.outcome->HandleCylinderEnter(w.CreateObject("BaseNode"));
         r.updates.clear();
 
-        r.player->CheckCorrectThrow();
-        EXPECT_EQ(r.player->throwResult, PlayerController::ThrowResult::onBase);
+        r.outcome->CheckCorrectThrow();
+        EXPECT_EQ(r.state->throwResult, PlayerController::ThrowResult::onBase);
         EXPECT_EQ(r.player->Level(), 3 + std::max(bonus, 0));
         EXPECT_EQ(r.updates, bonus > 0 ? std::vector<int32_t>{3 + bonus} : std::vector<int32_t>{});
         EXPECT_FALSE(zone.valueText->object().activeSelf());
-        EXPECT_FALSE(r.player->triggeredCircularMultiplierController);
+        EXPECT_FALSE(r.outcome->triggeredCircularMultiplierController());
     }
 }

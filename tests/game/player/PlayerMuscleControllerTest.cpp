@@ -7,7 +7,7 @@
 #include "engine/scene/World.h"
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
-#include "game/player/PlayerController.h"
+#include "support/PlayerParts.h"
 #include "support/TestSession.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ template <class D> struct Rig {
         engine::World& w = reg.world;
         w.BeginLoad();
         root = &w.CreateObject("Player");
-        root->AddComponent<game::PlayerController>();
+        testsupport::AddPlayerParts(*root);
         engine::Object& model = w.CreateObject("Model", root);
         torso = &w.CreateObject("Spine", &model);
         biceps = &w.CreateObject("Biceps", torso);

@@ -9,6 +9,7 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "support/TempDir.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,7 @@ protected:
 };
 
 TEST_F(SaveFaultInjection, EveryOperationOfASaveMayFailOrBeKilledAndTheFileIsTheOldOrTheNewRecord) {
+    FF_SKIP_ON_WEB("each fault runs in a forked child that may be killed, and the web has no fork");
     // How many operations a save takes with every write cut short: create, several writes,
     // flush, rename, and the directory's flush after the rename.
     Reset();
@@ -147,7 +149,7 @@ TEST_F(SaveFaultInjection, EveryOperationOfASaveMayFailOrBeKilledAndTheFileIsThe
             ASSERT_TRUE(found) << "the file is always whole";
             EXPECT_EQ(NextRun(dir.path()), *found);
             EXPECT_EQ(OnDisk(file()), found);
-            EXPECT_EQ(Listing(dir.path()), std::set<std::string>{SaveStore::kFileName});
+            EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{SaveStore::kFileName, SaveStore::kLockFileName}));
         }
     }
 }

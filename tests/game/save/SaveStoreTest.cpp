@@ -7,13 +7,16 @@
 #include "game/session/Session.h"
 
 #include "engine/platform/DataDirectory.h"
+#include "engine/platform/FileLock.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/World.h"
 #include "support/TempDir.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -213,7 +216,8 @@ TEST_F(SaveStoreTest, TemporariesAKilledSaveLeftAreRemovedAtStart) {
     EXPECT_EQ(m.record(), Record(2, 2));
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"playerData.dat"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"playerData.dat", "playerData.lock"}));
 }
 
 // ---- unreadable files ----
@@ -359,6 +363,7 @@ TEST_F(SaveStoreTest, AFileUnreadableAtStartThatIsGoneOrDamagedLaterIsHandledAsS
 }
 
 TEST_F(SaveStoreTest, ASaveFileThatIsNotAFileNeitherHangsNorIsLost) {
+    FF_SKIP_ON_WEB("it makes a FIFO, and node's file system shows FIFOs to wasm as regular files");
     // A FIFO without a writer would block a plain open for ever; a directory cannot be read.
     ASSERT_EQ(::mkfifo(SaveFile().c_str(), 0600), 0);
     SaveStore& m = Create(Record(2, 2));
@@ -366,6 +371,50 @@ TEST_F(SaveStoreTest, ASaveFileThatIsNotAFileNeitherHangsNorIsLost) {
     EXPECT_EQ(fs::status(dir / "playerData.dat.unreadable").type(), fs::file_type::fifo) << "set aside";
     m.Save();
     EXPECT_EQ(FileRecord(SaveFile()), Record(2, 2));
+}
+
+TEST_F(SaveStoreTest, ASaveThatIsALoopOfLinksIsSetAsideAndSavingGoesOn) {
+    // Not a file that cannot be read for a moment: it can never be read, so it is named and
+    // moved aside (the links themselves), and the save is written where it belongs.
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    fs::create_symlink("loop-a", SaveFile());
+    SaveStore& m = Create(Record(2, 2));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("a loop of symbolic links"), std::string::npos) << errors[0];
+    EXPECT_TRUE(fs::is_symlink(dir / "playerData.dat.unreadable"));
+    m.record().currentLevel = 3;
+    m.Save();
+    EXPECT_EQ(FileRecord(SaveFile()), Record(3, 2));
+}
+
+TEST_F(SaveStoreTest, AnotherInstanceOnTheDataDirectoryIsNeverOverwritten) {
+    // The other instance won three levels and holds the directory.
+    WriteBytes(SaveFile(), SaveFileCodec::Encode(Record(3, 300)));
+    engine::FileLock other = engine::FileLock::TryAcquire(dir / SaveStore::kLockFileName);
+    ASSERT_TRUE(other.held());
+    const Bytes theirs = ReadBytes(SaveFile());
+    {
+        SaveStore& m = Create(Record(0, 0));
+        EXPECT_EQ(m.record(), Record(3, 300)) << "it plays with what it read";
+        EXPECT_TRUE(m.anotherInstance());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("another instance of the game is using the data directory"), std::string::npos)
+            << errors[0];
+        m.record() = Record(0, 0);
+        world->NotifyApplicationPause(true);
+        m.DeleteFile();
+        EndRun();  // this one exits last
+        EXPECT_EQ(ReadBytes(SaveFile()), theirs);
+        EXPECT_EQ(errors.size(), 1u) << "said once";
+    }
+    // Once the other instance is gone, the next start saves as usual, and holds the directory.
+    other.Release();
+    SaveStore& m = Create(Record(0, 0));
+    m.record().currentLevel = 4;
+    world->NotifyApplicationPause(true);
+    EXPECT_EQ(FileRecord(SaveFile())->currentLevel, 4);
+    EXPECT_EQ(engine::FileLock::TryAcquire(dir / SaveStore::kLockFileName).state(), engine::FileLock::State::HeldElsewhere);
 }
 
 // ---- the level flow's save points ----

@@ -65,13 +65,14 @@ TEST(FightScenario, TheFightTableAgainstTheEnemyOnTheFirstSegment) {
         ASSERT_TRUE(run.loaded());
         run->Frames(2);
         game::PlayerController& p = run.player();
+        game::PlayerState& state = run.state();
         p.SetLevel(c.player);
-        p.playerConfig.strongerEnemyDamage = c.damage;
-        p.playerConfig.instantGameover = c.instantGameover;
-        p.playerConfig.isLevelZeroGameover = c.levelZeroGameover;
+        state.playerConfig.strongerEnemyDamage = c.damage;
+        state.playerConfig.instantGameover = c.instantGameover;
+        state.playerConfig.isLevelZeroGameover = c.levelZeroGameover;
         game::EnemyController& e = Enemy(run, "Enemy0_0");
         e.SetLevel(c.enemy);
-        const float delay = p.playerConfig.punchHitDelay;
+        const float delay = state.playerConfig.punchHitDelay;
         ASSERT_GT(delay, 0.0f);
 
         run->ClearTrace();
@@ -79,9 +80,9 @@ TEST(FightScenario, TheFightTableAgainstTheEnemyOnTheFirstSegment) {
         run->Until("OnEnemyGetHit");
         const double contact = run->time();
         EXPECT_EQ(p.Level(), c.after) << "the level changes at the contact";
-        ASSERT_EQ(p.hittedEnemies.size(), 1u);
-        EXPECT_EQ(p.hittedEnemies[0].Get(), &e);
-        EXPECT_EQ(p.hitbox->object().activeSelf(), c.then == Then::punch) << "the hit box is off from the hit on";
+        ASSERT_EQ(state.hittedEnemies.size(), 1u);
+        EXPECT_EQ(state.hittedEnemies[0].Get(), &e);
+        EXPECT_EQ(run.Part<game::PlayerFight>().hitbox()->object().activeSelf(), c.then == Then::punch) << "the hit box is off from the hit on";
 
         run->RunUntilTime(contact + delay - 2 * run->dt());
         EXPECT_TRUE(run->Events("OnPlayerUpdateLevel").empty()) << "the display waits for the punch";
@@ -96,30 +97,30 @@ TEST(FightScenario, TheFightTableAgainstTheEnemyOnTheFirstSegment) {
         }
 
         if (c.then == Then::knockback) {
-            EXPECT_TRUE(p.isKnockback);
-            EXPECT_FALSE(p.isPlayerMoving);
+            EXPECT_TRUE(state.isKnockback);
+            EXPECT_FALSE(state.isPlayerMoving);
             const engine::Vec3 from = p.transform().position(), back = -p.transform().forward();
             run->Wait(0.5);
             // (measured from a frame into the move)
             EXPECT_LT(glm::length(p.transform().position() - (from + 0.7f * back)), 0.01f) << "0.7 units back";
-            EXPECT_FALSE(p.isKnockback);
-            EXPECT_TRUE(p.hitbox->object().activeSelf());
-            EXPECT_EQ(p.throwResult, Result::onPath) << "the run is resolved where he stands";
+            EXPECT_FALSE(state.isKnockback);
+            EXPECT_TRUE(run.Part<game::PlayerFight>().hitbox()->object().activeSelf());
+            EXPECT_EQ(state.throwResult, Result::onPath) << "the run is resolved where he stands";
             EXPECT_EQ(run.segment(0).hp, 2);
             run->Until("OnPlayerPositionResetted", 1.0);
-            EXPECT_TRUE(p.throwInputEnabled);
+            EXPECT_TRUE(state.throwInputEnabled);
             EXPECT_TRUE(run->Events("OnLevelFailed").empty());
         } else if (c.then == Then::knockout) {
-            EXPECT_TRUE(p.isKnockback);
+            EXPECT_TRUE(state.isKnockback);
             EXPECT_FALSE(p.levelText->object().activeSelf());
             run->Until("OnLevelFailed", 2.0);
             EXPECT_NEAR(run->time() - contact, delay + 0.8, run->dt() + 1e-6);
             EXPECT_TRUE(run->Events("OnLevelCompleted").empty());
         } else {
-            EXPECT_FALSE(p.isKnockback);
-            EXPECT_TRUE(p.isPlayerMoving) << "a punch does not stop the run";
+            EXPECT_FALSE(state.isKnockback);
+            EXPECT_TRUE(state.isPlayerMoving) << "a punch does not stop the run";
             run->Until("OnPlayerPositionResetted");
-            EXPECT_EQ(p.currentSplineIndex, 1);
+            EXPECT_EQ(state.currentSplineIndex, 1);
         }
     }
 }
@@ -129,14 +130,15 @@ TEST(FightScenario, AHazardKnocksHimBackWithoutLevelLossAndTheRunEndsWhereHeStan
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     run.ThrowAtBarStep(kGoodThrow[0][0]);
     run->Wait(0.2);  // under way, before the enemy
-    ASSERT_TRUE(p.isPlayerMoving);
-    ASSERT_TRUE(p.hittedEnemies.empty());
+    ASSERT_TRUE(state.isPlayerMoving);
+    ASSERT_TRUE(state.hittedEnemies.empty());
     const int level = p.Level();
     game::GameEvents::OnHazardGetHit.Raise();  // as a hazard raises it when he touches it
-    EXPECT_TRUE(p.isKnockback) << "at once";
-    EXPECT_FALSE(p.isPlayerMoving);
+    EXPECT_TRUE(state.isKnockback) << "at once";
+    EXPECT_FALSE(state.isPlayerMoving);
     const engine::Vec3 from = p.transform().position();
     const engine::Spline& spline = *run.splines().GetSplineByIndex(0);
     const double fromPercent = spline.Project(from);
@@ -147,12 +149,12 @@ TEST(FightScenario, AHazardKnocksHimBackWithoutLevelLossAndTheRunEndsWhereHeStan
     EXPECT_LT(glm::length(p.transform().position() - spline.EvaluateExact(spline.Project(p.transform().position())).position), 1e-3f)
         << "on the path";
     EXPECT_EQ(p.Level(), level);
-    EXPECT_EQ(p.throwResult, Result::onPath);
+    EXPECT_EQ(state.throwResult, Result::onPath);
     EXPECT_EQ(run.segment(0).hp, 2);
-    EXPECT_DOUBLE_EQ(p.percentage, run.splines().GetSplineByIndex(0)->Project(p.transform().position()));
+    EXPECT_DOUBLE_EQ(state.percentage, run.splines().GetSplineByIndex(0)->Project(p.transform().position()));
     run->Until("OnPlayerPositionResetted", 1.0);
-    EXPECT_TRUE(p.throwInputEnabled);
-    EXPECT_EQ(p.currentSplineIndex, 0);
+    EXPECT_TRUE(state.throwInputEnabled);
+    EXPECT_EQ(state.currentSplineIndex, 0);
 }
 
 TEST(FightScenario, AHitWithNoRunUnderWayEndsNoRun) {
@@ -163,27 +165,28 @@ TEST(FightScenario, AHitWithNoRunUnderWayEndsNoRun) {
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
 
     const engine::Vec3 waiting = p.transform().position();
     game::GameEvents::OnHazardGetHit.Raise();
-    EXPECT_TRUE(p.isKnockback);
+    EXPECT_TRUE(state.isKnockback);
     EXPECT_EQ(run->Until("OnPlayerPositionResetted", 1.5), engine::StepResult::TimedOut) << "nothing to reset";
-    EXPECT_FALSE(p.isKnockback);
+    EXPECT_FALSE(state.isKnockback);
     EXPECT_LT(glm::length(p.transform().position() - (waiting - 0.7f * p.transform().forward())), 1e-3f);
     EXPECT_EQ(run.segment(0).hp, 3);
-    EXPECT_TRUE(p.throwInputEnabled);
-    EXPECT_EQ(p.throwResult, Result::ND);
+    EXPECT_TRUE(state.throwInputEnabled);
+    EXPECT_EQ(state.throwResult, Result::ND);
 
     run.ThrowAtBarStep(kGoodThrow[0][0]);
-    ASSERT_TRUE(run.RunUntil([&] { return p.throwResult == Result::onBase; }))
-        << int(p.throwResult) << " moving " << p.isPlayerMoving << " input " << p.throwInputEnabled << " idx " << p.currentSplineIndex << " pct " << p.percentage;
+    ASSERT_TRUE(run.RunUntil([&] { return state.throwResult == Result::onBase; }))
+        << int(state.throwResult) << " moving " << state.isPlayerMoving << " input " << state.throwInputEnabled << " idx " << state.currentSplineIndex << " pct " << state.percentage;
     game::GameEvents::OnHazardGetHit.Raise();
     ASSERT_EQ(run->Until("OnPlayerPositionResetted", 3.0), engine::StepResult::Done);
-    EXPECT_EQ(p.currentSplineIndex, 1) << "the landing's reset, once";
+    EXPECT_EQ(state.currentSplineIndex, 1) << "the landing's reset, once";
     EXPECT_EQ(run->Until("OnPlayerPositionResetted", 1.5), engine::StepResult::TimedOut);
-    EXPECT_EQ(p.currentSplineIndex, 1);
+    EXPECT_EQ(state.currentSplineIndex, 1);
     EXPECT_EQ(run.segment(0).hp, 2) << "only the landing costs a hit point";
-    EXPECT_TRUE(p.throwInputEnabled);
+    EXPECT_TRUE(state.throwInputEnabled);
 }
 
 TEST(FightScenario, PunchesAlternateRightAndLeftAcrossEnemies) {
@@ -217,8 +220,9 @@ TEST(FightScenario, AFallIntoTheWaterBringsBackEveryEnemyMetSinceTheLastBase) {
     run->Frames(2);
     run.PlaySegment(1, 0);
     game::PlayerController& p = run.player();
-    ASSERT_EQ(p.currentSplineIndex, 1);
-    EXPECT_TRUE(p.hittedEnemies.empty()) << "cleared on the base";
+    game::PlayerState& state = run.state();
+    ASSERT_EQ(state.currentSplineIndex, 1);
+    EXPECT_TRUE(state.hittedEnemies.empty()) << "cleared on the base";
     const int atBase = p.Level();
     game::EnemyController& first = Enemy(run, "Enemy1_0");
     game::EnemyController& second = Enemy(run, "Enemy1_1");
@@ -228,8 +232,8 @@ TEST(FightScenario, AFallIntoTheWaterBringsBackEveryEnemyMetSinceTheLastBase) {
     const engine::Vec3 firstAt = first.transform().position(), secondAt = second.transform().position();
 
     run.ThrowAtBarStep(60);  // through both of them and off the base into the water
-    ASSERT_TRUE(run.RunUntil([&] { return p.throwResult == Result::inWater; }, 10.0));
-    EXPECT_EQ(p.hittedEnemies.size(), 2u);
+    ASSERT_TRUE(run.RunUntil([&] { return state.throwResult == Result::inWater; }, 10.0));
+    EXPECT_EQ(state.hittedEnemies.size(), 2u);
     EXPECT_GT(p.Level(), atBase);
     run->Until("OnPlayerHitWater");
     run->Wait(2.0);  // long enough for both to have vanished, had the reset not come first
@@ -245,13 +249,13 @@ TEST(FightScenario, AFallIntoTheWaterBringsBackEveryEnemyMetSinceTheLastBase) {
     EXPECT_EQ(second.transform().position(), secondAt);
     EXPECT_TRUE(first.levelText->object().activeSelf());
     EXPECT_FALSE(second.levelText->object().activeSelf()) << "hideLevelText";
-    EXPECT_EQ(p.hittedEnemies.size(), 2u) << "the list is not cleared by the water";
+    EXPECT_EQ(state.hittedEnemies.size(), 2u) << "the list is not cleared by the water";
 
     // And they are met again: the next good throw punches both.
     run->ClearTrace();
     run.ThrowAtBarStep(kGoodThrow[1][1]);
     run->Until("OnPlayerPositionResetted");
-    EXPECT_EQ(p.currentSplineIndex, 2);
+    EXPECT_EQ(state.currentSplineIndex, 2);
     const auto hits = run->Events("OnEnemyGetHit");
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].args, nlohmann::json::array({"Enemy1_0"}));
@@ -273,7 +277,7 @@ TEST(FightScenario, ACollapsingSegmentThrowsItsEnemiesUpAndTheyFallWithIt) {
     e.hurtbox->object().SetActive(false);
     const float standing = e.fsm->bonesRbs.front()->transform().position().y;
     for (int i = 0; i < 2; ++i) run->Run("throw 0; until OnPlayerPositionResetted");
-    ASSERT_TRUE(run.player().hittedEnemies.empty());
+    ASSERT_TRUE(run.state().hittedEnemies.empty());
     run.ThrowAtBarStep(0);
     ASSERT_TRUE(run.RunUntil([&] { return run.segment(0).pathCollapsed; }));
     EXPECT_TRUE(e.fsm->isRagdoll()) << "thrown up at once";
@@ -291,15 +295,16 @@ TEST(FightScenario, AKnockBackInsideAMudPatchLeavesItAndEntersItAgainIfHeIsStill
     run->Frames(2);
     run.PlaySegment(1, 0);
     game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     run.ThrowAtBarStep(kGoodThrow[1][1]);
-    ASSERT_TRUE(run.RunUntil([&] { return p.currentTerrainType == game::TerrainType::mud; }, 5.0));
+    ASSERT_TRUE(run.RunUntil([&] { return state.currentTerrainType == game::TerrainType::mud; }, 5.0));
     run->Frames(3);  // well inside
     game::GameEvents::OnHazardGetHit.Raise();
-    EXPECT_EQ(p.currentTerrainType, game::TerrainType::normal);
-    EXPECT_EQ(p.terrainTypeMultiplier, 1.0f);
+    EXPECT_EQ(state.currentTerrainType, game::TerrainType::normal);
+    EXPECT_EQ(run.Part<game::PlayerRun>().terrainTypeMultiplier(), 1.0f);
     EXPECT_FALSE(p.fsm->GetComponent<engine::Animator>()->GetBool("mudWalk"));
     run->Wait(0.6);  // the knock-back is over, the hit box on again inside the patch
-    EXPECT_FALSE(p.isKnockback);
-    EXPECT_EQ(p.currentTerrainType, game::TerrainType::mud);
-    EXPECT_LT(p.terrainTypeMultiplier, 1.0f);
+    EXPECT_FALSE(state.isKnockback);
+    EXPECT_EQ(state.currentTerrainType, game::TerrainType::mud);
+    EXPECT_LT(run.Part<game::PlayerRun>().terrainTypeMultiplier(), 1.0f);
 }

@@ -12,7 +12,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/Hitbox.h"
 #include "game/feedback/HitFeedback.h"
-#include "game/flow/HazardClearance.h"
+#include "game/player/HazardClearance.h"
 #include "game/level/HazardController.h"
 #include "game/level/HazardReach.h"
 #include "support/TempDir.h"

@@ -46,7 +46,7 @@ TEST(LevelScenario, AFirstRunWritesTheAuthoredRecordAndAReloadKeepsTheSession) {
     EXPECT_EQ(run.session().saves(), saves);
     EXPECT_FALSE(player);
     EXPECT_EQ(run.session().player, run.player().object().handle()) << "the new scene's player is the session's";  // the scene's own objects were made afresh
-    EXPECT_EQ(run.player().currentSplineIndex, 0);
+    EXPECT_EQ(run.state().currentSplineIndex, 0);
     // The fresh scene plays the level the record now names.
     EXPECT_EQ(run->Events("OnLevelGenerated").back().args, nlohmann::json::array({"Level03"}));
 }

@@ -38,14 +38,14 @@ void PlayIntoTheMinigame(ScenarioRun& run, int t) {
     run->Frames(2);
     const int last = static_cast<int>(kGoodThrow[t].size()) - 1;
     run.PlayToSegment(t, last);
-    game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     run.ThrowAtBarStep(kGoodThrow[t][last]);
-    run.RunUntil([&] { return p.isMinigame || (p.throwInputEnabled && p.currentSplineIndex > last); }, 15.0);
-    if (!p.isMinigame) {  // stopped on the last base: walk off it
+    run.RunUntil([&] { return state.isMinigame || (state.throwInputEnabled && state.currentSplineIndex > last); }, 15.0);
+    if (!state.isMinigame) {  // stopped on the last base: walk off it
         run.ThrowAtBarStep(20);
-        run.RunUntil([&] { return p.isMinigame; }, 10.0);
+        run.RunUntil([&] { return state.isMinigame; }, 10.0);
     }
-    ASSERT_TRUE(p.isMinigame);
+    ASSERT_TRUE(state.isMinigame);
 }
 
 int SavedLevelInTheFile() {
@@ -62,9 +62,10 @@ TEST(MinigameScenario, HeWalksThePathWithoutInputGainingOneLevelPerEnemyAndAStro
     ASSERT_TRUE(run.loaded());
     PlayIntoTheMinigame(run, 0);
     game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     game::FinalMinigame& m = Minigame(run);
-    EXPECT_EQ(p.currentSpline.Get(), m.minigamePath.Get());
-    EXPECT_LT(glm::length(p.transform().position() - m.minigamePath->EvaluateExact(p.percentage).position), 1e-3f);
+    EXPECT_EQ(state.currentSpline.Get(), m.minigamePath.Get());
+    EXPECT_LT(glm::length(p.transform().position() - m.minigamePath->EvaluateExact(state.percentage).position), 1e-3f);
     EXPECT_FALSE(run->world().FindFirst<game::Hud>()->canvas->enabled()) << "the HUD hides";
     p.SetLevel(12);  // beats the enemies of levels 1 and 10, then meets the one of 20
 
@@ -73,7 +74,7 @@ TEST(MinigameScenario, HeWalksThePathWithoutInputGainingOneLevelPerEnemyAndAStro
     run->Frames(30);
     EXPECT_TRUE(run->Events("OnThrowBarUpdate").empty());
     run->pointer().Release();
-    EXPECT_FLOAT_EQ(p.currentSpeed, p.playerConfig.minigameWalkSpeed);
+    EXPECT_FLOAT_EQ(state.currentSpeed, state.playerConfig.minigameWalkSpeed);
 
     run->Until("OnLevelCompleted", 30.0);
     const auto hits = run->Events("OnEnemyGetHit");
@@ -98,6 +99,7 @@ TEST(MinigameScenario, TheBossIsBeatenWhateverTheLevelsInASlowMotionFightThatCom
     ASSERT_TRUE(run.loaded());
     PlayIntoTheMinigame(run, 0);
     game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     game::FinalMinigame& m = Minigame(run);
     for (auto& e : m.spawnedEnemies) e->object().SetActive(false);  // an empty walk up to the boss
     ASSERT_LT(p.Level(), m.boss->Level());
@@ -107,8 +109,8 @@ TEST(MinigameScenario, TheBossIsBeatenWhateverTheLevelsInASlowMotionFightThatCom
     run->ClearTrace();
     run->Until("OnFinalBossDefeated", 60.0);
     const double contact = run->world().time().unscaledTime;
-    EXPECT_FALSE(p.isPlayerMoving);
-    EXPECT_EQ(p.currentSpeed, 0.0f);
+    EXPECT_FALSE(state.isPlayerMoving);
+    EXPECT_EQ(state.currentSpeed, 0.0f);
     EXPECT_FALSE(camera->followPlayerYRotation) << "the camera stops turning";
     const engine::Vec3 facing = p.transform().forward();
 
@@ -194,7 +196,7 @@ TEST(MinigameScenario, LosingToAStrongerEnemyOnASegmentFailsTheLevel) {
     // The enemy of the first segment is made far stronger than the player can be there.
     auto* enemy = run->world().FindObject("Enemy0_0")->GetComponent<game::EnemyController>();
     enemy->SetLevel(40);
-    enemy->UpdateVisbileLevel(40, true);
+    enemy->UpdateVisibleLevel(40, true);
     EXPECT_TRUE(run->Run("throw 0.80833; until OnLevelFailed 10"));
     EXPECT_EQ(run->Events("OnLevelFailed").size(), 1u);
     EXPECT_TRUE(run->Events("OnLevelCompleted").empty());

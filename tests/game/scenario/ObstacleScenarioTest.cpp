@@ -45,10 +45,11 @@ std::size_t HitsOfThrow(ScenarioRun& run, int segment, int step, double wait = 0
     if (wait > 0) run->Wait(wait);
     run.ThrowAtBarStep(step);
     game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     int level = p.Level();
     run.RunUntil([&] {
         if (run->Events("OnHazardGetHit").size() == before) level = p.Level();
-        return p.throwResult != Result::ND;
+        return state.throwResult != Result::ND;
     }, 15.0);
     if (levelBeforeHit) *levelBeforeHit = level;
     return run->Events("OnHazardGetHit").size() - before;
@@ -93,7 +94,7 @@ TEST(ObstacleScenario, TheGoodThrowsCrossTheLevelWithoutAHazardHit) {
         run.ThrowAtBarStep(step);
         run->Until("OnPlayerPositionResetted");
     }
-    EXPECT_EQ(run.player().currentSplineIndex, int(kGoodThrow[kThirdLevel].size()));
+    EXPECT_EQ(run.state().currentSplineIndex, int(kGoodThrow[kThirdLevel].size()));
     EXPECT_TRUE(run->Events("OnHazardGetHit").empty());
 }
 

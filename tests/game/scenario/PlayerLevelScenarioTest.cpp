@@ -61,7 +61,7 @@ void PlayToSegment(ScenarioRun& run, int index) {
     for (int s = 0; s < index; ++s) {
         run.ThrowAtBarStep(kGoodThrow[kTemplate][s]);
         run->Until("OnPlayerPositionResetted");
-        ASSERT_EQ(run.player().currentSplineIndex, s + 1);
+        ASSERT_EQ(run.state().currentSplineIndex, s + 1);
     }
 }
 
@@ -163,11 +163,12 @@ TEST(PlayerLevelScenario, ASubtractorThatTakesTheLevelToZeroKnocksHimOutAndTheLe
     ASSERT_EQ(run->Until("OnGateTriggered", 5), engine::StepResult::Done);
     const double hit = run->time();
     game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     EXPECT_EQ(p.Level(), 0);
     EXPECT_EQ(FloatingTexts(run), std::vector<std::string>{"-3"});
-    EXPECT_TRUE(p.isKnockback);
-    EXPECT_FALSE(p.isPlayerMoving);
-    EXPECT_FALSE(p.hitbox->object().activeSelf());
+    EXPECT_TRUE(state.isKnockback);
+    EXPECT_FALSE(state.isPlayerMoving);
+    EXPECT_FALSE(run.Part<game::PlayerFight>().hitbox()->object().activeSelf());
     EXPECT_FALSE(p.levelText->object().activeSelf());
 
     ASSERT_EQ(run->Until("OnLevelFailed", 3), engine::StepResult::Done);
@@ -189,10 +190,11 @@ TEST(PlayerLevelScenario, StoppingOnTheBaseInsideTheRingsAddsTheInnermostTouched
     EXPECT_TRUE(AllLabelsShown(rings, true));
 
     game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     run.ThrowAtBarStep(kGoodThrow[kTemplate][2]);
     const int before = 12 - 3;  // +5, X2, then this segment's "-3"
-    ASSERT_TRUE(run.RunUntil([&] { return !p.isPlayerMoving; }));
-    EXPECT_EQ(p.throwResult, Result::onBase);
+    ASSERT_TRUE(run.RunUntil([&] { return !state.isPlayerMoving; }));
+    EXPECT_EQ(state.throwResult, Result::onBase);
     const int bonus = rings.lastTriggeredMultiplierValue;
     EXPECT_EQ(bonus, 30) << "the good throw stops near the centre";
     EXPECT_EQ(p.Level(), before + bonus);
@@ -200,7 +202,7 @@ TEST(PlayerLevelScenario, StoppingOnTheBaseInsideTheRingsAddsTheInnermostTouched
     EXPECT_EQ(FloatingTexts(run), std::vector<std::string>{"+30"});
     EXPECT_EQ(run->Events("OnGateTriggered").size(), 3u) << "the bonus goes through the adder path, not a gate";
     EXPECT_TRUE(AllLabelsShown(rings, false));
-    EXPECT_FALSE(p.triggeredCircularMultiplierController);
+    EXPECT_FALSE(run.Part<game::PlayerThrowOutcome>().triggeredCircularMultiplierController());
     EXPECT_FALSE(run->State()["ringTargets"][0]["labelsShown"].get<bool>());
 
     // 39 is in the green band: the skin follows, with the level-up effect.
@@ -221,22 +223,23 @@ TEST(PlayerLevelScenario, TheCountedRingIsTheInnermostRingWhoseVolumeTheHitBoxTo
         run->Frames(2);
         WithoutEnemies(run);
         PlayToSegment(run, 2);
-        game::PlayerController& p = run.player();
+        game::PlayerState& state = run.state();
+        const game::Hitbox& hitbox = *run.Part<game::PlayerFight>().hitbox();
         game::CircularMultiplierController& rings = Rings(run);
         int counted = -1;
         auto stopped = [&] {
-            if (p.isMinigame) return true;  // carried past the middle of the last base
-            if (p.isPlayerMoving) return false;
+            if (state.isMinigame) return true;  // carried past the middle of the last base
+            if (state.isPlayerMoving) return false;
             counted = rings.lastTriggeredMultiplierValue;
             return true;
         };
         run.ThrowAtBarStep(step);
         ASSERT_TRUE(run.RunUntil(stopped, 6.0));
-        if (p.isMinigame || p.throwResult != Result::onBase) continue;
+        if (state.isMinigame || state.throwResult != Result::onBase) continue;
 
         // The hit box as an oriented box in world space, and each ring's sphere.
-        const auto* box = p.hitbox->GetComponent<engine::BoxCollider>();
-        const engine::Transform& t = p.hitbox->transform();
+        const auto* box = hitbox.GetComponent<engine::BoxCollider>();
+        const engine::Transform& t = hitbox.transform();
         const engine::Vec3 scale = t.lossyScale();
         const engine::Vec3 half = box->size * scale * 0.5f;
         const engine::Vec3 centre = t.TransformPoint(box->center);
@@ -280,16 +283,17 @@ TEST(PlayerLevelScenario, AFallIntoTheWaterThroughTheRingsShowsTheLabelsAgainAnd
     PlayToSegment(run, 2);
     game::CircularMultiplierController& rings = Rings(run);
     game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     const int atBase = p.Level();
     run.ThrowAtBarStep(60);
-    ASSERT_TRUE(run.RunUntil([&] { return p.throwResult == Result::inWater; }, 6.0));
+    ASSERT_TRUE(run.RunUntil([&] { return state.throwResult == Result::inWater; }, 6.0));
     EXPECT_TRUE(rings.triggered);
-    EXPECT_TRUE(p.triggeredCircularMultiplierController);
+    EXPECT_TRUE(run.Part<game::PlayerThrowOutcome>().triggeredCircularMultiplierController());
     rings.SetActiveMultipliersText(false);  // as a stop on this base would have left them
     run->Until("OnPlayerPositionResetted");
     EXPECT_FALSE(rings.triggered);
     EXPECT_TRUE(AllLabelsShown(rings, true));
-    EXPECT_FALSE(p.triggeredCircularMultiplierController);
+    EXPECT_FALSE(run.Part<game::PlayerThrowOutcome>().triggeredCircularMultiplierController());
     EXPECT_EQ(p.Level(), atBase) << "no bonus, and the level of the last base";
 }
 

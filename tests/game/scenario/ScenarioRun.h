@@ -2,7 +2,7 @@
 // (app::LevelRunnerSettings), for scenario tests:
 //     ScenarioRun run(/*savedLevel=*/4);
 //     run->Run("throw 0.8; until OnPlayerPositionResetted");
-//     EXPECT_EQ(run.player().currentSplineIndex, 1);
+//     EXPECT_EQ(run.state().currentSplineIndex, 1);
 // Each run gets its own empty data directory (no save file: a first run). Only one run may
 // exist at a time (the runner's hooks are process-wide).
 #pragma once
@@ -11,6 +11,11 @@
 #include "engine/headless/HeadlessRunner.h"
 #include "game/flow/LevelFlow.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerFight.h"
+#include "game/player/PlayerRun.h"
+#include "game/player/PlayerState.h"
+#include "game/player/PlayerThrowBar.h"
+#include "game/player/PlayerThrowOutcome.h"
 #include "game/session/Session.h"
 #include "game/track/PathSegment.h"
 #include "game/track/SegmentRegistry.h"
@@ -83,10 +88,15 @@ public:
     engine::HeadlessRunner& operator*() { return *runner_; }
     engine::HeadlessRunner* operator->() { return runner_.get(); }
 
-    game::PlayerController& player() {
-        auto* p = runner_->world().FindFirst<game::PlayerController>();
-        EXPECT_NE(p, nullptr);
-        return *p;
+    // The player's level and its display.
+    game::PlayerController& player() { return Part<game::PlayerController>(); }
+    // The record his parts share: where he is, the throw, the level's phases.
+    game::PlayerState& state() { return Part<game::PlayerState>(); }
+    // Any of his parts (PlayerThrowBar, PlayerRun, PlayerThrowOutcome, PlayerFight).
+    template <class T> T& Part() {
+        auto* part = runner_->world().FindFirst<T>();
+        EXPECT_NE(part, nullptr);
+        return *part;
     }
     game::SegmentRegistry& splines() {
         auto& s = runner_->world().Service<game::SegmentRegistry>();

@@ -31,24 +31,25 @@ std::vector<Frame> RunOver(int t, int segment, const char* patch, bool withoutPa
     EXPECT_TRUE(run.loaded());
     run->Frames(2);
     run.PlayToSegment(t, segment);
-    EXPECT_EQ(run.player().currentSplineIndex, segment);
+    EXPECT_EQ(run.state().currentSplineIndex, segment);
     engine::Object* volume = run->world().FindObject(patch);
     EXPECT_NE(volume, nullptr);
     if (withoutPatch) volume->SetActive(false);
     game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     if (designFactor) {
         TerrainType type = std::string(patch).rfind("Ice", 0) == 0 ? TerrainType::ice : TerrainType::mud;
         *designFactor = run.session().TerrainSpeedMultiplier(type);
     }
     auto& animator = *p.fsm->GetComponent<engine::Animator>();
-    auto& splash = *p.mudSplatParticle;
+    auto& splash = *run.Part<game::PlayerRun>().mudSplatParticle;
     std::vector<Frame> frames;
     run.ThrowAtBarStep(kGoodThrow[t][segment]);
     do {
-        frames.push_back({p.currentSpeed, p.currentTerrainType, p.terrainTypeMultiplier, animator.GetBool("slide"),
+        frames.push_back({state.currentSpeed, state.currentTerrainType, run.Part<game::PlayerRun>().terrainTypeMultiplier(), animator.GetBool("slide"),
                           animator.GetBool("mudWalk"), splash.isPlaying()});
         run->Frame();
-    } while (p.isPlayerMoving && frames.size() < 600);
+    } while (state.isPlayerMoving && frames.size() < 600);
     return frames;
 }
 

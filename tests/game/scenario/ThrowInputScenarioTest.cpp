@@ -32,10 +32,10 @@ TEST(ThrowInputScenario, TheFirstLevelsTutorialAsksToHoldKeepHoldingAndReleaseOn
     ASSERT_TRUE(run.loaded());
     run->Frames(1);
     EXPECT_EQ(Stages(run->Events("OnTutorialStageChanged")), std::vector<std::string>{"hold"});
-    EXPECT_TRUE(run.player().isTutorial);
+    EXPECT_TRUE(run.Part<game::PlayerThrowBar>().isTutorial());
 
     run->ClearTrace();
-    const float rest = run.player().playerConfig.tutorialThrowDuration / run.player().playerConfig.throwTimerFillDuration;
+    const float rest = run.state().playerConfig.tutorialThrowDuration / run.state().playerConfig.throwTimerFillDuration;
     run->Hold(1.2);  // well past the tutorial's stop
     const auto stages = Stages(run->Events("OnTutorialStageChanged"));
     ASSERT_GE(stages.size(), 3u);
@@ -49,11 +49,11 @@ TEST(ThrowInputScenario, TheFirstLevelsTutorialAsksToHoldKeepHoldingAndReleaseOn
     EXPECT_GT(atRest, 20u);
     EXPECT_NEAR(bars.back(), rest, 1e-4f);
     for (float b : bars) EXPECT_LE(b, rest + 1e-4f);
-    EXPECT_FALSE(run.player().isTutorial);
+    EXPECT_FALSE(run.Part<game::PlayerThrowBar>().isTutorial());
 
     // The tutorial throw is tuned to land on the first base; later presses show no tutorial.
     run->Until("OnPlayerPositionResetted");
-    EXPECT_EQ(run.player().currentSplineIndex, 1);
+    EXPECT_EQ(run.state().currentSplineIndex, 1);
     run->ClearTrace();
     run->Run("throw 0.5; until OnPlayerPositionResetted");
     EXPECT_TRUE(run->Events("OnTutorialStageChanged").empty());
@@ -70,37 +70,37 @@ TEST(ThrowInputScenario, OnlyTheFirstAcceptedPressStartsTheLevelAndPressesDuring
     EXPECT_EQ(started[0].args, nlohmann::json::array({scenario::SavedLevelWithoutTutorial(1)}));
 
     // A tap while he runs: no bar, no second throw.
-    const float moveTimer = run.player().moveTimer;
-    ASSERT_TRUE(run.player().isPlayerMoving);
+    const float moveTimer = run.Part<game::PlayerRun>().moveTimer();
+    ASSERT_TRUE(run.state().isPlayerMoving);
     run->ClearTrace();
     run->Tap();
     EXPECT_TRUE(run->Events("OnThrowBarUpdate").empty());
-    EXPECT_EQ(run.player().moveTimer, moveTimer);
-    EXPECT_FALSE(run.player().throwInputEnabled);
+    EXPECT_EQ(run.Part<game::PlayerRun>().moveTimer(), moveTimer);
+    EXPECT_FALSE(run.state().throwInputEnabled);
 
     // A press held through the reset is ignored until input is back.
-    ASSERT_TRUE(run.RunUntil([&] { return !run.player().isPlayerMoving; }));
-    EXPECT_EQ(run.player().throwResult, Result::onPath);
+    ASSERT_TRUE(run.RunUntil([&] { return !run.state().isPlayerMoving; }));
+    EXPECT_EQ(run.state().throwResult, Result::onPath);
     run->ClearTrace();
     run->pointer().Press();
     run->Frames(3);
     EXPECT_TRUE(run->Events("OnThrowBarUpdate").empty());
     run->pointer().Release();
     run->Until("OnPlayerPositionResetted");
-    EXPECT_FALSE(run.player().isPlayerMoving);
-    EXPECT_TRUE(run.player().throwInputEnabled);
+    EXPECT_FALSE(run.state().isPlayerMoving);
+    EXPECT_TRUE(run.state().throwInputEnabled);
 
     run->ClearTrace();
     run->Run("throw 0.3");
     EXPECT_FALSE(run->Events("OnThrowBarUpdate").empty());
     EXPECT_TRUE(run->Events("OnLevelStarted").empty());
-    EXPECT_TRUE(run.player().isPlayerMoving);
+    EXPECT_TRUE(run.state().isPlayerMoving);
 }
 
 TEST(ThrowInputScenario, TheBarFillsInTheFillDurationEmptiesInTheSameTimeAndEveryPressStartsEmpty) {
     ScenarioRun run(scenario::SavedLevelWithoutTutorial(0));
     ASSERT_TRUE(run.loaded());
-    const float fill = run.player().playerConfig.throwTimerFillDuration;
+    const float fill = run.state().playerConfig.throwTimerFillDuration;
     const double dt = run->dt();
     run->Frames(2);
     for (int press = 0; press < 2; ++press) {
@@ -146,13 +146,18 @@ TEST(ThrowInputScenario, ReleasingAtEmptyAndAtFullGivesTheShortestAndLongestRuns
         engine::Object* target = run->world().FindObject("Base1");
         ASSERT_NE(target, nullptr);
         target->SetActive(false);
+        const engine::Vec3 standing = run.player().transform().position();
         run.ThrowAtBarStep(c.barStep);
-        const auto& config = run.player().playerConfig;
+        const auto& config = run.state().playerConfig;
         const float expected = c.full ? config.minMaxThrowForce.y : config.minMaxThrowForce.x;
-        EXPECT_NEAR(run.player().moveTimer, expected, 1e-5f);
-        // The release frame already moves him; he stops on the frame the run's time is up.
+        EXPECT_NEAR(run.Part<game::PlayerRun>().moveTimer(), expected, 1e-5f);
+        // The release frame already moves him (the bar reads the release before the run
+        // updates: the template's order of the player's parts); he stops on the frame the
+        // run's time is up.
+        EXPECT_FLOAT_EQ(run.Part<game::PlayerRun>().moveTimerElapsed(), static_cast<float>(run->dt()));
+        EXPECT_GT(glm::length(run.player().transform().position() - standing), 0.0f);
         int frames = 1;
-        while (run.player().isPlayerMoving && frames < 1000) {
+        while (run.state().isPlayerMoving && frames < 1000) {
             run->Frame();
             ++frames;
         }

@@ -23,7 +23,7 @@ constexpr int kTemplate = 0;  // the first level template, played without the tu
 
 // Runs until the current run has stopped (its outcome resolved); returns the game time then.
 double UntilStopped(ScenarioRun& run) {
-    EXPECT_TRUE(run.RunUntil([&] { return !run.player().isPlayerMoving; }));
+    EXPECT_TRUE(run.RunUntil([&] { return !run.state().isPlayerMoving; }));
     return run->time();
 }
 
@@ -44,23 +44,24 @@ TEST(ThrowOutcomeScenario, AGoodThrowEndsOnTheBaseAndJumpsToTheNextSegmentWithIn
     run.player().SetLevel(5);
     run.ThrowAtBarStep(kGoodThrow[kTemplate][0]);
     const double stopped = UntilStopped(run);
-    EXPECT_EQ(run.player().throwResult, Result::onBase);
+    EXPECT_EQ(run.state().throwResult, Result::onBase);
     EXPECT_EQ(run.segment(0).hp, 2);
-    EXPECT_FALSE(run.player().throwInputEnabled);
+    EXPECT_FALSE(run.state().throwInputEnabled);
 
     run->ClearTrace();
     run->Until("OnPlayerPositionResetted");
     EXPECT_NEAR(run->time() - stopped, 1.3, run->dt() + 1e-6);
     game::PlayerController& p = run.player();
-    EXPECT_EQ(p.currentSplineIndex, 1);
-    EXPECT_EQ(p.currentSpline.Get(), run.splines().GetSplineByIndex(1));
-    EXPECT_EQ(p.percentage, 0.0);
-    EXPECT_EQ(p.throwResult, Result::ND);
-    EXPECT_TRUE(p.throwInputEnabled);
-    EXPECT_EQ(p.lastPlayerLevel, 11);  // 5, the level-1 enemy and the segment's "+5" gate on the way
-    EXPECT_EQ(p.startCylinderTriggered.Get(), run->world().FindObject("Base1")->FindChild("Node"));
+    game::PlayerState& state = run.state();
+    EXPECT_EQ(state.currentSplineIndex, 1);
+    EXPECT_EQ(state.currentSpline.Get(), run.splines().GetSplineByIndex(1));
+    EXPECT_EQ(state.percentage, 0.0);
+    EXPECT_EQ(state.throwResult, Result::ND);
+    EXPECT_TRUE(state.throwInputEnabled);
+    EXPECT_EQ(run.Part<game::PlayerThrowOutcome>().lastPlayerLevel(), 11);  // 5, the level-1 enemy and the segment's "+5" gate on the way
+    EXPECT_EQ(run.Part<game::PlayerThrowOutcome>().startCylinderTriggered(), run->world().FindObject("Base1")->FindChild("Node"));
     // The jump has landed on the next segment's start, facing along it.
-    const engine::SplineSample start = p.currentSpline->EvaluateExact(0.0);
+    const engine::SplineSample start = state.currentSpline->EvaluateExact(0.0);
     EXPECT_LT(glm::length(p.transform().position() - start.position), 1e-3f);
     EXPECT_NEAR(glm::dot(p.transform().forward(), start.forward), 1.0f, 1e-3f);
     // The bar was shown empty when the reset began, 0.2 s after the stop.
@@ -73,7 +74,7 @@ TEST(ThrowOutcomeScenario, AShortThrowStaysOnThePathCostsAHitPointAndGivesInputB
     run->Frames(2);
     run.ThrowAtBarStep(0);
     const double stopped = UntilStopped(run);
-    EXPECT_EQ(run.player().throwResult, Result::onPath);
+    EXPECT_EQ(run.state().throwResult, Result::onPath);
     EXPECT_EQ(run.segment(0).hp, 2);
     const engine::Vec3 where = run.player().transform().position();
     EXPECT_GT(where.z, 1.0f);
@@ -82,9 +83,9 @@ TEST(ThrowOutcomeScenario, AShortThrowStaysOnThePathCostsAHitPointAndGivesInputB
     run->Until("OnPlayerPositionResetted");
     EXPECT_NEAR(run->time() - stopped, 0.2, run->dt() + 1e-6);
     EXPECT_EQ(run.player().transform().position(), where);
-    EXPECT_EQ(run.player().throwResult, Result::ND);
-    EXPECT_TRUE(run.player().throwInputEnabled);
-    EXPECT_EQ(run.player().currentSplineIndex, 0);
+    EXPECT_EQ(run.state().throwResult, Result::ND);
+    EXPECT_TRUE(run.state().throwInputEnabled);
+    EXPECT_EQ(run.state().currentSplineIndex, 0);
 }
 
 TEST(ThrowOutcomeScenario, EnoughShortThrowsCollapseTheSegmentAndThePlayerFallsIntoTheWaterAndFails) {
@@ -113,14 +114,14 @@ TEST(ThrowOutcomeScenario, EnoughShortThrowsCollapseTheSegmentAndThePlayerFallsI
     EXPECT_FALSE(AnimatorOf(run.player()).GetBool("falling"));  // the reset turned it off...
     EXPECT_LT(run.player().transform().position().y, playerY);   // ...while he keeps falling
     EXPECT_LT(segment.fragments[0]->transform().position().y, fragmentY);
-    EXPECT_FALSE(run.player().throwInputEnabled);
+    EXPECT_FALSE(run.state().throwInputEnabled);
 
     run->Until("OnLevelFailed", 5);
     const auto failed = run->Events("OnLevelFailed");
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0].args, nlohmann::json::array({scenario::SavedLevelWithoutTutorial(kTemplate), 0}));
     EXPECT_EQ(failed[0].time, TimeOfFirst(*run, "OnPlayerHitWater"));
-    EXPECT_EQ(run.player().throwResult, Result::onPath);
+    EXPECT_EQ(run.state().throwResult, Result::onPath);
 
     // The fragments are gone 2 s after the collapse; the failed level is not reset.
     run->RunUntilTime(stopped + 2.0 - 2 * run->dt());
@@ -128,7 +129,7 @@ TEST(ThrowOutcomeScenario, EnoughShortThrowsCollapseTheSegmentAndThePlayerFallsI
     run->RunUntilTime(stopped + 2.0 + 2 * run->dt());
     for (auto& f : segment.fragments) EXPECT_FALSE(f);
     EXPECT_TRUE(run->Events("OnPlayerPositionResetted").empty());
-    EXPECT_FALSE(run.player().throwInputEnabled);
+    EXPECT_FALSE(run.state().throwInputEnabled);
 }
 
 // Where the splash belongs: 0.3 ahead of the player as he is when the water reports him (he
@@ -143,17 +144,18 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
     run->Frames(2);
     run.ThrowAtBarStep(kGoodThrow[kTemplate][0]);
     run->Until("OnPlayerPositionResetted");
-    ASSERT_EQ(run.player().currentSplineIndex, 1);
+    ASSERT_EQ(run.state().currentSplineIndex, 1);
     run->Run("throw 0; until OnPlayerPositionResetted");  // costs segment 1 a hit point
     ASSERT_EQ(run.segment(1).hp, 2);
 
     game::PlayerController& p = run.player();
+    game::PlayerState& state = run.state();
     run->ClearTrace();
-    const int32_t atBase = p.lastPlayerLevel;  // 7: the first segment's enemy and "+5" gate
+    const int32_t atBase = run.Part<game::PlayerThrowOutcome>().lastPlayerLevel();  // 7: the first segment's enemy and "+5" gate
     ASSERT_EQ(atBase, 7);
     run.ThrowAtBarStep(60);
     p.SetLevel(9);  // as if another gate had raised it on the way
-    ASSERT_TRUE(run.RunUntil([&] { return p.throwResult == Result::inWater; }));
+    ASSERT_TRUE(run.RunUntil([&] { return state.throwResult == Result::inWater; }));
     EXPECT_TRUE(AnimatorOf(p).GetBool("falling"));
     EXPECT_FALSE(p.levelText->object().activeSelf());
 
@@ -176,16 +178,16 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
 
     // 0.5 s later the run is resolved as a fall into the water (no hit point lost)...
     run->Wait(0.5);
-    EXPECT_FALSE(p.isPlayerMoving);
-    EXPECT_EQ(p.currentSpeed, 0.0f);
-    EXPECT_EQ(p.throwResult, Result::inWater);
+    EXPECT_FALSE(state.isPlayerMoving);
+    EXPECT_EQ(state.currentSpeed, 0.0f);
+    EXPECT_EQ(state.throwResult, Result::inWater);
     EXPECT_EQ(run.segment(1).hp, 2);
 
     // ...and 0.2 s after that he stands at the segment's start, whole again.
     run->Until("OnPlayerPositionResetted");
     EXPECT_NEAR(run->time() - hit[0].time, 0.7, run->dt() + 1e-6);
-    EXPECT_EQ(p.currentSplineIndex, 1);
-    EXPECT_EQ(p.percentage, 0.0);
+    EXPECT_EQ(state.currentSplineIndex, 1);
+    EXPECT_EQ(state.percentage, 0.0);
     EXPECT_LT(glm::length(p.transform().position() - run.splines().GetSplineByIndex(1)->EvaluateExact(0).position), 1e-4f);
     EXPECT_EQ(p.Level(), atBase);
     EXPECT_EQ(run->Events("OnPlayerUpdateLevel").back().args, nlohmann::json::array({atBase}));
@@ -193,16 +195,16 @@ TEST(ThrowOutcomeScenario, AnOvershootFallsIntoTheWaterAndPutsHimBackAtTheSegmen
     EXPECT_FALSE(AnimatorOf(p).GetBool("falling"));
     EXPECT_EQ(run.segment(1).hp, 3);
     EXPECT_EQ(run.segment(1).shatterCounter, 0);
-    EXPECT_EQ(p.throwResult, Result::ND);
-    EXPECT_TRUE(p.throwInputEnabled);
+    EXPECT_EQ(state.throwResult, Result::ND);
+    EXPECT_TRUE(state.throwInputEnabled);
     // Back inside the start base, which the next frames' contact makes the start again.
     run->Frames(2);
-    EXPECT_EQ(p.startCylinderTriggered.Get(), run->world().FindObject("Base1")->FindChild("Node"));
+    EXPECT_EQ(run.Part<game::PlayerThrowOutcome>().startCylinderTriggered(), run->world().FindObject("Base1")->FindChild("Node"));
 
     // And the next good throw is resolved on the base as usual.
     run.ThrowAtBarStep(kGoodThrow[kTemplate][1]);
     run->Until("OnPlayerPositionResetted");
-    EXPECT_EQ(p.currentSplineIndex, 2);
+    EXPECT_EQ(state.currentSplineIndex, 2);
 }
 
 TEST(ThrowOutcomeScenario, AWholeLevelOfGoodThrowsReachesTheLastBase) {
@@ -214,13 +216,13 @@ TEST(ThrowOutcomeScenario, AWholeLevelOfGoodThrowsReachesTheLastBase) {
         ASSERT_EQ(segments, static_cast<int>(kGoodThrow[t].size()));
         for (int s = 0; s < segments; ++s) {
             run.PlaySegment(t, s);
-            ASSERT_EQ(run.player().currentSplineIndex, s + 1) << "template " << t << " segment " << s;
+            ASSERT_EQ(run.state().currentSplineIndex, s + 1) << "template " << t << " segment " << s;
         }
         // One hit point per throw ended on the segment: two where a stronger enemy knocked
         // him back.
         for (int s = 0; s < segments; ++s)
             EXPECT_EQ(run.segment(s).hp, scenario::ReleaseAfterKnockback(t, s) >= 0 ? 1 : 2) << t << " " << s;
-        EXPECT_FALSE(run.player().currentSpline);
+        EXPECT_FALSE(run.state().currentSpline);
         EXPECT_TRUE(run->Events("OnPlayerHitWater").empty());
     }
 }

@@ -47,17 +47,17 @@ char Outcome(int t, int segment, int j) {
     if (!run.loaded()) return '!';
     run->Frames(2);
     run.PlayToSegment(t, segment);
-    game::PlayerController& p = run.player();
-    if (p.currentSplineIndex != segment) return '!';
+    game::PlayerState& state = run.state();
+    if (state.currentSplineIndex != segment) return '!';
     if (scenario::ReleaseAfterKnockback(t, segment) >= 0) {
         run.ThrowAtBarStep(kGoodThrow[t][segment]);
         run->Until("OnPlayerPositionResetted");
-        if (p.currentSplineIndex != segment) return '!';
+        if (state.currentSplineIndex != segment) return '!';
     }
     run.ThrowAtBarStep(j);
-    run.RunUntil([&] { return p.throwResult != Result::ND || p.isMinigame; }, 15.0);
-    if (p.isMinigame) return 'M';
-    switch (p.throwResult) {
+    run.RunUntil([&] { return state.throwResult != Result::ND || state.isMinigame; }, 15.0);
+    if (state.isMinigame) return 'M';
+    switch (state.throwResult) {
         case Result::onPath: return '.';
         case Result::onBase: return 'B';
         case Result::inWater: return 'W';

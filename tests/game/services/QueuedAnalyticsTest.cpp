@@ -4,6 +4,7 @@
 #include "engine/platform/DeviceId.h"
 #include "engine/platform/Log.h"
 #include "support/LoopbackCollector.h"
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,7 @@ TEST_F(QueuedAnalyticsTest, AQueueHeldByAnotherInstanceLeavesTheEventsInMemorySt
     LoopbackCollector collector;
     auto holder = engine::EventQueue::Open(data / QueuedAnalytics::kQueueFolder, {});
     ASSERT_TRUE(holder);
+    holder->Append({{"type", "progression"}});  // the first instance's event 1
     auto a = Make(collector.url());
     a->Initialize();
     EXPECT_FALSE(a->queue()->persistent());
@@ -137,6 +139,30 @@ TEST_F(QueuedAnalyticsTest, AQueueHeldByAnotherInstanceLeavesTheEventsInMemorySt
     EXPECT_NE(log.front().find("kept in memory only"), std::string::npos);
     a->ReportProgression(ProgressionStatus::Started, "Level_start", "Level 0");
     ASSERT_TRUE(LoopbackCollector::WaitFor([&] { return collector.accepted().size() == 1; }));
+    // Its numbers are this run's own: a collector told apart by the scope and the session
+    // never takes it for the first instance's event 1.
+    const nlohmann::json event = collector.accepted()[0];
+    EXPECT_EQ(event["seq"], 1);
+    EXPECT_EQ(event[QueuedAnalytics::kSeqScopeKey], "session");
+    EXPECT_EQ(event["sessionId"], a->sessionId());
+    EXPECT_FALSE(nlohmann::json::parse(holder->Front(1)[0].line).contains(QueuedAnalytics::kSeqScopeKey))
+        << "durable numbers carry no scope";
+}
+
+TEST_F(QueuedAnalyticsTest, AQueueFileThatCannotBeWrittenIsLoggedOnce) {
+    auto a = Make();
+    a->Initialize();
+    const std::filesystem::path events = data / QueuedAnalytics::kQueueFolder / engine::EventQueue::kEventsFile;
+    {
+        testsupport::FullDisk full;
+        for (int i = 0; i < 3; ++i) a->ReportProgression(ProgressionStatus::Started, "Level_start", "Level 0");
+    }
+    std::vector<std::string> warnings;
+    for (const std::string& line : log)
+        if (line.find("warn analytics: cannot") != std::string::npos) warnings.push_back(line);
+    ASSERT_EQ(warnings.size(), 1u) << "once, not per event";
+    EXPECT_NE(warnings[0].find(events.string()), std::string::npos) << warnings[0];
+    EXPECT_EQ(a->queue()->size(), 3u) << "the events wait";
 }
 
 TEST_F(QueuedAnalyticsTest, DamagedQueueLinesAreReportedOnce) {

@@ -57,7 +57,7 @@ bool Shown(const engine::Handle<engine::Canvas>& canvas) { return canvas && canv
 void PlaySegment(ScenarioRun& run, int segment) {
     const int level = run.saved().currentLevel;
     run.PlaySegment(level % kTemplateCount, segment);
-    ASSERT_EQ(run.player().currentSplineIndex, segment + 1);
+    ASSERT_EQ(run.state().currentSplineIndex, segment + 1);
 }
 
 // Plays every segment, then lets the last gem icons arrive; returns the gems collected. A
@@ -240,7 +240,7 @@ TEST(GemScenario, AGemTakenOnAThrowIntoTheWaterStaysTaken) {
     ASSERT_TRUE(run.loaded());
     run->Frames(2);
     ASSERT_TRUE(run->Run("throw 1; until OnPlayerHitWater 10; until OnPlayerPositionResetted 10"));
-    EXPECT_EQ(run.player().currentSplineIndex, 0) << "back at the segment's start";
+    EXPECT_EQ(run.state().currentSplineIndex, 0) << "back at the segment's start";
     for (const char* name : {"Gem0_0", "Gem0_1", "Gem0_2"}) {
         auto* gem = run->world().FindObject(name);
         ASSERT_TRUE(gem);
@@ -351,6 +351,20 @@ TEST(EndScreenScenario, ClickNeedsAVisibleButton) {
         << run->notes().back();
     EXPECT_FALSE(run->Run("click Nothing"));
     EXPECT_NE(run->notes().back().find("no button named 'Nothing'"), std::string::npos) << run->notes().back();
+    // A name is quoted as every outside input is: the terminal sees no escape, and 200,000
+    // escape sequences make a line, not 800 KB.
+    std::string hostile = "\x1b]0;owned\x07";
+    for (int i = 0; i < 200000; ++i) hostile += "\x1b[2J";
+    std::vector<engine::Step> steps(1);
+    steps[0].kind = engine::Step::Kind::Click;
+    steps[0].name = hostile;
+    steps[0].text = "click";
+    EXPECT_FALSE(run->RunSteps(steps));
+    const std::string& note = run->notes().back();
+    EXPECT_LT(note.size(), 400u);
+    EXPECT_EQ(note.find('\x1b'), std::string::npos) << "escaped";
+    EXPECT_EQ(note.find('\x07'), std::string::npos) << "escaped";
+    EXPECT_NE(note.find("no button named '\\x1b]0;owned\\x07"), std::string::npos) << note.substr(0, 200);
 }
 
 TEST(EndScreenScenario, ADoubleTapReloadsOnce) {
@@ -476,12 +490,15 @@ TEST(EnvironmentScenario, TheLastLevelOfTheGroupUnlocksTheNextWorldWithItsPanel)
     auto& bar = Only<game::EnvironmentProgressionBar>(*run);
     run.saved().environmentsUnlocked.reset();  // a record written before any unlock
     run.flow().CompleteLevel();
-    EXPECT_FALSE(run.saved().environmentsUnlocked) << "the bar advances 0.5 s later, with the screen";
-    run->Wait(0.55);
+    // Decided and written with the completion: a game ended before the screen keeps it.
     ASSERT_TRUE(run.saved().environmentsUnlocked);
     EXPECT_EQ(*run.saved().environmentsUnlocked, std::vector<Environment>{Environment::desertOfPower});
     ASSERT_TRUE(OnDisk(run));
-    EXPECT_EQ(OnDisk(run)->environmentsUnlocked, run.saved().environmentsUnlocked) << "an unlock is written at once";
+    EXPECT_EQ(OnDisk(run)->currentLevel, 10);
+    EXPECT_EQ(OnDisk(run)->environmentsUnlocked, run.saved().environmentsUnlocked) << "the completion's save holds the unlock";
+    EXPECT_FALSE(bar.envUnlockedContainer->activeSelf()) << "the screen shows it 0.5 s later";
+    run->Wait(0.55);
+    EXPECT_EQ(*run.saved().environmentsUnlocked, std::vector<Environment>{Environment::desertOfPower}) << "not twice";
     EXPECT_EQ(bar.envUnlockedPanelImage->picture, "env_desert_of_power");
     EXPECT_EQ(bar.envUnlockePanelLabel->text, "Desert of Power");
     EXPECT_FALSE(bar.envUnlockedContainer->activeSelf()) << "the panel comes with the mark, 0.2 s later";

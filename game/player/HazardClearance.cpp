@@ -1,4 +1,4 @@
-#include "game/flow/HazardClearance.h"
+#include "game/player/HazardClearance.h"
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/Object.h"
@@ -9,6 +9,7 @@
 #include "game/level/HazardReach.h"
 #include "game/player/PathCylinderController.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerFight.h"
 #include "game/player/PlayerMuscleControllerBase.h"
 #include "game/track/SegmentRegistry.h"
 
@@ -22,8 +23,9 @@ namespace {
 Bounds3 LargestBody(engine::World& world) {
     Bounds3 body{{-0.3f, 0.2f, -0.3f}, {0.3f, 1.8f, 0.3f}};  // without a player: the template's box
     PlayerController* player = world.FindFirst<PlayerController>();
-    if (!player) return body;
-    if (const Hitbox* box = player->hitbox.Get())
+    const PlayerFight* fight = world.FindFirst<PlayerFight>();
+    if (!player || !fight) return body;
+    if (const Hitbox* box = fight->hitbox())
         if (const auto* collider = box->GetComponent<engine::BoxCollider>())
             body = HazardReach::Moved(HazardReach::BoundsOf(*collider, collider->transform().localToWorld()),
                                       -player->transform().position());
