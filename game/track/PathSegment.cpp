@@ -1,5 +1,7 @@
 #include "game/track/PathSegment.h"
 
+#include "game/track/SegmentRegistry.h"
+
 #include "engine/anim/TweenSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CollisionGroup.h"
@@ -36,9 +38,9 @@ void PathSegment::OnCreate() {
 
 void PathSegment::OnStart() {
     engine::Handle<PathSegment> previous;
-    if (SplinesManager* splines = SplinesManager::Instance())
-        for (int i = 1; i < splines->segmentCount(); ++i)
-            if (splines->segment(i) == this) previous = splines->segment(i - 1);
+    const SegmentRegistry& splines = world().Service<SegmentRegistry>();
+    for (int i = 1; i < splines.segmentCount(); ++i)
+        if (splines.segment(i) == this) previous = splines.segment(i - 1);
     if (!previous) ShatterSegment();
     else StartSequence(ShatterInTurn(previous));
 }

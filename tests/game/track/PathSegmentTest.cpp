@@ -9,6 +9,7 @@
 #include "engine/runtime/FrameLoop.h"
 #include "engine/spline/Spline.h"
 #include "game/core/GameEvents.h"
+#include "game/track/SplinesManager.h"
 #include "support/TestSession.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ TEST(PathSegment, TheShuffleSortsTheFragmentsOfAllPiecesByOneRandomDrawEach) {
 }
 
 TEST(PathSegment, LaterSegmentsShatterInTurnACutStepAFrameAndAHitShattersOneAtOnce) {
-    testsupport::GameRegistries reg;
+    testsupport::TestSession reg;
     reg.asset().pathSegmentHp = 3;
     engine::World& w = reg.world;
     w.BeginLoad();
