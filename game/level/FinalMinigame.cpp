@@ -64,6 +64,7 @@ void FinalMinigame::SetupMinigame() {
     }
     const int32_t n = std::max(numberOfSmallEnemies, 0) + std::max(numberOfBigEnemies, 0);
     cubes_.clear();
+    enemyDrivers_.clear();
     for (int32_t i = 0; i < n; ++i) {
         engine::Object* cube = SpawnMultiplier(i);
         if (!cube) break;  // no cube template: nothing to stand on
@@ -94,11 +95,19 @@ void FinalMinigame::SpawnNextCharacter() {
     if (i < cubes_.size()) {
         const std::size_t before = spawnedEnemies.size();
         if (engine::Object* cube = cubes_[i].Get()) SpawnEnemy(static_cast<int32_t>(i), *cube);
+        engine::Handle<PoseDriver> driver;
         if (spawnedEnemies.size() > before)
-            if (EnemyController* enemy = spawnedEnemies.back().Get()) SetCharacterAwake(*enemy, isMinigame);
+            if (EnemyController* enemy = spawnedEnemies.back().Get()) {
+                SetCharacterAwake(*enemy, isMinigame);
+                driver = enemy->GetComponentInChildren<PoseDriver>(true);
+            }
+        enemyDrivers_.push_back(driver);
     } else {
         SpawnBoss();
-        if (BossController* b = boss.Get()) SetCharacterAwake(*b, isMinigame);
+        if (BossController* b = boss.Get()) {
+            SetCharacterAwake(*b, isMinigame);
+            bossDriver_ = b->GetComponentInChildren<PoseDriver>(true);
+        }
     }
 }
 
@@ -168,8 +177,27 @@ void FinalMinigame::GetHitBy(Hitbox&, Hurtbox&) {
 
 void FinalMinigame::TriggerExitBy(Hitbox&, Hurtbox&) {}
 
+void FinalMinigame::PoseCharacters() {
+    farSeconds_ += world().time().deltaTime;
+    const bool poseFar = ++farFrame_ >= kFarPoseFrames;
+    const int32_t nearEnd = currentMultiplierCounter + kNearCubes;
+    auto pose = [&](PoseDriver* driver, int32_t cube) {
+        if (!driver) return;
+        const bool nearNow = cube < nearEnd;
+        driver->SetEnabled(nearNow);
+        if (!nearNow && poseFar) driver->Step(farSeconds_);
+    };
+    for (std::size_t i = 0; i < enemyDrivers_.size(); ++i) pose(enemyDrivers_[i].Get(), static_cast<int32_t>(i));
+    pose(bossDriver_.Get(), static_cast<int32_t>(cubes_.size()));
+    if (poseFar) {
+        farFrame_ = 0;
+        farSeconds_ = 0.0f;
+    }
+}
+
 void FinalMinigame::OnUpdate() {
     if (!charactersSpawned() && world().time().frameCount >= firstCharacterFrame_) SpawnNextCharacter();
+    if (isMinigame) PoseCharacters();
     if (!isMinigame || currentMultiplierCounter >= static_cast<int32_t>(multipliers.size())) return;
     const engine::Object* p = world().Service<Session>().player.Get();
     if (!p) return;

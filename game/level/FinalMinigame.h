@@ -24,7 +24,12 @@
 // place, facing the walk. A walk that begins before all of them are in brings the rest in
 // at once.
 // Until the walk begins its characters stand still in their rest pose with their hurt boxes
-// off (pose drivers disabled): the frames of the throws do not pay for them.
+// off (pose drivers disabled): the frames of the throws do not pay for them. During the walk
+// the characters of the next kNearCubes cubes are posed every frame; those further ahead (the
+// boss too, until his turn is that near) idle at a quarter of the rate, posed every
+// kFarPoseFrames frames by the time gone since (their pose drivers disabled meanwhile): an
+// idle far down the walk looks the same, and the frames of the walk pay for the few
+// characters the player is about to meet.
 // The start trigger (a hurt box whose responder is this component) raises
 // OnFinalMinigameTriggered with this minigame at every accepted contact, after waking them. From then on, every
 // frame, the next cube that is no longer ahead of the player (dot of his facing with the
@@ -53,6 +58,7 @@ namespace game {
 class LevelConfig;
 class EnemyController;
 class BossController;
+class PoseDriver;
 
 class FinalMinigame : public engine::Component, public IHurtboxResponder {
 public:
@@ -81,6 +87,10 @@ public:
     static constexpr float kBossShortOfEnd = 0.2f;  // the boss stands this far before the walk's end
     // Frames from the layout's to the first character's copy: the level's third frame.
     static constexpr uint64_t kCharacterDelayFrames = 2;
+    // During the walk: characters this many cubes ahead of the next one to reach are near.
+    static constexpr int32_t kNearCubes = 3;
+    // Far characters are posed once every this many frames.
+    static constexpr int kFarPoseFrames = 4;
 
     bool isMinigameStarted() const { return isMinigame; }
     // Whether every character of the walk (the enemies and the boss) has been copied in.
@@ -128,6 +138,8 @@ private:
     // Pose and hurt box of one character on (the walk) or off.
     static void SetCharacterAwake(EnemyController& character, bool awake);
     void SetCharactersAwake(bool awake);
+    // During the walk: near characters posed by their drivers, far ones every few frames.
+    void PoseCharacters();
 
     bool isMinigame = false;
     std::vector<engine::ObjectHandle> cubes_;  // spawn order, for the enemies standing on them
@@ -135,6 +147,11 @@ private:
     std::size_t characterCount_ = 0;             // cubes + the boss, once laid out
     std::size_t nextCharacter_ = 0;
     uint64_t firstCharacterFrame_ = 0;
+    // The characters' pose drivers, found at their copy: an enemy's by its cube, the boss's.
+    std::vector<engine::Handle<PoseDriver>> enemyDrivers_;
+    engine::Handle<PoseDriver> bossDriver_;
+    int farFrame_ = 0;       // frames since the far characters were last posed
+    float farSeconds_ = 0.0f;  // game time since then
 };
 
 }  // namespace game

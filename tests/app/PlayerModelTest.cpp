@@ -2,6 +2,8 @@
 // pass rate over a known window must be what a normal timing error predicts.
 #include "app/common/LevelSolver.h"
 
+#include "support/WebSkip.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -76,6 +78,7 @@ TEST(PlayerModel, ErrorsDependOnlyOnSeedAttemptAndThrow) {
 }
 
 TEST(PlayerModel, APredictionOfARealLevelIsTheSameForTheSameSeed) {
+    FF_SKIP_ON_WEB("the typical player forks a process per state, and the web has no fork");
     app::SolveSettings settings;
     settings.contentDir = FF_SOURCE_DIR "/content";
     app::PlayerModelSettings model;

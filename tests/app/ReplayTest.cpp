@@ -255,6 +255,7 @@ TEST(Replay, ARecordingIsRefusedOnOtherContentNamingBothChecksums) {
 }
 
 TEST(Replay, ABadRecordingPathIsReportedAndAnExistingFileIsKeptUntilASessionBegins) {
+    FF_SKIP_ON_WEB("it records onto a FIFO, which the web's file system does not have");
     testsupport::TempDir dir;
     app::Options options;
     options.contentDir = kContent.string();

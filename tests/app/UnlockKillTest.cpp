@@ -19,6 +19,8 @@
 #include "game/session/Session.h"
 #include "support/TempDir.h"
 
+#include "support/WebSkip.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,6 +137,7 @@ int Wait(pid_t pid) {
 }
 
 TEST(UnlockKillTest, AKillWithinASecondOfTheCompletionNeverLosesTheUnlock) {
+    FF_SKIP_ON_WEB("it kills a forked run, and the web has no fork");
     app::SolveSettings settings;
     settings.contentDir = FF_SOURCE_DIR "/content";
     settings.jobs = 4;

@@ -346,6 +346,7 @@ TEST_F(EventQueueTest, NumbersUsedUpRefuseTheFolderInsteadOfWrapping) {
 
 
 TEST_F(EventQueueTest, OnAFullDiskEventsSentFromMemoryKeepNumbersTheNextRunNeverGives) {
+    FF_SKIP_ON_WEB("a full disk is made with a device file the web's file system does not have");
     std::vector<uint64_t> given;
     uint64_t acknowledged = 0;
     {
@@ -390,6 +391,7 @@ TEST_F(EventQueueTest, OnAFullDiskEventsSentFromMemoryKeepNumbersTheNextRunNever
 // ---------------------------------------------------------------- bounded reads
 
 TEST_F(EventQueueTest, AnEventsFileThatIsNotARegularFileIsRefusedWithoutReadingIt) {
+    FF_SKIP_ON_WEB("FIFOs and device files are not on the web's file system");
     const struct {
         const char* what;
         std::function<void(const fs::path&)> make;
