@@ -76,8 +76,8 @@ TEST(SoundScenario, EachRaisedEventPlaysItsCue) {
     } cases[] = {
         // A punch sounds when the blow lands, the player's punch delay after its trigger (first,
         // before the water below sends him back over the path).
-        {"right punch", [](SoundRun& r) { r.animator().SetTrigger("punchR"); r->Wait(r.player().playerConfig.punchHitDelay); }, {"punch_a"}, true},
-        {"left punch", [](SoundRun& r) { r.animator().SetTrigger("punchL"); r->Wait(r.player().playerConfig.punchHitDelay); }, {"punch_b"}, true},
+        {"right punch", [](SoundRun& r) { r.animator().SetTrigger("punchR"); r->Wait(r.state().playerConfig.punchHitDelay); }, {"punch_a"}, true},
+        {"left punch", [](SoundRun& r) { r.animator().SetTrigger("punchL"); r->Wait(r.state().playerConfig.punchHitDelay); }, {"punch_b"}, true},
         {"gem", [](SoundRun&) { game::GameEvents::OnGemCollected.Raise({0, 0, 0}); }, {"gem"}},
         {"adder gate", [](SoundRun&) { game::GameEvents::OnGateTriggered.Raise(game::GateType::adder, 2); }, {"gate_up"}},
         {"multiplier gate", [](SoundRun&) { game::GameEvents::OnGateTriggered.Raise(game::GateType::multiplier, 2); }, {"gate_up"}},
@@ -259,7 +259,7 @@ TEST(SoundScenario, APunchSoundsWhenTheEnemyIsHitNotAtTheContact) {
     ASSERT_EQ(run->Until("OnEnemyGetHit", 10), engine::StepResult::Done);
     const uint64_t contact = run->frame();
     const std::size_t from = run.mark();
-    const float delay = run.player().playerConfig.punchHitDelay;
+    const float delay = run.state().playerConfig.punchHitDelay;
     ASSERT_GT(delay, 0.05f);
     run->Wait(delay + 0.1);
     uint64_t punched = 0;

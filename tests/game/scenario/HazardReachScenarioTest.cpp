@@ -13,6 +13,7 @@
 #include "game/core/Hitbox.h"
 #include "game/feedback/HitFeedback.h"
 #include "game/player/HazardClearance.h"
+#include "game/player/PlayerFight.h"
 #include "game/level/HazardController.h"
 #include "game/level/HazardReach.h"
 #include "support/TempDir.h"
@@ -36,8 +37,8 @@ constexpr const char* kWaitingLine =
     "wait 2.5; hold 0.875; until OnPlayerPositionResetted";
 
 // The player's hit box as the world has it now.
-game::Bounds3 HitBoxOf(game::PlayerController& p) {
-    const auto* collider = p.hitbox->GetComponent<engine::BoxCollider>();
+game::Bounds3 HitBoxOf(ScenarioRun& run) {
+    const auto* collider = run.Part<game::PlayerFight>().hitbox()->GetComponent<engine::BoxCollider>();
     return game::HazardReach::BoundsOf(*collider, collider->transform().localToWorld());
 }
 
@@ -79,10 +80,9 @@ TEST(HazardReachScenario, AHazardsKnockBackLeavesHimOutOfReachSoAWaitingPlayerIs
     ASSERT_TRUE(run.loaded());
     run->Run(kWaitingLine);
     ASSERT_EQ(run->Events("OnHazardGetHit").size(), 1u) << "the mistimed last throw is hit";
-    game::PlayerController& p = run.player();
-    EXPECT_FALSE(p.isKnockback);
+    EXPECT_FALSE(run.state().isKnockback);
     for (game::HazardController* h : run->world().FindAll<game::HazardController>())
-        EXPECT_FALSE(game::HazardReach::Touches(h->Reach(), HitBoxOf(p))) << h->object().name() << " still reaches him";
+        EXPECT_FALSE(game::HazardReach::Touches(h->Reach(), HitBoxOf(run))) << h->object().name() << " still reaches him";
     run->Wait(6.0);
     EXPECT_EQ(run->Events("OnHazardGetHit").size(), 1u) << "no hit while he waits";
 }

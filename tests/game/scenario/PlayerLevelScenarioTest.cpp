@@ -343,7 +343,7 @@ TEST(PlayerLevelScenario, APunchJustBeforeAGateLeavesTheTrueLevelOnTheLabel) {
     const auto hits = run->Events("OnEnemyGetHit"), gates = run->Events("OnGateTriggered");
     ASSERT_FALSE(hits.empty());
     ASSERT_FALSE(gates.empty());
-    const double delayFrames = p.playerConfig.punchHitDelay * 60.0;
+    const double delayFrames = run.state().playerConfig.punchHitDelay * 60.0;
     ASSERT_LT(double(gates.back().frame) - double(hits.back().frame), delayFrames) << "a punch within its delay before the gate";
     ASSERT_GT(gates.back().frame, hits.back().frame);
     run->Wait(0.5);
