@@ -1,14 +1,18 @@
 #include "game/level/HazardController.h"
 
 #include "game/core/GameEvents.h"
+#include "game/level/HazardRegistry.h"
 
 namespace game {
 
 void HazardController::OnCreate() {
+    world().Service<HazardRegistry>().Enrol(*this);
     animator = GetComponent<engine::Animator>();
     if (animator) animator->SetEnabled(enableAnimatorOnAwake);
     if (!enableAnimatorOnAwake) Listen(GameEvents::OnLevelStarted, &HazardController::PlayAnimation);
 }
+
+void HazardController::OnDestroy() { world().Service<HazardRegistry>().Leave(*this); }
 
 void HazardController::GetHitBy(Hitbox&, Hurtbox&) {
     if (!GameEvents::OnHazardGetHit.empty()) GameEvents::OnHazardGetHit.Raise();

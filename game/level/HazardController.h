@@ -9,7 +9,7 @@
 // otherwise switched off until OnLevelStarted switches it on (nothing switches it off again).
 // Reach() is the space its hurt boxes sweep through (HazardReach.h), worked out the first
 // time it is asked for (after the level's first frames) and kept: the obstacle never moves
-// as a whole.
+// as a whole. It is enrolled in the world's HazardRegistry while it lives.
 #pragma once
 
 #include "engine/anim/Animator.h"
@@ -34,7 +34,9 @@ public:
     // Switches the animator on (OnLevelStarted handler; the level number is not used).
     void PlayAnimation(int32_t level);
 
+    // Enrols in the world's HazardRegistry; OnDestroy leaves it.
     void OnCreate() override;
+    void OnDestroy() override;
 
     const std::vector<Bounds3>& Reach();
 

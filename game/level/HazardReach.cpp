@@ -96,7 +96,7 @@ double HazardReach::ClearDistanceBack(const engine::Spline& spline, double perce
     const double room = percent * spline.Length();
     for (double d = least; d <= room + 1e-9; d += kStep) {
         const double at = spline.Travel(percent, d, engine::TravelDirection::Backward);
-        const Bounds3 placed = Moved(body, spline.EvaluateExact(at).position);
+        const Bounds3 placed = Moved(body, spline.Evaluate(at).position);  // the table: a 0.1-unit step needs no more
         bool clear = true;
         for (const std::vector<Bounds3>* reach : reaches) clear = clear && !Touches(*reach, placed);
         if (clear) return d;

@@ -12,6 +12,7 @@
 #include "game/flow/LevelFlow.h"
 #include "game/level/HazardController.h"
 #include "game/level/HazardReach.h"
+#include "game/level/HazardRegistry.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerRun.h"
 #include "game/player/PlayerState.h"
@@ -94,7 +95,7 @@ void PlayerFight::HandleHazardGetHit() {
     // Not in the air over the water: a run already lost falls on wherever it is knocked.
     if (spline && collider && !state->isMinigame && state->throwResult != ThrowResult::inWater) {
         std::vector<const std::vector<Bounds3>*> reaches;
-        for (HazardController* hazard : world().FindAll<HazardController>()) reaches.push_back(&hazard->Reach());
+        for (HazardController* hazard : world().Service<HazardRegistry>().hazards()) reaches.push_back(&hazard->Reach());
         const Bounds3 body = HazardReach::Moved(HazardReach::BoundsOf(*collider, collider->transform().localToWorld()),
                                                 -transform().position());
         const double percent = spline->Project(transform().position());
