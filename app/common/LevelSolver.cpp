@@ -38,6 +38,12 @@ constexpr double kMinigameLimitSeconds = 90.0;
 // Short stops of the typical player this close (a fraction of a segment, about half a unit)
 // are one state: see Explorer::Explore.
 constexpr double kShortStopMerge = 0.05;
+// The window search of the typical player (Explorer::Search): the step of its first look
+// without a known window, and the batches it may take to find the window's two edges.
+constexpr int kCoarseStep = 3;
+constexpr int kEdgeRounds = 8;
+// States the typical player's explorer plays on at once (Explorer::Explore).
+constexpr std::size_t kPlaysAtOnce = 2;
 
 // What one try reports through its pipe (plain data: written and read whole).
 struct Try {
@@ -629,6 +635,12 @@ public:
             }
             i = j;
         }
+        struct Play {
+            int hold = 0;          // the release played
+            std::vector<int> who;  // the attempts that made it
+            bool minigame = false;  // a throw into the minigame: the level ends there
+        };
+        std::vector<Play> plays;
         for (const auto& [key, members] : groups) {
             int hold = members.front().first;
             std::size_t most = 0;
@@ -638,8 +650,22 @@ public:
                 who.insert(who.end(), w->begin(), w->end());
             }
             std::sort(who.begin(), who.end());
-            const std::vector<Attempt> ends = PlayOn(run, hold, who, throwIndex);
-            out.insert(out.end(), ends.begin(), ends.end());
+            plays.push_back({hold, std::move(who), std::get<0>(key) == 'M'});
+        }
+        // One after another, but throws into the minigame kPlaysAtOnce at a time: the walk is
+        // one process's work, which would leave the other core waiting, and ends the level,
+        // so these never nest. A batch starts with the references known before it and is read
+        // back in order, so the report stays the same.
+        for (std::size_t i = 0; i < plays.size();) {
+            std::size_t end = i + 1;
+            while (plays[i].minigame && end < plays.size() && end < i + kPlaysAtOnce && plays[end].minigame) ++end;
+            std::vector<Playing> batch;
+            for (std::size_t j = i; j < end; ++j) batch.push_back(StartPlayOn(run, plays[j].hold, plays[j].who, throwIndex));
+            i = end;
+            for (const Playing& playing : batch) {
+                const std::vector<Attempt> ends = FinishPlayOn(playing);
+                out.insert(out.end(), ends.begin(), ends.end());
+            }
         }
         return out;
     }
@@ -654,83 +680,152 @@ private:
     // The timing error's spread for an aimed hold of `hold` frames.
     double Sigma(int hold) const { return ReleaseSigma(model_, hold); }
 
-    // The window search from the state `run` is in, standing at `place` (PlaceOf). The first
-    // state met at a place is searched over every hold, unless the solver's line has already
-    // searched it there (SeedFrom). States met later at the same place differ from it by a
-    // few frames of play, a few levels or cracks, so their window lies near its window: only
-    // its two edges are searched, each over 2 σ + 2 frames either side, and the holds between
-    // them are taken to end as the innermost holds searched do when those two agree (a stop
-    // on a base or a throw into the minigame with one level; else they are searched too).
-    // When the longest window found touches the band's outer edge (it may go on outside), the
-    // band grows that way; when there is none, every hold is searched after all. Releases are kept within the band
-    // searched: one further out is played as its outermost hold (past 2 σ + 2 frames beyond
-    // an edge, both fail the throw or stop short of it).
+    // The window search from the state `run` is in, standing at `place` (PlaceOf): what each
+    // hold would do, found by trying only the holds that decide it. Where to look comes from
+    // the window of an earlier state at the same place (the solver's line, SeedFrom, or the
+    // first search there), since states met at one place differ by a few frames of play, a
+    // few levels or cracks; without one, from every third hold (a window narrower than three
+    // frames may be missed: it is half the design's limit). Each edge of the window is then
+    // found exactly, walking from the known edge three holds at a time (both edges in one
+    // batch of tries), so a search costs about ten tries instead of 120. The holds between
+    // the edges are taken to end as the innermost ones tried do, when those agree (a stop on a
+    // base or a throw into the minigame with one level; else they are tried too), and the
+    // holds beyond an edge as the outermost one tried on that side (they fail the throw or
+    // stop short, as it does). When there is no window, or an edge is not found within
+    // kEdgeRounds batches, every hold is tried.
     Band Search(engine::HeadlessRunner& run, int place, int count) {
-        if (auto ref = reference_.find(place); ref != reference_.end()) {
-            const Window r = ref->second;
-            const int margin = int(std::ceil(2.0 * Sigma(r.last))) + 2;
-            Band band;
-            band.lo = std::max(1, r.first - margin);
-            band.hi = std::min(count, r.last + margin);
-            const int inFirst = r.first + margin + 1, inLast = r.last - margin - 1;  // the holds between the edges
-            std::vector<bool> wanted(std::size_t(band.hi), false);
-            for (int h = band.lo; h <= band.hi; ++h) wanted[std::size_t(h - 1)] = h < inFirst || h > inLast;
-            run.ClearTrace();
-            band.tries = RunTries(run, wanted, settings_.jobs);
-            band.tries.resize(std::size_t(count));
-            for (int i = band.hi; i < count; ++i) band.tries[std::size_t(i)].hold = i + 1;
-            if (inFirst <= inLast) {
-                const Try a = band.tries[std::size_t(inFirst - 2)], b = band.tries[std::size_t(inLast)];
-                if (a.outcome == b.outcome && (a.outcome == 'B' || a.outcome == 'M') && a.level == b.level && a.segment == b.segment) {
-                    for (int h = inFirst; h <= inLast; ++h) {
-                        band.tries[std::size_t(h - 1)] = a;
-                        band.tries[std::size_t(h - 1)].hold = h;
-                    }
-                } else {
-                    Probe(run, band, inFirst, inLast);
-                }
-            }
-            // A window that goes on past an end of the band: the band grows that way, by twice
-            // the margin at a time, until the window ends inside it or the bar does.
-            for (;;) {
-                const Window w = LongestWindow(band.tries);
-                if (w.first == 0) break;
-                const bool low = w.first == band.lo && band.lo > 1, high = w.last == band.hi && band.hi < count;
-                if (!low && !high) return band;
-                if (low) {
-                    const int lo = std::max(1, band.lo - 2 * margin);
-                    Probe(run, band, lo, band.lo - 1);
-                    band.lo = lo;
-                }
-                if (high) {
-                    const int hi = std::min(count, band.hi + 2 * margin);
-                    Probe(run, band, band.hi + 1, hi);
-                    band.hi = hi;
-                }
-            }
-        }
         Band band;
         band.lo = 1;
         band.hi = count;
-        run.ClearTrace();
-        band.tries = RunTries(run, std::vector<bool>(std::size_t(count), true), settings_.jobs);
-        if (const Window w = LongestWindow(band.tries); w.first != 0) reference_.try_emplace(place, w);
+        band.tries.assign(std::size_t(count), Try{});
+        for (int h = 1; h <= count; ++h) band.tries[std::size_t(h - 1)].hold = h;
+        std::vector<bool> known(std::size_t(count), false);
+        auto good = [&](int h) {
+            const char o = band.tries[std::size_t(h - 1)].outcome;
+            return o == 'B' || o == 'M';
+        };
+        auto isKnown = [&](int h) { return h >= 1 && h <= count && known[std::size_t(h - 1)]; };
+        auto probe = [&](const std::vector<int>& holds) {
+            std::vector<bool> wanted(std::size_t(count), false);
+            int last = 0;
+            for (int h : holds)
+                if (h >= 1 && h <= count && !known[std::size_t(h - 1)]) wanted[std::size_t(h - 1)] = true, last = std::max(last, h);
+            if (last == 0) return;
+            wanted.resize(std::size_t(last));
+            run.ClearTrace();
+            const std::vector<Try> more = RunTries(run, wanted, settings_.jobs);
+            for (int h = 1; h <= last; ++h)
+                if (wanted[std::size_t(h - 1)]) band.tries[std::size_t(h - 1)] = more[std::size_t(h - 1)], known[std::size_t(h - 1)] = true;
+        };
+        auto full = [&] {
+            std::vector<int> all;
+            for (int h = 1; h <= count; ++h) all.push_back(h);
+            probe(all);
+            if (const Window w = LongestWindow(band.tries); w.first != 0) reference_.try_emplace(place, w);
+            return band;
+        };
+
+        Window seed;
+        if (auto ref = reference_.find(place); ref != reference_.end()) {
+            seed = ref->second;
+        } else {
+            std::vector<int> coarse;
+            for (int h = 1; h <= count; h += kCoarseStep) coarse.push_back(h);
+            probe(coarse);
+            // The longest run of good holds among those tried, in the order tried.
+            int bestFirst = 0, bestLast = 0, runFirst = 0;
+            for (int h : coarse) {
+                if (!good(h)) {
+                    runFirst = 0;
+                    continue;
+                }
+                if (runFirst == 0) runFirst = h;
+                if (bestFirst == 0 || h - runFirst > bestLast - bestFirst) bestFirst = runFirst, bestLast = h;
+            }
+            if (bestFirst == 0) return full();
+            seed = {bestFirst, bestLast};
+        }
+        seed.first = std::clamp(seed.first, 1, count);
+        seed.last = std::clamp(seed.last, seed.first, count);
+
+        // The edges: lower, the first good hold after one that is not (or hold 1); upper, the
+        // last good hold before one that is not (or the last hold).
+        int lower = seed.first, upper = seed.last;
+        bool lowerFound = false, upperFound = false;
+        for (int round = 0; round < kEdgeRounds && !(lowerFound && upperFound); ++round) {
+            std::vector<int> batch;
+            if (!lowerFound) {
+                if (!isKnown(lower)) batch.insert(batch.end(), {lower - 1, lower, lower + 1});
+                else if (good(lower)) batch.insert(batch.end(), {lower - 1, lower - 2, lower - 3});
+                else batch.insert(batch.end(), {lower + 1, lower + 2, lower + 3});
+            }
+            if (!upperFound) {
+                if (!isKnown(upper)) batch.insert(batch.end(), {upper - 1, upper, upper + 1});
+                else if (good(upper)) batch.insert(batch.end(), {upper + 1, upper + 2, upper + 3});
+                else batch.insert(batch.end(), {upper - 1, upper - 2, upper - 3});
+            }
+            probe(batch);
+            // Walk each edge over what is known now.
+            if (!lowerFound) {
+                if (good(lower)) {
+                    while (isKnown(lower - 1) && good(lower - 1)) --lower;
+                    lowerFound = lower == 1 || isKnown(lower - 1);
+                } else {
+                    while (isKnown(lower + 1) && !good(lower)) ++lower;
+                    lowerFound = good(lower) && isKnown(lower - 1);
+                }
+            }
+            if (!upperFound) {
+                if (good(upper)) {
+                    while (isKnown(upper + 1) && good(upper + 1)) ++upper;
+                    upperFound = upper == count || isKnown(upper + 1);
+                } else {
+                    while (isKnown(upper - 1) && !good(upper)) --upper;
+                    upperFound = good(upper) && isKnown(upper + 1);
+                }
+            }
+            if (lower > upper) return full();  // the window has closed
+        }
+        if (!(lowerFound && upperFound)) return full();
+
+        // Between the edges: as the innermost holds tried, when they agree; else tried.
+        int inFirst = lower, inLast = upper;
+        while (inFirst <= upper && isKnown(inFirst)) ++inFirst;
+        while (inLast >= lower && isKnown(inLast)) --inLast;
+        if (inFirst <= inLast) {
+            const Try a = band.tries[std::size_t(inFirst - 2)], b = band.tries[std::size_t(inLast)];
+            const bool agree = a.outcome == b.outcome && good(a.hold) && a.level == b.level && a.segment == b.segment;
+            bool gap = false;  // a hold tried in between that is not like them
+            for (int h = inFirst; h <= inLast; ++h) gap = gap || (isKnown(h) && !good(h));
+            if (agree && !gap) {
+                for (int h = inFirst; h <= inLast; ++h)
+                    if (!isKnown(h)) band.tries[std::size_t(h - 1)] = a, band.tries[std::size_t(h - 1)].hold = h;
+            } else {
+                std::vector<int> between;
+                for (int h = inFirst; h <= inLast; ++h) between.push_back(h);
+                probe(between);
+            }
+        }
+        // Beyond the edges (and any hold left untried): as the nearest hold tried on the
+        // way out from the window.
+        for (int h = lower - 1; h >= 1; --h)
+            if (!isKnown(h)) band.tries[std::size_t(h - 1)] = band.tries[std::size_t(h)], band.tries[std::size_t(h - 1)].hold = h;
+        for (int h = upper + 1; h <= count; ++h)
+            if (!isKnown(h)) band.tries[std::size_t(h - 1)] = band.tries[std::size_t(h - 2)], band.tries[std::size_t(h - 1)].hold = h;
+        reference_.try_emplace(place, Window{lower, upper});
         return band;
     }
 
-    // Searches holds first .. last (1-based) into band.tries.
-    void Probe(engine::HeadlessRunner& run, Band& band, int first, int last) {
-        if (first > last) return;
-        std::vector<bool> wanted(std::size_t(last), false);
-        for (int h = first; h <= last; ++h) wanted[std::size_t(h - 1)] = true;
-        run.ClearTrace();
-        const std::vector<Try> more = RunTries(run, wanted, settings_.jobs);
-        for (int h = first; h <= last; ++h) band.tries[std::size_t(h - 1)] = more[std::size_t(h - 1)];
-    }
-
     // In a child forked from this state: releases after `hold` frames, plays the throw out and
-    // explores on from where it left him; the parent reads the attempts back.
-    std::vector<Attempt> PlayOn(engine::HeadlessRunner& run, int hold, const std::vector<int>& who, int throwIndex) {
+    // explores on from where it left him; FinishPlayOn reads the attempts back. The child
+    // starts with the references this process has when it is forked.
+    struct Playing {
+        pid_t pid = 0;
+        int fd = -1;
+        std::size_t attempts = 0;
+    };
+
+    Playing StartPlayOn(engine::HeadlessRunner& run, int hold, const std::vector<int>& who, int throwIndex) {
         auto [pid, fd] = ForkWithPipe([&](int outFd) {
             states_ = 0;
             const std::vector<Attempt> ends = PlayThrow(run, hold, who, throwIndex);
@@ -741,20 +836,25 @@ private:
             WriteAll(outFd, ends.data(), ends.size() * sizeof(Attempt));
             WriteAll(outFd, references.data(), references.size() * sizeof(ReferenceWindow));
         });
+        return {pid, fd, who.size()};
+    }
+
+    std::vector<Attempt> FinishPlayOn(const Playing& playing) {
         ExploreHeader header;
         std::vector<Attempt> ends;
-        if (ReadAll(fd, &header, sizeof header)) {
+        if (ReadAll(playing.fd, &header, sizeof header)) {
             ends.resize(std::size_t(std::max(0, header.attempts)));
             std::vector<ReferenceWindow> references(std::size_t(std::max(0, header.references)));
-            if (!ReadAll(fd, ends.data(), ends.size() * sizeof(Attempt))) ends.clear();
-            else if (ReadAll(fd, references.data(), references.size() * sizeof(ReferenceWindow)))
+            if (!ReadAll(playing.fd, ends.data(), ends.size() * sizeof(Attempt))) ends.clear();
+            else if (ReadAll(playing.fd, references.data(), references.size() * sizeof(ReferenceWindow)))
                 for (const ReferenceWindow& r : references) reference_.try_emplace(r.place, r.window);
             states_ += header.states;
         }
-        close(fd);
+        close(playing.fd);
         int status = 0;
-        waitpid(pid, &status, 0);
-        if (ends.size() != who.size()) throw std::runtime_error("a player-model process stopped early (status " + std::to_string(status) + ")");
+        waitpid(playing.pid, &status, 0);
+        if (ends.size() != playing.attempts)
+            throw std::runtime_error("a player-model process stopped early (status " + std::to_string(status) + ")");
         return ends;
     }
 
