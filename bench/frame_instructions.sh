@@ -25,11 +25,11 @@
 #   play          every other frame. Limit 1,000,000 (--limit).
 # The dense run is a stress test of the collapse alone: only its collapse frames are held to
 # a limit (its start frames cut the finer decks, its later frames carry them falling).
-# The NEXT limit is where the game stands, not yet the goal of 8,000,000 (tearing the old
-# scene down, copying the level scene again and reading the next level's template), about 5 %
-# above the heaviest NEXT frame measured; the heaviest play frame measured is 0.90 M and the
-# heaviest start frame 7.62 M. CI compiles merged translation units, whose inlining moves
-# counts by a few percent.
+# Each limit keeps about 5 % above the heaviest frame measured (play 0.90 M, start 7.62 M,
+# NEXT 7.85 M, collapse 1.45 M), since CI compiles merged translation units, whose inlining
+# moves counts by a few percent: the NEXT limit is therefore 8,250,000 rather than the goal of
+# 8,000,000, which the measured frame meets (tearing the old scene down, copying the level
+# scene again and reading the next level's template).
 #   bench/frame_instructions.sh [--check] [--limit N] [--first-limit N] [--next-limit N]
 #                               [--collapse-limit N] [--levels "0 2"] [--runs "whole short"]
 #                               [--jobs N] [BIN]
@@ -73,7 +73,7 @@ if [ "${1:-}" = "--bench" ]; then
   exit 0
 fi
 
-check=0; limit=1000000; firstLimit=8000000; nextLimit=13000000; collapseLimit=2000000
+check=0; limit=1000000; firstLimit=8000000; nextLimit=8250000; collapseLimit=2000000
 levels=""; runs=""; jobs=$(nproc); bin=build/release/flexfling
 while [ $# -gt 0 ]; do
   case "$1" in
