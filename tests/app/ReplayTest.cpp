@@ -211,6 +211,7 @@ TEST(Replay, ARecordingIsRefusedOnOtherContentNamingBothChecksums) {
 }
 
 TEST(Replay, ABadRecordingPathIsReportedAndAnExistingFileIsKeptUntilASessionBegins) {
+    FF_SKIP_ON_WEB("it makes a FIFO, and node's file system shows FIFOs to wasm as regular files");
     testsupport::TempDir dir;
     app::Options options;
     options.contentDir = kContent.string();

@@ -346,6 +346,7 @@ TEST_F(EventQueueTest, NumbersUsedUpRefuseTheFolderInsteadOfWrapping) {
 
 
 TEST_F(EventQueueTest, OnAFullDiskEventsSentFromMemoryKeepNumbersTheNextRunNeverGives) {
+    FF_SKIP_ON_WEB("it fills the disk with a file-size limit (setrlimit), which emscripten does not enforce");
     std::vector<uint64_t> given;
     uint64_t acknowledged = 0;
     {
@@ -390,6 +391,7 @@ TEST_F(EventQueueTest, OnAFullDiskEventsSentFromMemoryKeepNumbersTheNextRunNever
 // ---------------------------------------------------------------- bounded reads
 
 TEST_F(EventQueueTest, AnEventsFileThatIsNotARegularFileIsRefusedWithoutReadingIt) {
+    FF_SKIP_ON_WEB("it makes a FIFO, and node's file system shows FIFOs to wasm as regular files");
     const struct {
         const char* what;
         std::function<void(const fs::path&)> make;
