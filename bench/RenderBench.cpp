@@ -7,7 +7,8 @@
 // level labels, a confetti fountain and a HUD with a bar and two texts. "Collapse" moves every
 // fragment each frame, as a shattering segment does.
 // Counters: draw_calls (goal: at most 30, whatever the number of fragments), instances,
-// triangles. Goal for the offscreen frame on llvmpipe: at most 3x the clear-only frame.
+// triangles. The offscreen frame against the clear-only one is shown, no longer a goal: on
+// llvmpipe any full-screen pass uses the ratio up; LevelFrameBench measures real level frames.
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/FrameBuilder.h"

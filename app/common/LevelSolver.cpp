@@ -1,6 +1,7 @@
 #include "app/common/LevelSolver.h"
 
 #include "app/common/LevelRun.h"
+#include "engine/fracture/MeshFracture.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
 #include "engine/platform/Log.h"
@@ -69,6 +70,10 @@ std::string HoldStep(int frames, float dt) {
     char text[48];
     std::snprintf(text, sizeof text, "hold %.6f", (frames - 0.5) * double(dt));
     return text;
+}
+
+void BakeDecks(engine::HeadlessRunner& run) {
+    for (engine::MeshFracture* f : run.world().FindAll<engine::MeshFracture>()) f->Bake();
 }
 
 bool Raised(engine::HeadlessRunner& run, std::string_view event) { return !run.Events(event).empty(); }
@@ -313,6 +318,10 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         for (const engine::Step& s : steps) run.RunStep(s);
     };
     play("frames 2");
+    // The level's decks are cut now, once, rather than a step a frame in every try forked
+    // while the segments are still cutting (they keep the cut with the level's template; the
+    // segments then shatter as soon as their turn comes, which changes no outcome).
+    BakeDecks(run);
     game::PlayerState* p = Player(run);
     if (!p) {
         report.problem = "the level has no player";
@@ -715,6 +724,7 @@ LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSet
         return finish();
     }
     PlayText(run, "frames 2");
+    BakeDecks(run);  // as SolveLevel does, before any state is forked
     game::PlayerState* p = Player(run);
     if (!p) {
         prediction.problem = "the level has no player";

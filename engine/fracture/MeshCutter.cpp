@@ -584,11 +584,24 @@ Piece ToPiece(const Poly& p) {
 
 }  // namespace
 
-std::vector<Piece> MeshCutter::Cut(const Mesh& mesh, const Vec3& scale, int count, uint32_t seed) {
-    count = std::clamp(count, 1, 256);
-    std::vector<Piece> result;
-    if (mesh.indices.size() < 3 || scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f) return result;
+struct MeshCutter::Cutting::State {
+    int count = 0;
+    Rng rng;
+    std::vector<Poly> pieces;
+    std::vector<char> done;  // pieces that would not split
+    Poly below, above;
+    Scratch scratch;
+    bool finished = false;
+    explicit State(uint32_t seed) : rng(seed) {}
+};
 
+MeshCutter::Cutting::Cutting(const Mesh& mesh, const Vec3& scale, int count, uint32_t seed)
+    : s_(std::make_unique<State>(seed)) {
+    s_->count = std::clamp(count, 1, 256);
+    if (mesh.indices.size() < 3 || scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f) {
+        s_->finished = true;
+        return;
+    }
     // Scale into the space the cuts are laid out in; normals take the inverse scale, and a
     // mirroring scale flips the winding.
     bool mirrored = scale.x * scale.y * scale.z < 0.0f;
@@ -606,39 +619,64 @@ std::vector<Piece> MeshCutter::Cut(const Mesh& mesh, const Vec3& scale, int coun
             corners.push_back(v);
         }
     }
-    std::vector<Poly> pieces;
-    pieces.push_back(BuildFaces(corners));
-    Measure(pieces.back());
+    s_->pieces.reserve(static_cast<std::size_t>(s_->count));
+    s_->pieces.push_back(BuildFaces(corners));
+    Measure(s_->pieces.back());
+    s_->done.assign(1, 0);
+}
 
-    Rng rng(seed);
-    std::vector<char> done(1, 0);  // pieces that would not split
-    pieces.reserve(static_cast<std::size_t>(count));
-    Poly below, above;
-    Scratch scratch;
-    while (static_cast<int>(pieces.size()) < count) {
-        int pick = -1;
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            if (!done[i] && (pick < 0 || pieces[i].volume > pieces[pick].volume)) pick = int(i);
-        if (pick < 0) break;
-        Poly& p = pieces[pick];
-        bool split = false;
-        // Tilted and shifted first; straighter and centred if that leaves a side empty.
-        for (int attempt = 0; attempt < 6 && !split; ++attempt) {
-            double tilt = attempt < 3 ? 0.35 : 0.1, shift = attempt < 3 ? 0.15 : 0.0;
-            Plane plane = ChoosePlane(p, rng, tilt, shift);
-            Split(p, plane, below, above, scratch);
-            double minimum = std::fabs(p.volume) * 1e-6;
-            split = below.volume > minimum && above.volume > minimum;
-        }
-        if (!split) { done[pick] = 1; continue; }
-        std::swap(p, below);  // the old piece's memory serves the next split
-        pieces.push_back(std::move(above));
-        done.push_back(0);
-        above = Poly();
+MeshCutter::Cutting::~Cutting() = default;
+
+bool MeshCutter::Cutting::done() const { return s_->finished; }
+
+bool MeshCutter::Cutting::Step() {
+    State& st = *s_;
+    if (st.finished) return true;
+    if (static_cast<int>(st.pieces.size()) >= st.count) {
+        st.finished = true;
+        return true;
     }
-    result.reserve(pieces.size());
-    for (const Poly& p : pieces) result.push_back(ToPiece(p));
+    int pick = -1;
+    for (std::size_t i = 0; i < st.pieces.size(); ++i)
+        if (!st.done[i] && (pick < 0 || st.pieces[i].volume > st.pieces[pick].volume)) pick = int(i);
+    if (pick < 0) {
+        st.finished = true;
+        return true;
+    }
+    Poly& p = st.pieces[pick];
+    bool split = false;
+    // Tilted and shifted first; straighter and centred if that leaves a side empty.
+    for (int attempt = 0; attempt < 6 && !split; ++attempt) {
+        double tilt = attempt < 3 ? 0.35 : 0.1, shift = attempt < 3 ? 0.15 : 0.0;
+        Plane plane = ChoosePlane(p, st.rng, tilt, shift);
+        Split(p, plane, st.below, st.above, st.scratch);
+        double minimum = std::fabs(p.volume) * 1e-6;
+        split = st.below.volume > minimum && st.above.volume > minimum;
+    }
+    if (!split) {
+        st.done[pick] = 1;
+        return false;
+    }
+    std::swap(p, st.below);  // the old piece's memory serves the next split
+    st.pieces.push_back(std::move(st.above));
+    st.done.push_back(0);
+    st.above = Poly();
+    if (static_cast<int>(st.pieces.size()) >= st.count) st.finished = true;
+    return st.finished;
+}
+
+std::vector<Piece> MeshCutter::Cutting::Take() {
+    while (!Step()) {
+    }
+    std::vector<Piece> result;
+    result.reserve(s_->pieces.size());
+    for (const Poly& p : s_->pieces) result.push_back(ToPiece(p));
+    s_->pieces.clear();
     return result;
+}
+
+std::vector<Piece> MeshCutter::Cut(const Mesh& mesh, const Vec3& scale, int count, uint32_t seed) {
+    return Cutting(mesh, scale, count, seed).Take();
 }
 
 MeshPtr MeshCutter::ToMesh(const Piece& piece, const Vec3& origin, std::string name) {

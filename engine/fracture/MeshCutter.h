@@ -21,6 +21,7 @@
 #include "engine/render/Mesh.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,27 @@ public:
     // only when a piece cannot be cut any further (it has no volume to split). An empty mesh or
     // a zero scale gives none.
     static std::vector<Piece> Cut(const Mesh& mesh, const Vec3& scale, int count, uint32_t seed);
+
+    // The same cut made a step at a time, so that its cost can be spread over frames: the
+    // constructor prepares the mesh, each Step() makes one plane cut, and Take() hands out
+    // the pieces, which are Cut()'s bit for bit however the steps were spread. The mesh is
+    // copied in; nothing refers to it afterwards.
+    class Cutting {
+    public:
+        Cutting(const Mesh& mesh, const Vec3& scale, int count, uint32_t seed);
+        ~Cutting();
+        Cutting(const Cutting&) = delete;
+        Cutting& operator=(const Cutting&) = delete;
+        // One plane cut; true (doing nothing) once there is none left to make.
+        bool Step();
+        bool done() const;
+        // The pieces; steps to the end first if needed. Call once.
+        std::vector<Piece> Take();
+
+    private:
+        struct State;
+        std::unique_ptr<State> s_;
+    };
 
     // The piece as an indexed mesh whose origin is `origin` (positions are piece - origin).
     static MeshPtr ToMesh(const Piece& piece, const Vec3& origin, std::string name);

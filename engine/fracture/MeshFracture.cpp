@@ -21,8 +21,21 @@ struct MeshFracture::Baked {
     std::vector<Fragment> fragments;
 };
 
+struct MeshFracture::Pending {
+    std::shared_ptr<Baked> baked;  // its inputs set; fragments filled as the steps go
+    MeshCutter::Cutting cutting;
+    std::vector<MeshCutter::Piece> pieces;
+    bool taken = false;
+    Pending(std::shared_ptr<Baked> b, const Mesh& mesh)
+        : baked(std::move(b)), cutting(mesh, baked->scale, baked->count, static_cast<uint32_t>(baked->seed)) {}
+};
+
 void MeshFracture::Describe(TypeBuilder<MeshFracture>& t) {
-    t.Field("fragmentCount", &MeshFracture::fragmentCount).Field("seed", &MeshFracture::seed).Baked(&MeshFracture::baked_);
+    t.Field("fragmentCount", &MeshFracture::fragmentCount).Field("seed", &MeshFracture::seed).Baked(&MeshFracture::slot_);
+}
+
+void MeshFracture::OnEdited() {
+    if (!slot_) slot_ = std::make_shared<Slot>();
 }
 
 bool MeshFracture::CheckFields(LoadContext& ctx) const {
@@ -30,25 +43,59 @@ bool MeshFracture::CheckFields(LoadContext& ctx) const {
                       "must be from 1 to " + std::to_string(kMaxFragments) + ", got " + std::to_string(fragmentCount));
 }
 
-const MeshFracture::Baked* MeshFracture::Current() {
+const MeshFracture::Baked* MeshFracture::Matching() {
     MeshRenderer* renderer = GetComponent<MeshRenderer>();
     const MeshPtr* mesh = renderer ? &renderer->DrawMesh() : nullptr;
-    if (!mesh || !*mesh) return nullptr;
-    const Vec3 scale = transform().localScale();
-    if (baked_ && baked_->source == *mesh && baked_->scale == scale && baked_->count == fragmentCount &&
-        baked_->seed == seed)
-        return baked_.get();
-    auto baked = std::make_shared<Baked>();
-    baked->source = *mesh;
-    baked->scale = scale;
-    baked->count = fragmentCount;
-    baked->seed = seed;
-    auto pieces = MeshCutter::Cut(**mesh, scale, fragmentCount, static_cast<uint32_t>(seed));
-    baked->fragments.reserve(pieces.size());
-    const std::string name = (*mesh)->name + " fragment";
-    for (const auto& piece : pieces) baked->fragments.push_back({piece.centroid, MeshCutter::ToMesh(piece, piece.centroid, name)});
-    baked_ = std::move(baked);
-    return baked_.get();
+    if (!mesh || !*mesh || !slot_ || !slot_->cut) return nullptr;
+    const Baked& b = *slot_->cut;
+    return b.source == *mesh && b.scale == transform().localScale() && b.count == fragmentCount && b.seed == seed ? &b
+                                                                                                                 : nullptr;
+}
+
+bool MeshFracture::baked() { return Matching() != nullptr; }
+
+bool MeshFracture::BakeStep() {
+    if (Matching()) return true;
+    MeshRenderer* renderer = GetComponent<MeshRenderer>();
+    const MeshPtr* mesh = renderer ? &renderer->DrawMesh() : nullptr;
+    if (!mesh || !*mesh) return true;
+    if (!slot_) slot_ = std::make_shared<Slot>();  // made by code, not by a file: a slot of its own
+    Slot& slot = *slot_;
+    const Baked* inputs = slot.pending ? slot.pending->baked.get() : nullptr;
+    if (!inputs || inputs->source != *mesh || inputs->scale != transform().localScale() || inputs->count != fragmentCount ||
+        inputs->seed != seed) {
+        auto baked = std::make_shared<Baked>();
+        baked->source = *mesh;
+        baked->scale = transform().localScale();
+        baked->count = fragmentCount;
+        baked->seed = seed;
+        slot.pending = std::make_shared<Pending>(std::move(baked), **mesh);
+        return false;
+    }
+    Pending& p = *slot.pending;
+    if (!p.cutting.done()) {
+        p.cutting.Step();
+        return false;
+    }
+    if (!p.taken) {
+        p.pieces = p.cutting.Take();
+        p.taken = true;
+        p.baked->fragments.reserve(p.pieces.size());
+        if (!p.pieces.empty()) return false;
+    } else {
+        const MeshCutter::Piece& piece = p.pieces[p.baked->fragments.size()];
+        p.baked->fragments.push_back({piece.centroid, MeshCutter::ToMesh(piece, piece.centroid, p.baked->source->name + " fragment")});
+        if (p.baked->fragments.size() < p.pieces.size()) return false;
+    }
+    slot.cut = std::move(p.baked);
+    slot.pending.reset();
+    return true;
+}
+
+const MeshFracture::Baked* MeshFracture::Current() {
+    while (!BakeStep()) {
+    }
+    return Matching();
 }
 
 void MeshFracture::Bake() { Current(); }

@@ -56,9 +56,10 @@ constexpr PipelineState kOverlayState{.depthTest = false, .depthWrite = false, .
 }  // namespace
 
 struct GlBackend::Impl {
-    GlProgram meshProgram, waterProgram, skyProgram, particleProgram, textProgram, overlayProgram;
+    GlProgram meshProgram, bodyProgram, waterProgram, skyProgram, particleProgram, textProgram, overlayProgram;
     Pipeline sky{&skyProgram, kSkyState};
     Pipeline opaque{&meshProgram, kOpaqueState};
+    Pipeline bodies{&bodyProgram, kOpaqueState};
     Pipeline water{&waterProgram, kWaterState};
     Pipeline waterBlended{&waterProgram, kWaterBlendedState};
     Pipeline transparent{&meshProgram, kTransparentState};
@@ -71,6 +72,8 @@ struct GlBackend::Impl {
     GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
     GLsizei skyIndexCount = 0;
     GLuint instanceVbo = 0;
+    GLuint bodyTex = 0;
+    GLsizei bodyRows = 0;  // the texture's height
     GLuint atlasTex = 0;
     uint64_t atlasVersion = 0;
     std::vector<GLuint> pictureTex;
@@ -92,6 +95,7 @@ struct GlBackend::Impl {
         GLuint vaos[] = {skyVao, textVao, overlayVao, particleVao};
         glDeleteVertexArrays(4, vaos);
         glDeleteTextures(1, &atlasTex);
+        glDeleteTextures(1, &bodyTex);
         if (!pictureTex.empty()) glDeleteTextures(GLsizei(pictureTex.size()), pictureTex.data());
     }
 
@@ -100,9 +104,11 @@ struct GlBackend::Impl {
 
     // ---- the passes, in drawing order ----
     void BeginFrame(const DrawList& l, RenderStats& s);
+    void BodyPass();
     void OpaquePass();
     void WaterPass(bool blended);  // the opaque water before the sky, the blended after it
     void SkyPass();
+    int CoveredSkyRows() const;
     void TransparentPass();
     void TextPass();
     void ParticlePass();
@@ -120,6 +126,7 @@ struct GlBackend::Impl {
     }
     void SetLighting(GlProgram& p);
     void SetMeshFrameUniforms();
+    void SetSurface(GlProgram& p, Shading shading, float smoothness);
     void DrawBatches(bool transparentOnes);
     void DrawBatch(const MeshBatch& b);
     void UploadInstances();
@@ -130,7 +137,9 @@ struct GlBackend::Impl {
 
 bool GlBackend::Impl::Init(std::string* error) {
     using namespace glsl;
-    if (!meshProgram.Build("mesh", kMeshVertex, std::string(kMeshFragmentHead) + kLighting + kMeshFragmentMain, error))
+    if (!meshProgram.Build("mesh", std::string(kVertexHead) + kSurfaceVertex + kMeshVertexMain, kSurfaceFragment, error))
+        return false;
+    if (!bodyProgram.Build("body", std::string(kVertexHead) + kSurfaceVertex + kBodyVertexMain, kSurfaceFragment, error))
         return false;
     if (!waterProgram.Build("water", kWaterVertex, std::string(kWaterFragmentHead) + kLighting + kWaterFragmentMain,
                             error))
@@ -145,6 +154,10 @@ bool GlBackend::Impl::Init(std::string* error) {
 
     MakeSkyGrid();
     glGenBuffers(1, &instanceVbo);
+    glGenTextures(1, &bodyTex);
+    glBindTexture(GL_TEXTURE_2D, bodyTex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     atlasTex = NewSmoothTexture();
     glGenBuffers(1, &quadIbo);
 
@@ -256,10 +269,96 @@ void GlBackend::Impl::SkyPass() {
         glUniform3fv(skyProgram.U("u_skyHorizon"), 1, &list->lighting.skyHorizon.x);
         glUniform3fv(skyProgram.U("u_skyBottom"), 1, &list->lighting.skyBottom.x);
     }
+    // The rows of the grid from the bottom that an opaque water surface covers whole are left
+    // out (their pixels would only be depth-tested away).
+    const int skipped = CoveredSkyRows();
+    const GLsizei cellsIndices = 6 * kSkyColumns;
     glBindVertexArray(skyVao);
-    glDrawElements(GL_TRIANGLES, skyIndexCount, GL_UNSIGNED_SHORT, nullptr);
-    stats->triangles += skyIndexCount / 3;
+    glDrawElements(GL_TRIANGLES, skyIndexCount - skipped * cellsIndices, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void*>(std::size_t(skipped) * cellsIndices * sizeof(uint16_t)));
+    stats->triangles += (skyIndexCount - skipped * cellsIndices) / 3;
     ++stats->drawCalls;
+}
+
+// A row of the sky's grid is covered when every ray through it meets an opaque water sheet
+// (a flat mesh) inside its edges, shrunk by a unit, and before the far plane, wherever its
+// waves put it: the rays of a row form a convex cone, so its four corner rays decide. Rows
+// count from the bottom, up to the first that is not covered.
+int GlBackend::Impl::CoveredSkyRows() const {
+    const Mat4 inv = glm::inverse(viewProj);
+    auto point = [&](float x, float y, float z) {
+        const Vec4 p = inv * Vec4(x, y, z, 1.0f);
+        return Vec3(p) / p.w;
+    };
+    int covered = 0;
+    for (int r = 0; r < kSkyRows; ++r) {
+        bool row = true;
+        for (int corner = 0; corner < 4 && row; ++corner) {
+            const float x = corner % 2 == 0 ? -1.0f : 1.0f;
+            const float y = 2.0f * float(r + corner / 2) / kSkyRows - 1.0f;
+            const Vec3 nearPoint = point(x, y, -1.0f), farPoint = point(x, y, 1.0f);
+            bool hit = false;
+            for (const WaterDraw& w : list->water) {
+                if (w.shallow.a < 1.0f || w.deep.a < 1.0f || w.horizon.a < 1.0f) continue;
+                const Bounds& b = w.mesh->bounds;
+                if (b.size().y > 1e-4f) continue;  // not a flat sheet
+                const Mat4 toLocal = glm::inverse(ModelOf(w.instance));
+                const Vec3 a = Vec3(toLocal * Vec4(nearPoint, 1.0f)), f = Vec3(toLocal * Vec4(farPoint, 1.0f));
+                const float scaleY = glm::length(Vec3(w.instance.row0.y, w.instance.row1.y, w.instance.row2.y));
+                const float waves = scaleY > 0.0f ? 1.5f * std::abs(w.waveHeight) / scaleY : 0.0f;
+                const Vec3 scale(glm::length(Vec3(w.instance.row0.x, w.instance.row1.x, w.instance.row2.x)), scaleY,
+                                 glm::length(Vec3(w.instance.row0.z, w.instance.row1.z, w.instance.row2.z)));
+                if (!(scale.x > 0.0f && scale.z > 0.0f)) continue;
+                bool inside = true;
+                for (float level : {b.min.y - waves, b.max.y + waves}) {
+                    const float t = (level - a.y) / (f.y - a.y);
+                    const Vec3 at = a + (f - a) * t;
+                    inside = inside && t >= 0.0f && t <= 1.0f && at.x >= b.min.x + 1.0f / scale.x &&
+                             at.x <= b.max.x - 1.0f / scale.x && at.z >= b.min.z + 1.0f / scale.z &&
+                             at.z <= b.max.z - 1.0f / scale.z;
+                }
+                if (inside) {
+                    hit = true;
+                    break;
+                }
+            }
+            row = hit;
+        }
+        if (!row) break;
+        ++covered;
+    }
+    return covered;
+}
+
+// Merged bodies first: near the eye and in front of much of the rest. Their rows go up as
+// one float texture (grown to the next power of two of rows when short).
+void GlBackend::Impl::BodyPass() {
+    if (list->bodyBatches.empty()) return;
+    const auto rows = GLsizei(list->bodyTexels.size() / kBodyRowTexels);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, bodyTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (rows > bodyRows) {
+        bodyRows = 64;
+        while (bodyRows < rows) bodyRows *= 2;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, GLsizei(kBodyRowTexels), bodyRows, 0, GL_RGBA, GL_FLOAT, nullptr);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(kBodyRowTexels), rows, GL_RGBA, GL_FLOAT, list->bodyTexels.data());
+    if (Use(bodies)) {
+        glUniformMatrix4fv(bodyProgram.U("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
+        SetLighting(bodyProgram);
+        glUniform1i(bodyProgram.U("u_bodies"), 2);
+    }
+    for (const BodyBatch& b : list->bodyBatches) {
+        SetSurface(bodyProgram, b.shading, -1.0f);
+        glUniform1i(bodyProgram.U("u_firstBody"), GLint(b.firstBody));
+        const GpuMesh& g = meshes.Single(b.mesh);
+        glBindVertexArray(g.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.bodyCount));
+        stats->triangles += g.indexCount / 3 * int(b.bodyCount);
+        stats->instances += int(b.bodyCount);
+        ++stats->drawCalls;
+    }
 }
 
 void GlBackend::Impl::OpaquePass() {
@@ -388,6 +487,13 @@ void GlBackend::Impl::SetLighting(GlProgram& p) {
     glUniform2f(p.U("u_fog"), fogScale, -L.fogStart * fogScale);
 }
 
+// A batch's shading: unlit or lit, and the smoothness of a see-through batch (-1 for opaque
+// ones, whose instances carry theirs; kSurfaceFragment).
+void GlBackend::Impl::SetSurface(GlProgram& p, Shading shading, float smoothness) {
+    glUniform1f(p.U("u_smoothness"), smoothness);
+    glUniform1f(p.U("u_unlit"), shading == Shading::unlit ? 1.0f : 0.0f);
+}
+
 void GlBackend::Impl::SetMeshFrameUniforms() {
     glUniformMatrix4fv(meshProgram.U("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
     SetLighting(meshProgram);
@@ -405,8 +511,7 @@ void GlBackend::Impl::DrawBatches(bool transparentOnes) {
 }
 
 void GlBackend::Impl::DrawBatch(const MeshBatch& b) {
-    glUniform1f(meshProgram.U("u_smoothness"), b.smoothness);
-    glUniform1f(meshProgram.U("u_unlit"), b.shading == Shading::unlit ? 1.0f : 0.0f);
+    SetSurface(meshProgram, b.shading, b.smoothness);
     if (b.merged) {
         // World-space vertices with their colours: the instance rows read as the identity.
         const GpuMesh& g =
@@ -504,6 +609,7 @@ void GlBackend::Render(const DrawList& list) {
     Impl& g = *impl_;
     g.BeginFrame(list, stats_);
     if (list.hasCamera) {
+        g.BodyPass();
         g.OpaquePass();
         g.WaterPass(false);
         g.SkyPass();

@@ -64,15 +64,19 @@ const GpuMesh& GlMeshCache::Single(const MeshPtr& m) {
     MeshCopy& s = singles_[m.get()];
     if (s.gpu.vao && s.source.lock() != m) Free(s.gpu);  // a new mesh at a freed one's address
     if (!s.gpu.vao) {
+        const bool skinned = m->skin.size() == m->positions.size();
+        const int stride = skinned ? 8 : 6;
         std::vector<float> v;
-        v.reserve(m->positions.size() * 6);
+        v.reserve(m->positions.size() * std::size_t(stride));
         for (std::size_t i = 0; i < m->positions.size(); ++i) {
             Vec3 p = m->positions[i], n = NormalOf(*m, i);
             v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+            if (skinned) v.insert(v.end(), {m->skin[i].x, m->skin[i].y});
         }
         MakeBuffers(s.gpu, v, GL_STATIC_DRAW, m->indices);
-        Attribute(0, 3, 6, 0);
-        Attribute(1, 3, 6, 3);
+        Attribute(0, 3, stride, 0);
+        Attribute(1, 3, stride, 3);
+        if (skinned) Attribute(kSkin, 2, stride, 6);
         for (GLuint a = kRow0; a <= kColor; ++a) glVertexAttribDivisor(a, 1);
         glBindVertexArray(0);
         s.source = m;

@@ -11,7 +11,8 @@
 // resting fragments cost nothing per frame and a collapse re-uploads only what moved. A
 // merged set is kept while the same meshes are drawn together in the same order and dropped
 // after two frames unused.
-// Vertex attributes: 0 position, 1 normal (object space, or world space when merged),
+// Vertex attributes: 0 position, 1 normal (object space, or world space when merged), 2 a
+// merged body's bone and part (Mesh::skin, when the mesh has them),
 // 6 colour (merged only; attributes 3 to 5 then read as the identity rows the backend sets).
 //
 // Not here: what is drawn with them (GlBackend).
@@ -38,6 +39,8 @@ class GlMeshCache {
 public:
     // Attribute locations of the instance rows and colour.
     static constexpr GLuint kRow0 = 3, kColor = 6;
+    // A merged body's (bone, part) per vertex (Mesh::skin).
+    static constexpr GLuint kSkin = 2;
 
     GlMeshCache() = default;
     GlMeshCache(const GlMeshCache&) = delete;

@@ -3,36 +3,78 @@
 // Conventions shared by all of them: world space is left-handed (y up); `u_viewProj` maps it
 // to clip space; light travels along `u_lightDir`; fog blends in linearly with the distance d
 // to the eye, by clamp(d * u_fog.x + u_fog.y, 0, 1) (the backend turns the fog's start and
-// end into that scale and offset, both 0 without fog, so no pixel divides). A mesh's instance (three rows of its model
+// end into that scale and offset, both 0 without fog, so no pixel divides; meshes and bodies
+// work it out per vertex). A mesh's instance (three rows of its model
 // matrix, then its colour) comes in per-instance vertex attributes 3 to 6; merged meshes come
 // already in world space, with identity rows and a colour per vertex.
 #pragma once
 
 namespace engine::glsl {
 
-inline constexpr const char* kMeshVertex = R"(#version 300 es
-precision highp float;
+// What the mesh and body vertex shaders hand the surface shader: the normal and the way to the
+// eye (per pixel: the sun's light and highlight), the colour, and what varies slowly enough to
+// be worked out per vertex: the colour under the ambient light (or unlit) and the fog amount.
+inline constexpr const char* kSurfaceVertex = R"(
+uniform mat4 u_viewProj;
+uniform vec3 u_cameraPos;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientGround;
+uniform vec2 u_fog;
+uniform float u_unlit;
+out vec3 v_normal;
+out vec3 v_toEye;
+out vec4 v_color;
+out vec4 v_base;  // rgb: the colour before the sun; a: the fog amount
+void surface(vec3 world, vec3 n, vec4 color) {
+    v_normal = n;
+    v_toEye = u_cameraPos - world;
+    v_color = color;
+    float up = n.y * inversesqrt(max(dot(n, n), 1e-20));
+    vec3 ambient = mix(u_ambientGround, u_ambientSky, up * 0.5 + 0.5);
+    v_base = vec4(u_unlit > 0.5 ? color.rgb : color.rgb * ambient, clamp(length(v_toEye) * u_fog.x + u_fog.y, 0.0, 1.0));
+    gl_Position = u_viewProj * vec4(world, 1.0);
+}
+// A vertex placed by a model matrix given as its first three rows. Normals go through the
+// cofactor matrix: right under non-uniform scale, and cheap.
+void placedSurface(vec4 row0, vec4 row1, vec4 row2, vec3 position, vec3 normal, vec4 color) {
+    vec4 p = vec4(position, 1.0);
+    vec3 world = vec3(dot(row0, p), dot(row1, p), dot(row2, p));
+    vec3 c0 = vec3(row0.x, row1.x, row2.x), c1 = vec3(row0.y, row1.y, row2.y), c2 = vec3(row0.z, row1.z, row2.z);
+    vec3 n = cross(c1, c2) * normal.x + cross(c2, c0) * normal.y + cross(c0, c1) * normal.z;
+    surface(world, n * sign(dot(c0, cross(c1, c2))), color);
+}
+)";
+
+inline constexpr const char* kMeshVertexMain = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 3) in vec4 i_row0;  // the instance's model matrix, first three rows
 layout(location = 4) in vec4 i_row1;
 layout(location = 5) in vec4 i_row2;
 layout(location = 6) in vec4 i_color;
-uniform mat4 u_viewProj;
-out vec3 v_worldPos;
-out vec3 v_normal;
-out vec4 v_color;
+void main() { placedSurface(i_row0, i_row1, i_row2, a_position, a_normal, i_color); }
+)";
+
+inline constexpr const char* kVertexHead = R"(#version 300 es
+precision highp float;
+precision highp sampler2D;
+)";
+
+// Merged bodies: every vertex follows one bone of its body (a_skin.x) and takes the colour of
+// its part (a_skin.y); a body's bones and palette are one row of u_bodies (DrawList.h), the
+// row of instance i is u_firstBody + i.
+inline constexpr const char* kBodyVertexMain = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_skin;
+uniform sampler2D u_bodies;
+uniform int u_firstBody;
 void main() {
-    vec4 p = vec4(a_position, 1.0);
-    vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
-    vec3 c0 = vec3(i_row0.x, i_row1.x, i_row2.x), c1 = vec3(i_row0.y, i_row1.y, i_row2.y),
-         c2 = vec3(i_row0.z, i_row1.z, i_row2.z);
-    // Normals go through the cofactor matrix: right under non-uniform scale, and cheap.
-    vec3 n = cross(c1, c2) * a_normal.x + cross(c2, c0) * a_normal.y + cross(c0, c1) * a_normal.z;
-    v_normal = n * sign(dot(c0, cross(c1, c2)));
-    v_color = i_color;
-    v_worldPos = world;
-    gl_Position = u_viewProj * vec4(world, 1.0);
+    int row = u_firstBody + gl_InstanceID;
+    int bone = int(a_skin.x) * 3;
+    placedSurface(texelFetch(u_bodies, ivec2(bone, row), 0), texelFetch(u_bodies, ivec2(bone + 1, row), 0),
+                  texelFetch(u_bodies, ivec2(bone + 2, row), 0), a_position, a_normal,
+                  texelFetch(u_bodies, ivec2(48 + int(a_skin.y), row), 0));
 }
 )";
 
@@ -60,24 +102,40 @@ vec3 fogAt(vec3 color, float d) {
 vec3 fog(vec3 color, vec3 worldPos) { return fogAt(color, distance(u_cameraPos, worldPos)); }
 )";
 
-inline constexpr const char* kMeshFragmentHead = R"(#version 300 es
+// Per pixel only the sun: its light on the normal and a Blinn-Phong highlight of power
+// p = mix(8, 128, smoothness) and strength 0.6 smoothness, x^p taken as (1 - (p / 8)(1 - x))^8
+// by three squarings (exact at p = 8, within a few hundredths of the power near the peak up
+// to p = 128, where the highlight lives). Opaque surfaces bring their smoothness in the
+// colour's alpha (u_smoothness < 0) and are drawn with alpha 1; see-through ones take it from
+// u_smoothness.
+inline constexpr const char* kSurfaceFragment = R"(#version 300 es
 precision highp float;
-in vec3 v_worldPos;
 in vec3 v_normal;
+in vec3 v_toEye;
 in vec4 v_color;
+in vec4 v_base;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_fogColor;
 uniform float u_smoothness;
 uniform float u_unlit;
 out vec4 o_color;
-)";
-
-inline constexpr const char* kMeshFragmentMain = R"(
 void main() {
-    vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 toEye = u_cameraPos - v_worldPos;
-    float d = length(toEye);
-    vec3 c = u_unlit > 0.5 ? v_color.rgb : shade(v_color.rgb, n, toEye * (1.0 / d), u_smoothness);
-    o_color = vec4(fogAt(c, d), v_color.a);
+    vec3 c = v_base.rgb;
+    bool opaque = u_smoothness < 0.0;
+    float s = opaque ? v_color.a : u_smoothness;
+    if (u_unlit < 0.5) {
+        vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
+        vec3 l = -u_lightDir;
+        float ndl = max(dot(n, l), 0.0);
+        vec3 h = normalize(l + normalize(v_toEye));
+        float t = max(1.0 - (1.0 + 15.0 * s) * (1.0 - max(dot(n, h), 0.0)), 0.0);
+        t *= t;
+        t *= t;
+        t *= t;
+        c += u_lightColor * (v_color.rgb * ndl + t * (0.6 * s) * step(0.0, ndl));
+    }
+    o_color = vec4(mix(c, u_fogColor, v_base.a), opaque ? 1.0 : v_color.a);
 }
 )";
 

@@ -19,15 +19,21 @@ void SceneRenderer::ConfigureAssets(const std::filesystem::path& contentDir) {
     }
 }
 
-void SceneRenderer::Build(World& world, int width, int height) {
+void SceneRenderer::BuildScene(World& world, int width, int height) {
     world.Service<Screen>().SetSize(width, height);
     frame_.Build(world, width, height, list_);
-    overlay_.Build(world, width, height, list_);
+}
+
+void SceneRenderer::BuildOverlays(World& world, int width, int height) { overlay_.Build(world, width, height, list_); }
+
+void SceneRenderer::Build(World& world, int width, int height) {
+    BuildScene(world, width, height);
+    BuildOverlays(world, width, height);
 }
 
 void SceneRenderer::Render(World& world, int width, int height) {
     Build(world, width, height);
-    backend_.Render(list_);
+    Draw();
 }
 
 }  // namespace engine

@@ -28,8 +28,12 @@ public:
 
     bool Init(std::string* error = nullptr) { return backend_.Init(error); }
     void Render(World& world, int width, int height);
-    // Only builds the lists (for measuring the CPU side).
+    // Only builds the lists (for measuring the CPU side): the scene's, then the overlays'.
     void Build(World& world, int width, int height);
+    void BuildScene(World& world, int width, int height);
+    void BuildOverlays(World& world, int width, int height);
+    // Draws the lists last built.
+    void Draw() { backend_.Render(list_); }
 
     const DrawList& drawList() const { return list_; }
     RenderStats lastFrame() const { return backend_.lastFrame(); }

@@ -7,8 +7,11 @@ namespace engine::detail {
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
         return false;
-    BodyRecord* a = OwnerOf(RecordOf(p0));
-    return a == nullptr || a != OwnerOf(RecordOf(p1));
+    const BodyRecord* a = OwnerOf(RecordOf(p0));
+    if (a == nullptr) return true;
+    const BodyRecord* b = OwnerOf(RecordOf(p1));
+    if (b == nullptr) return true;
+    return a != b && !(a->group == b->group && !(a->group == Handle<CollisionGroup>()));
 }
 
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {

@@ -5,7 +5,8 @@
 // only where it can matter: where a side is a dynamic body (solid contacts), or where a
 // trigger meets something with a body (trigger contacts need a trigger and a body). Pairs
 // of kinematic and static solids are never formed, so a level of fragments at rest keeps
-// no pairs among them. Two objects of one body never pair.
+// no pairs among them. Two objects of one body never pair, nor do two bodies of one
+// collision group (CollisionGroup.h) or what rides on them.
 // When a body switches between kinematic and dynamic, its group and mask are changed in
 // place (no re-insertion, so Bullet's object order stays as it is) and its pairs brought in
 // line: on turning dynamic it gains the pairs with every object whose broadphase volume
@@ -45,7 +46,7 @@ constexpr int MaskFor(int group) {
     return 0;
 }
 
-// Groups and masks as usual, and never a pair within one body.
+// Groups and masks as usual, and never a pair within one body or one collision group.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };

@@ -9,11 +9,16 @@
 // A collider either is a member of its body's shape (a solid collider on the body's own
 // object) or stands alone with a Bullet object of its own: static, a trigger, or a solid
 // collider riding on an ancestor's body (then a kinematic Bullet body, a "follower").
+// A joint's record holds its Bullet constraint while it acts, and the two bodies it was
+// built between; each of those bodies lists it, so that a body leaving physics takes its
+// constraints out first.
 #pragma once
 
+#include "engine/physics/CollisionGroup.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ScaledShape.h"
 #include "engine/physics/WorldShape.h"
+#include "engine/scene/Handle.h"
 #include "engine/scene/Transform.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -25,6 +30,7 @@
 
 namespace engine {
 
+class Joint;
 class RigidBody;
 
 namespace detail {
@@ -57,6 +63,7 @@ inline Signature SignatureOf(const Transform& t, ChainCache& cache) {
 }
 
 struct BodyRecord;
+struct JointRecord;
 
 // What Bullet objects point back to through their user pointer.
 struct Record {
@@ -113,11 +120,24 @@ struct BodyRecord : Record {
     bool kinematic = true;
     bool useGravity = true;
     float mass = 1.0f;
+    float drag = 0.0f, angularDrag = 0.0f;
     Signature sig;
     ChainCache chain;
     bool posed = false;
     Vec3 scale{1.0f};
     int depth = 0;
+    // The nearest CollisionGroup at or above the body's object (empty: none), as of the last
+    // time its chain was looked at; bodies of one group never pair.
+    Handle<CollisionGroup> group;
+    std::vector<JointRecord*> joints;  // joints whose constraints hold this body
+};
+
+struct JointRecord {
+    Joint* component = nullptr;
+    std::size_t index = 0;  // in Impl::joints_
+    std::unique_ptr<btTypedConstraint> constraint;  // while the joint acts
+    BodyRecord* a = nullptr;  // the connected body, while the constraint exists
+    BodyRecord* b = nullptr;  // the joint's own body, while the constraint exists
 };
 
 // The body a record moves with: itself, or a collider's body (null when static).

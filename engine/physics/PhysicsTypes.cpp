@@ -3,6 +3,8 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CollisionGroup.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 
@@ -13,6 +15,8 @@ void RegisterPhysicsTypes(TypeRegistry& registry) {
     registry.Register<SphereCollider>("SphereCollider");
     registry.Register<CapsuleCollider>("CapsuleCollider");
     registry.Register<RigidBody>("RigidBody");
+    registry.Register<Joint>("Joint");
+    registry.Register<CollisionGroup>("CollisionGroup");
 }
 
 }  // namespace engine

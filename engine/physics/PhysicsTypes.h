@@ -1,5 +1,5 @@
 // Registration of the physics module's authored component types (box, sphere and capsule
-// colliders, rigid bodies).
+// colliders, rigid bodies, joints, collision groups).
 #pragma once
 
 namespace engine {

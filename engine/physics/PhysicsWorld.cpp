@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/RigidBody.h"
 
@@ -28,14 +29,24 @@ btDefaultCollisionConstructionInfo PoolSizes() {
 }  // namespace
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& owner)
-    : config_(PoolSizes()), dispatcher_(&config_), dynamics_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    : owner_(owner), config_(PoolSizes()), dispatcher_(&config_), dynamics_(&dispatcher_, &broadphase_, &solver_, &config_) {
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+    // A moving proxy's broadphase volume reaches half its size further in the direction it
+    // moves, so a body that keeps moving (a falling ragdoll, the running player's hit box) is
+    // not taken out of the tree and put back at every step. Only which candidate pairs exist
+    // changes: trigger contacts are still decided by exact tests, solid ones by the
+    // narrowphase.
+    broadphase_.setVelocityPrediction(1.0f);
     dynamics_.setForceUpdateAllAabbs(false);
     dynamics_.setGravity(ToBt(owner.gravity_));
 }
 
 PhysicsWorld::Impl::~Impl() {
     // Bullet's world must not outlive-reference objects we free: take everything out first.
+    for (auto& j : joints_) {
+        if (j->constraint) dynamics_.removeConstraint(j->constraint.get());
+        j->component->record_ = nullptr;
+    }
     for (auto& c : colliders_)
         if (c->object) dynamics_.removeCollisionObject(c->object.get());
     for (auto& b : bodies_)
@@ -76,11 +87,13 @@ void PhysicsWorld::Impl::Add(RigidBody& b) {
     b.record_ = r.get();
     bodies_.push_back(std::move(r));
     associationsDirty_ = true;
+    jointsDirty_ = true;
 }
 
 void PhysicsWorld::Impl::Remove(RigidBody& b) {
     BodyRecord* r = b.record_;
     if (!r) return;
+    UnbuildJointsOf(*r);
     auto attached = r->members;
     attached.insert(attached.end(), r->followers.begin(), r->followers.end());
     for (ColliderRecord* c : attached) Unplace(*c);
@@ -91,10 +104,29 @@ void PhysicsWorld::Impl::Remove(RigidBody& b) {
     SwapRemove(bodies_, r->index);
 }
 
+void PhysicsWorld::Impl::Add(Joint& j) {
+    if (j.record_) return;
+    auto r = std::make_unique<JointRecord>();
+    r->component = &j;
+    r->index = joints_.size();
+    j.record_ = r.get();
+    joints_.push_back(std::move(r));
+    jointsDirty_ = true;
+}
+
+void PhysicsWorld::Impl::Remove(Joint& j) {
+    JointRecord* r = j.record_;
+    if (!r) return;
+    UnbuildJoint(*r);
+    j.record_ = nullptr;
+    SwapRemove(joints_, r->index);
+}
+
 void PhysicsWorld::Impl::Step(float dt) {
     ++step_;
     SyncColliders();
     SyncBodies();
+    SyncJoints();
     if (dropRefusedPairs_) {
         dropRefusedPairs_ = false;
         detail::DropRefusedPairs(*broadphase_.getOverlappingPairCache(), &dispatcher_, filter_);
@@ -157,10 +189,13 @@ bool PhysicsWorld::InContact(const Collider& a, const Collider& b) const { retur
 std::size_t PhysicsWorld::contactCount() const { return impl_->contactCount(); }
 std::size_t PhysicsWorld::colliderCount() const { return impl_->colliderCount(); }
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
+std::size_t PhysicsWorld::jointCount() const { return impl_->jointCount(); }
 
 void PhysicsWorld::Add(Collider& c) { impl_->Add(c); }
 void PhysicsWorld::Remove(Collider& c) { impl_->Remove(c); }
 void PhysicsWorld::Add(RigidBody& b) { impl_->Add(b); }
 void PhysicsWorld::Remove(RigidBody& b) { impl_->Remove(b); }
+void PhysicsWorld::Add(Joint& j) { impl_->Add(j); }
+void PhysicsWorld::Remove(Joint& j) { impl_->Remove(j); }
 
 }  // namespace engine

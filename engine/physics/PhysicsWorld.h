@@ -29,6 +29,11 @@
 // added with default filter groups never meets kinematic bodies, so this world sets its own
 // groups; bodies are read through their own world transforms, never a motion state.
 //
+// Joints (Joint.h) hold bodies together; CollisionGroup.h keeps the bodies of one group from
+// colliding with each other. Dynamic bodies sleep when at rest (Bullet's rule: a body, with
+// every body jointed to or touching it, slow for two seconds) or fallen below the floor, and
+// a sleeping body is left alone (its transform is not written) until something wakes it.
+//
 // Not here: ray or shape queries, collision callbacks for solid contacts, physics materials,
 // interpolation between steps (transforms show the last step's pose).
 #pragma once
@@ -37,11 +42,13 @@
 #include "engine/scene/World.h"
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 
 namespace engine {
 
 class Collider;
+class Joint;
 class RigidBody;
 
 class PhysicsWorld : public WorldService {
@@ -65,6 +72,13 @@ public:
     void SetMaxStepsPerFrame(int steps) { maxSteps_ = steps < 1 ? 1 : steps; }
     Vec3 gravity() const { return gravity_; }
     void SetGravity(const Vec3& g);
+    // The floor of the world (default: none, -infinity). A dynamic body that has fallen
+    // wholly below it (its bounds' top under the floor) after a step is out of the world: it
+    // stops there and sleeps, costing the step nothing, until code moves it, pushes it or
+    // changes its fields (or something awake touches it). A game puts the floor where nothing
+    // below is seen.
+    float floor() const { return floor_; }
+    void SetFloor(float y) { floor_ = y; }
 
     // Whether two colliders are in trigger contact as of the last step.
     bool InContact(const Collider& a, const Collider& b) const;
@@ -73,6 +87,7 @@ public:
     // next step.
     std::size_t colliderCount() const;
     std::size_t bodyCount() const;
+    std::size_t jointCount() const;
     uint64_t stepCount() const { return steps_; }
 
     // Registration, called by the components' enable and disable hooks.
@@ -80,6 +95,8 @@ public:
     void Remove(Collider& c);
     void Add(RigidBody& b);
     void Remove(RigidBody& b);
+    void Add(Joint& j);
+    void Remove(Joint& j);
 
     class Impl;
 
@@ -88,6 +105,7 @@ private:
     float fixedStep_ = 1.0f / 60.0f;
     int maxSteps_ = 8;
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
+    float floor_ = -std::numeric_limits<float>::infinity();
     double accumulator_ = 0.0;
     uint64_t steps_ = 0;
     std::unique_ptr<Impl> impl_;  // last: it reads the settings above when it is made

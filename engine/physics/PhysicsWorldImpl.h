@@ -4,6 +4,7 @@
 // PhysicsRecords.h). A step runs its jobs in order, each in a file of its own:
 //   sync       PhysicsWorldSync.cpp      records and Bullet objects follow the components and
 //                                        their transforms (only what changed is touched)
+//   joints     PhysicsWorldJoints.cpp    constraints come and go with the bodies they hold
 //   simulate   Bullet's stepSimulation
 //   write-back PhysicsWorldWriteBack.cpp dynamic bodies move their transforms, and what rides
 //                                        on them follows
@@ -42,6 +43,8 @@ public:
     void Remove(Collider& c);
     void Add(RigidBody& b);
     void Remove(RigidBody& b);
+    void Add(Joint& j);
+    void Remove(Joint& j);
 
     // ---- the step ----
     void Step(float dt);
@@ -53,10 +56,12 @@ public:
     std::size_t contactCount() const { return contacts_.size(); }
     std::size_t colliderCount() const { return colliders_.size(); }
     std::size_t bodyCount() const { return bodies_.size(); }
+    std::size_t jointCount() const { return joints_.size(); }
 
 private:
     using ColliderRecord = detail::ColliderRecord;
     using BodyRecord = detail::BodyRecord;
+    using JointRecord = detail::JointRecord;
     using Record = detail::Record;
     using Signature = detail::Signature;
 
@@ -89,9 +94,23 @@ private:
     void AddBody(BodyRecord& b);
     void RemoveBody(BodyRecord& b);
     void ApplyKind(BodyRecord& b);
+    // The nearest CollisionGroup at or above `o`; a change takes effect on the body's pairs.
+    void UpdateGroup(BodyRecord& b);
+
+    // ---- joints (PhysicsWorldJoints.cpp) ----
+    // Builds the constraints that should act and takes out those that no longer should, when
+    // a body or joint came, went or changed kind since the last look.
+    void SyncJoints();
+    static BodyRecord* OwnBody(const Joint& j);  // the RigidBody on the joint's own object
+    void BuildJoint(JointRecord& j, BodyRecord& a, BodyRecord& b);
+    void UnbuildJoint(JointRecord& j);
+    // Takes out every constraint holding `b` (they are built again at the next SyncJoints).
+    void UnbuildJointsOf(BodyRecord& b);
 
     // ---- write-back (PhysicsWorldWriteBack.cpp) ----
     void WriteBack();
+    // Puts to sleep, stopped, every island of awake dynamic bodies wholly below `floor`.
+    void StopSunkIslands(float floor);
 
     // ---- contacts (PhysicsWorldContacts.cpp) ----
     void CollectContacts();
@@ -101,6 +120,7 @@ private:
     static bool Alive(const Handle<Collider>& h, uint32_t id);
     void DeliverSide(const Report& r, bool sideA);
 
+    PhysicsWorld& owner_;
     btDefaultCollisionConfiguration config_;
     detail::Dispatcher dispatcher_;
     btDbvtBroadphase broadphase_;
@@ -110,14 +130,17 @@ private:
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    std::vector<std::unique_ptr<JointRecord>> joints_;
     std::unordered_map<uint32_t, ColliderRecord*> byId_;
     uint32_t nextId_ = 1;
     uint64_t pass_ = 0;
     uint64_t step_ = 0;  // steps begun
     bool associationsDirty_ = false;
     bool orderDirty_ = true;
-    bool dropRefusedPairs_ = false;  // a body turned kinematic: some pairs are no longer allowed
+    bool dropRefusedPairs_ = false;  // a body turned kinematic or joined a group: some pairs are no longer allowed
+    bool jointsDirty_ = false;       // a body or joint came, went or changed kind
     std::vector<BodyRecord*> dynamicOrder_;
+    std::vector<int> floating_;  // StopSunkIslands: island tags with a body above the floor
     TriggerContactSet contacts_;
     std::vector<Report> reports_;
 };

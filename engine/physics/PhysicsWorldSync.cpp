@@ -239,12 +239,28 @@ void PhysicsWorld::Impl::SyncColliders() {
     }
 }
 
+void PhysicsWorld::Impl::UpdateGroup(BodyRecord& b) {
+    Handle<CollisionGroup> group;
+    for (const Object* o = &b.component->object(); o && !group; o = o->parent())
+        if (CollisionGroup* g = o->GetComponent<CollisionGroup>()) group = g;
+    if (group == b.group) return;
+    const bool joined = !(group == Handle<CollisionGroup>());
+    b.group = group;
+    if (!b.inWorld) return;
+    // Pairs within the new group go before the step; pairs the old group kept out come in as
+    // the broadphase would have formed them.
+    dropRefusedPairs_ = dropRefusedPairs_ || joined;
+    if (btBroadphaseProxy* proxy = b.body->getBroadphaseHandle()) detail::AddAllowedPairs(broadphase_, proxy);
+}
+
 btTransform PhysicsWorld::Impl::BodyTransform(const BodyRecord& b) const {
     return ToBt(b.pose.position + b.pose.rotation * b.offset, b.pose.rotation);
 }
 
 void PhysicsWorld::Impl::RebuildShape(BodyRecord& b) {
     b.rebuild = false;
+    // The body's frame may move against its object: its constraints are built again.
+    UnbuildJointsOf(b);
     b.movedStep = step_;
     std::unique_ptr<btCollisionShape> shape;
     std::vector<std::unique_ptr<btCollisionShape>> children;
@@ -304,6 +320,7 @@ void PhysicsWorld::Impl::ApplyKind(BodyRecord& b) {
         if (b.members.empty()) inertia = btVector3(1, 1, 1) * (0.1f * b.mass);
         else b.shape->calculateLocalInertia(b.mass, inertia);
         body.setMassProps(b.mass, inertia);
+        body.setDamping(b.drag, b.angularDrag);
         body.setCollisionFlags(flags);
         body.forceActivationState(ACTIVE_TAG);
         dynamics_.Unpark(body);
@@ -325,6 +342,7 @@ void PhysicsWorld::Impl::ApplyKind(BodyRecord& b) {
 }
 
 void PhysicsWorld::Impl::AddBody(BodyRecord& b) {
+    jointsDirty_ = true;
     ApplyKind(b);
     int group = b.kinematic ? kKinematic : kDynamic;
     dynamics_.addRigidBody(b.body.get(), group, b.members.empty() ? 0 : MaskFor(group));
@@ -355,7 +373,10 @@ void PhysicsWorld::Impl::SyncBodies() {
         // Pose first: a new scale changes the shape.
         Signature sig = SignatureOf(c.transform(), b.chain);
         bool moved = !b.posed || sig.pose != b.sig.pose;
-        if (sig.chain != b.sig.chain) orderDirty_ = true;
+        if (sig.chain != b.sig.chain) {
+            orderDirty_ = true;
+            UpdateGroup(b);
+        }
         if (moved) {
             b.pose = ReadPose(c.transform());
             b.sig = sig;
@@ -366,17 +387,21 @@ void PhysicsWorld::Impl::SyncBodies() {
             for (ColliderRecord* m : b.members) m->worldValid = false;
         }
         float mass = std::max(c.mass, kMinMass);
+        const float drag = std::clamp(c.drag, 0.0f, 1.0f), angularDrag = std::clamp(c.angularDrag, 0.0f, 1.0f);
         bool kindChanged = c.isKinematic != b.kinematic;
-        bool configChanged = kindChanged || mass != b.mass || c.useGravity != b.useGravity;
+        bool configChanged = kindChanged || mass != b.mass || c.useGravity != b.useGravity || drag != b.drag ||
+                             angularDrag != b.angularDrag;
         if (kindChanged && c.isKinematic) {
             // Turning kinematic stops the body; what it had is not kept for later.
             c.velocity_ = c.angularVelocity_ = Vec3(0.0f);
             c.velocityWritten_ = false;
         }
-        if (kindChanged) orderDirty_ = true;
+        if (kindChanged) orderDirty_ = jointsDirty_ = true;
         b.kinematic = c.isKinematic;
         b.mass = mass;
         b.useGravity = c.useGravity;
+        b.drag = drag;
+        b.angularDrag = angularDrag;
         if (b.rebuild) RebuildShape(b);
         if (!b.inWorld) AddBody(b);
         else if (configChanged) ApplyKind(b);

@@ -8,7 +8,11 @@
 namespace engine {
 
 void RigidBody::Describe(TypeBuilder<RigidBody>& t) {
-    t.Field("isKinematic", &RigidBody::isKinematic).Field("mass", &RigidBody::mass).Field("useGravity", &RigidBody::useGravity);
+    t.Field("isKinematic", &RigidBody::isKinematic)
+        .Field("mass", &RigidBody::mass)
+        .Field("useGravity", &RigidBody::useGravity)
+        .Field("drag", &RigidBody::drag)
+        .Field("angularDrag", &RigidBody::angularDrag);
 }
 
 void RigidBody::OnEnable() { world().Service<PhysicsWorld>().Add(*this); }
@@ -25,6 +29,10 @@ void RigidBody::SetVelocity(const Vec3& v) {
 void RigidBody::SetAngularVelocity(const Vec3& w) {
     angularVelocity_ = w;
     velocityWritten_ = true;
+}
+
+bool RigidBody::sleeping() const {
+    return record_ && record_->inWorld && !record_->kinematic && record_->body && !record_->body->isActive();
 }
 
 void RigidBody::AddImpulse(const Vec3& impulse) {

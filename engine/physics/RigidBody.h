@@ -10,15 +10,19 @@
 // Mass is in kilograms, velocity in units per second, angular velocity in radians per second
 // about world axes, impulses in kg * units / s.
 //
-// Field changes (isKinematic, mass, useGravity) take effect at the next physics step. Velocity
+// Field changes (isKinematic, mass, useGravity, drag, angularDrag) take effect at the next
+// physics step. Velocity
 // writes and impulses are kept on the component until then, so turning a body dynamic and
 // pushing it in the same frame works: AddImpulse checks `isKinematic` as it is at the call.
 // A body that becomes kinematic loses its velocity.
 //
-// Authored fields: "isKinematic", "mass", "useGravity".
+// Authored fields: "isKinematic", "mass", "useGravity", "drag", "angularDrag".
 //
-// Not here: forces applied over time, joints, continuous collision detection, sleeping
-// control (Bullet's defaults apply: a dynamic body at rest for a while sleeps until touched).
+// Sleep: a dynamic body at rest for two seconds (with everything jointed to or touching it)
+// sleeps until touched, moved or changed, as does one that sinks below the physics floor.
+//
+// Not here: forces applied over time, continuous collision detection, sleep thresholds.
+// Joints are components of their own (Joint.h).
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
@@ -36,6 +40,10 @@ public:
     bool isKinematic = false;
     float mass = 1.0f;  // values below a small minimum count as that minimum
     bool useGravity = true;
+    // Damping while dynamic, 0..1: the fraction of linear (drag) and angular (angularDrag)
+    // velocity lost per second (Bullet's damping; 0 keeps all, as in a vacuum).
+    float drag = 0.0f;
+    float angularDrag = 0.0f;
 
     static void Describe(TypeBuilder<RigidBody>& t);
 
@@ -48,6 +56,9 @@ public:
     // An instantaneous change of momentum through the centre of mass: velocity += impulse / mass.
     // Ignored while the body is kinematic.
     void AddImpulse(const Vec3& impulse);
+    // Whether physics has put this dynamic body to sleep as of the last step (at rest, or
+    // sunk below the floor: PhysicsWorld.h); false for kinematic bodies and out of physics.
+    bool sleeping() const;
 
     void OnEnable() final;
     void OnDisable() final;

@@ -8,6 +8,7 @@ void DrawList::Clear() {
     meshes.clear();
     instances.clear();
     batches.clear();
+    bodyBatches.clear();  // bodyTexels is sized by the frame builder, which keeps its memory
     water.clear();
     particles.clear();
     textVertices.clear();
@@ -18,7 +19,7 @@ void DrawList::Clear() {
 int DrawList::PlannedDrawCalls() const {
     int n = (hasCamera && drawSky) ? 1 : 0;
     if (hasCamera) {
-        n += static_cast<int>(batches.size() + water.size());
+        n += static_cast<int>(batches.size() + bodyBatches.size() + water.size());
         n += textVertices.empty() ? 0 : 1;
         n += particles.empty() ? 0 : 1;
     }

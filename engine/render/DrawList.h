@@ -2,8 +2,8 @@
 //
 // Model: FrameBuilder fills the world part from the scene (camera, lighting, mesh batches,
 // water, particles, text in the scene) and the overlay builder (engine/ui) appends overlay
-// quads; a RenderBackend draws it all in this order: sky (or clear colour), opaque batches,
-// water, transparent batches, text in the scene, particles, overlays.
+// quads; a RenderBackend draws it all in this order: sky (or clear colour), merged bodies,
+// opaque batches, water, transparent batches, text in the scene, particles, overlays.
 // A mesh batch is one draw call: either one mesh drawn for many instances, or several
 // distinct meshes merged into one draw with one instance each (`merged`), so the number of
 // draws depends on how many kinds of things there are, not how many. Instances carry their
@@ -23,7 +23,9 @@
 
 namespace engine {
 
-// Model matrix as its first three rows (the last is 0 0 0 1) and the instance's colour.
+// Model matrix as its first three rows (the last is 0 0 0 1) and the instance's colour, whose
+// alpha in an opaque batch is the surface's smoothness instead (opaque surfaces of every
+// smoothness draw together).
 struct DrawInstance {
     Vec4 row0, row1, row2;
     Vec4 color;
@@ -38,10 +40,22 @@ struct MeshBatch {
     Shading shading = Shading::lit;  // lit or unlit (water has draws of its own)
     bool transparent = false;
     bool merged = false;        // meshes[firstMesh..] each drawn once, in one call
-    float smoothness = 0.3f;
+    float smoothness = -1.0f;   // transparent batches; -1: per instance (opaque)
     uint32_t firstMesh = 0, meshCount = 0;
     uint32_t firstInstance = 0, instanceCount = 0;
 };
+
+// Merged bodies (MergedBody) drawn with one mesh: `bodyCount` bodies from row `firstBody` of
+// DrawList::bodyTexels, one instance each. The mesh's vertices sit in their bones' spaces
+// (Mesh::skin: bone, part); a body's row holds each bone's model matrix as three rows
+// (texels 3b .. 3b + 2) and each part's colour from texel kBodyPaletteTexel (its alpha: the
+// part's smoothness, as for opaque instances).
+struct BodyBatch {
+    MeshPtr mesh;
+    Shading shading = Shading::lit;
+    uint32_t firstBody = 0, bodyCount = 0;
+};
+inline constexpr uint32_t kBodyRowTexels = 128, kBodyPaletteTexel = 48;
 
 struct WaterDraw {
     MeshPtr mesh;
@@ -96,6 +110,8 @@ struct DrawList {
     std::vector<MeshPtr> meshes;
     std::vector<DrawInstance> instances;
     std::vector<MeshBatch> batches;  // opaque ones first
+    std::vector<BodyBatch> bodyBatches;  // opaque, drawn before the batches
+    std::vector<Vec4> bodyTexels;        // kBodyRowTexels per body (texels no bone or part uses are left as they were)
     std::vector<WaterDraw> water;
     std::vector<ParticleDraw> particles;  // far to near
     std::vector<TextVertex> textVertices; // four per glyph: bottom-left, bottom-right, top-right, top-left

@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/Font.h"
+#include "engine/render/MergedBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/TextLabel.h"
@@ -52,6 +53,7 @@ void FrameBuilder::Build(World& world, int width, int height, DrawList& out) {
     Collect(world);
     FillLighting(parts_.sun, parts_.atmosphere, out.lighting);
     if (!SetUpView(out)) return;
+    AddBodies(out);
     CollectMeshes(out);
     Batch(out);
     AddParticles(out);
@@ -82,6 +84,7 @@ void FrameBuilder::Collect(World& world) {
         world.ForEach<T>(false, [&](T& c) { if (c.enabled()) list.push_back(&c); });
     };
     allEnabled(parts_.renderers);
+    allEnabled(parts_.bodies);
     allEnabled(parts_.effects);
     allEnabled(parts_.labels);
 }
@@ -104,7 +107,71 @@ bool FrameBuilder::SetUpView(DrawList& out) {
     cameraPosition_ = out.cameraPosition;
     cameraForward_ = ct.forward();
     pixelsPerUnit_ = out.projection[1][1] * float(out.height) * 0.5f;
+    const Mat4 vp = out.projection * out.view;
+    for (int i = 0; i < 6; ++i) {
+        const int axis = i / 2;
+        const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+        Vec4 p(vp[0][3] + sign * vp[0][axis], vp[1][3] + sign * vp[1][axis], vp[2][3] + sign * vp[2][axis],
+               vp[3][3] + sign * vp[3][axis]);
+        const float len = glm::length(Vec3(p));
+        frustum_[i] = len > 0.0f ? p / len : Vec4(0, 0, 0, 1);
+    }
     return true;
+}
+
+void FrameBuilder::AddBodies(DrawList& out) {
+    drawnBodies_.clear();
+    for (MergedBody* b : parts_.bodies) {
+        const MergedBody::Baked* baked = b->Refresh();
+        if (!baked) continue;
+        const Mat4& root = b->bones()[0]->localToWorld();
+        const Vec3 centre(root[3]);
+        const float scale = std::max({glm::length(Vec3(root[0])), glm::length(Vec3(root[1])), glm::length(Vec3(root[2]))});
+        const float radius = baked->radius * scale;
+        bool inside = true;
+        for (const Vec4& p : frustum_) inside = inside && glm::dot(Vec3(p), centre) + p.w >= -radius;
+        if (!inside) continue;
+        const float depth = DepthOf(centre);
+        const float onScreen = radius * pixelsPerUnit_;  // times 1 / depth
+        int level = 0;
+        if (depth > 0.0f)
+            level = onScreen >= b->detailPixels * depth ? 0
+                    : onScreen >= b->coarsePixels * depth ? 1
+                    : onScreen >= b->farPixels * depth    ? 2
+                                                           : 3;
+        const MeshPtr& mesh = baked->levels[std::size_t(level)];
+        if (!mesh || mesh->indices.empty()) continue;
+        drawnBodies_.push_back({b, mesh.get(), &mesh, depth});
+    }
+    // Rows in batch order: by mesh, then near to far.
+    std::stable_sort(drawnBodies_.begin(), drawnBodies_.end(), [](const Body& a, const Body& b) {
+        return std::tuple(a.body->shading(), a.mesh, a.depth) < std::tuple(b.body->shading(), b.mesh, b.depth);
+    });
+    // Kept between frames (DrawList::Clear leaves it), so only new rows are filled in.
+    out.bodyTexels.resize(drawnBodies_.size() * kBodyRowTexels);
+    for (std::size_t i = 0; i < drawnBodies_.size(); ++i) {
+        const MergedBody& b = *drawnBodies_[i].body;
+        Vec4* row = &out.bodyTexels[i * kBodyRowTexels];
+        const std::vector<Transform*>& bones = b.bones();
+        for (std::size_t k = 0; k < bones.size(); ++k) {
+            const DrawInstance d = DrawInstance::From(bones[k]->localToWorld(), Color());
+            row[3 * k] = d.row0;
+            row[3 * k + 1] = d.row1;
+            row[3 * k + 2] = d.row2;
+        }
+        std::copy(b.palette().begin(), b.palette().end(), row + kBodyPaletteTexel);
+        const bool joins = !out.bodyBatches.empty() && out.bodyBatches.back().mesh.get() == drawnBodies_[i].mesh &&
+                           out.bodyBatches.back().shading == b.shading();
+        if (joins) {
+            ++out.bodyBatches.back().bodyCount;
+        } else {
+            out.bodyBatches.push_back({*drawnBodies_[i].meshPtr, b.shading(), uint32_t(i), 1});
+        }
+    }
+    // The batch of the nearest body first.
+    std::sort(out.bodyBatches.begin(), out.bodyBatches.end(), [&](const BodyBatch& a, const BodyBatch& b) {
+        return drawnBodies_[a.firstBody].depth < drawnBodies_[b.firstBody].depth;
+    });
 }
 
 const MeshPtr& FrameBuilder::LevelOfDetail(const MeshPtr& mesh, const Mat4& model) const {
@@ -113,7 +180,11 @@ const MeshPtr& FrameBuilder::LevelOfDetail(const MeshPtr& mesh, const Mat4& mode
     const float radius = glm::length(mesh->bounds.size()) * 0.5f * scale;
     const float depth = DepthOf(Vec3(model * Vec4(mesh->bounds.center(), 1.0f)));
     if (!(depth > 0.0f)) return mesh;  // at or behind the eye (or not a number): keep the detail
-    return radius * pixelsPerUnit_ < mesh->coarserBelowPixels * depth ? mesh->coarser : mesh;
+    // The stand-ins keep the shape's bounds, so one measure serves the whole chain.
+    const float onScreen = radius * pixelsPerUnit_;
+    const MeshPtr* m = &mesh;
+    while ((*m)->coarser && onScreen < (*m)->coarserBelowPixels * depth) m = &(*m)->coarser;
+    return *m;
 }
 
 float FrameBuilder::DepthOf(const Vec3& p) const {
@@ -125,7 +196,7 @@ float FrameBuilder::DepthOf(const Vec3& p) const {
 void FrameBuilder::CollectMeshes(DrawList& out) {
     entries_.clear();
     for (MeshRenderer* r : parts_.renderers) {
-        if (!r->visible) continue;
+        if (!r->visible || r->drawnByBody()) continue;
         const MeshPtr& drawn = r->DrawMesh();
         if (!drawn || drawn->indices.empty()) continue;
         const Material& m = *r->sharedMaterial();
@@ -153,7 +224,10 @@ void FrameBuilder::CollectMeshes(DrawList& out) {
         e.shading = m.shading;
         e.transparent = c.a < 0.999f;
         // Batches sort by draw state: a NaN would break the order, and -0 would split from 0.
-        e.smoothness = std::isnan(m.smoothness) ? 0.0f : m.smoothness + 0.0f;
+        const float smoothness = std::isnan(m.smoothness) ? 0.0f : m.smoothness + 0.0f;
+        // Opaque surfaces carry their smoothness in the colour's alpha, not in the state.
+        e.smoothness = e.transparent ? smoothness : -1.0f;
+        if (!e.transparent) e.instance.color.w = smoothness;
         e.depth = DepthOf(Vec3(model[3]));
         entries_.push_back(std::move(e));
     }
@@ -190,7 +264,7 @@ void FrameBuilder::Batch(DrawList& out) {
             if (runEnd - r == 1) {
                 singles_.push_back(order_[r]);
             } else {
-                groups_.push_back({mesh, order_[r], static_cast<uint32_t>(members_.size()), static_cast<uint32_t>(runEnd - r)});
+                groups_.push_back({mesh, order_[r], static_cast<uint32_t>(members_.size()), static_cast<uint32_t>(runEnd - r), 0.0f});
                 members_.insert(members_.end(), order_.begin() + std::ptrdiff_t(r), order_.begin() + std::ptrdiff_t(runEnd));
             }
             r = runEnd;
@@ -198,21 +272,33 @@ void FrameBuilder::Batch(DrawList& out) {
         if (!singles_.empty()) {
             std::sort(singles_.begin(), singles_.end());
             groups_.push_back({nullptr, singles_.front(), static_cast<uint32_t>(members_.size()),
-                               static_cast<uint32_t>(singles_.size())});
+                               static_cast<uint32_t>(singles_.size()), 0.0f});
             members_.insert(members_.end(), singles_.begin(), singles_.end());
         }
         s = stateEnd;
     }
-    // Drawn in order of first appearance, opaque before transparent.
+    // Opaque before transparent; opaque groups near to far, by their nearest entry (instanced
+    // ones sorted so), transparent ones in order of first appearance, each far to near.
+    for (Group& g : groups_) {
+        auto begin = members_.begin() + g.begin, end = begin + g.count;
+        if (entries_[g.first].transparent) {
+            std::sort(begin, end, [&](uint32_t a, uint32_t b) { return entries_[a].depth > entries_[b].depth; });
+            g.nearest = float(g.first);
+        } else if (g.mesh) {
+            std::stable_sort(begin, end, [&](uint32_t a, uint32_t b) { return entries_[a].depth < entries_[b].depth; });
+            g.nearest = entries_[*begin].depth;
+        } else {
+            g.nearest = entries_[*begin].depth;
+            for (auto m = begin; m != end; ++m) g.nearest = std::min(g.nearest, entries_[*m].depth);
+        }
+    }
     std::sort(groups_.begin(), groups_.end(), [&](const Group& a, const Group& b) {
-        return std::pair(entries_[a.first].transparent, a.first) < std::pair(entries_[b.first].transparent, b.first);
+        return std::pair(entries_[a.first].transparent, a.nearest) < std::pair(entries_[b.first].transparent, b.nearest);
     });
 
     for (const Group& g : groups_) {
         auto begin = members_.begin() + g.begin, end = begin + g.count;
         const Entry& first = entries_[g.first];
-        if (first.transparent)
-            std::sort(begin, end, [&](uint32_t a, uint32_t b) { return entries_[a].depth > entries_[b].depth; });
         MeshBatch b;
         b.shading = first.shading;
         b.transparent = first.transparent;
@@ -256,17 +342,8 @@ void FrameBuilder::AddText(DrawList& out) {
     std::sort(labels_.begin(), labels_.end(), [](const Label& a, const Label& b) { return a.depth > b.depth; });
     Font& font = Font::Default();
     for (const Label& l : labels_) {
-        TextBlock block = LayoutText(l.label->Runs(), font, TextLabel::kUnitsPerSize, l.label->alignment);
-        Mat4 model = l.label->transform().localToWorld();
-        Vec2 origin(-block.size.x * 0.5f, block.size.y * 0.5f);  // centre the block on the object
-        for (const PlacedGlyph& g : block.glyphs) {
-            Vec2 lo = g.min + origin, hi = g.max + origin;
-            Vec4 c = g.color.ToVec4();
-            out.textVertices.push_back({Vec3(model * Vec4(lo.x, lo.y, 0, 1)), Vec2(g.uvMin.x, g.uvMax.y), c});
-            out.textVertices.push_back({Vec3(model * Vec4(hi.x, lo.y, 0, 1)), Vec2(g.uvMax.x, g.uvMax.y), c});
-            out.textVertices.push_back({Vec3(model * Vec4(hi.x, hi.y, 0, 1)), Vec2(g.uvMax.x, g.uvMin.y), c});
-            out.textVertices.push_back({Vec3(model * Vec4(lo.x, hi.y, 0, 1)), Vec2(g.uvMin.x, g.uvMin.y), c});
-        }
+        const std::vector<TextVertex>& quads = l.label->Quads(font);
+        out.textVertices.insert(out.textVertices.end(), quads.begin(), quads.end());
     }
 }
 

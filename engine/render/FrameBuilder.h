@@ -6,16 +6,22 @@
 // `visible` set, every ParticleEffect's live particles and every TextLabel, all found through
 // the world's per-type index. Renderers are grouped by what a draw
 // call cannot vary: the mesh, the shading model, the smoothness and whether the colour is
-// transparent (alpha below 1). A mesh used by two or more renderers in a group is drawn
+// transparent (alpha below 1; the smoothness splits transparent groups only, opaque instances
+// carry it in their colour's alpha). A mesh used by two or more renderers in a group is drawn
 // instanced; the meshes used once (fragments, unique decks) of the same shading are merged
 // into one draw. Colours (the property block's "_BaseColor" first, else the material's main
 // colour) travel per instance, so colour never splits a batch. Renderers whose material uses
 // the water shading become water draws. Transparent instances, particles and text are
 // ordered far to near.
-// A mesh with a coarser stand-in (the built-in sphere and capsule) draws the stand-in where
-// its bounding sphere is smaller on screen than the mesh allows.
-// A frame is built in named steps: collect (from the world's per-type index), view, meshes,
-// batch, particles, text.
+// A mesh with coarser stand-ins (the built-in sphere, capsule and cylinder) draws the
+// coarsest whose bounding sphere is smaller on screen than the mesh before it allows.
+// Every enabled MergedBody draws its parts as one instance (the renderers it took are
+// skipped): the level of detail its radius on screen asks for, nothing when its bounding
+// sphere is outside the view; bodies drawing the same mesh are one batch.
+// Opaque batches and the instances in each are ordered near to far (a merged draw by its
+// nearest mesh, its meshes kept in scene order), so that hidden pixels are not shaded.
+// A frame is built in named steps: collect (from the world's per-type index), view, bodies,
+// meshes, batch, particles, text.
 // Without a camera only the clear colour (and later the overlays) is drawn.
 // The builder keeps its scratch memory between frames; use one per render loop.
 //
@@ -32,6 +38,7 @@ namespace engine {
 class Atmosphere;
 class Camera;
 class DirectionalLight;
+class MergedBody;
 class MeshRenderer;
 class ParticleEffect;
 class TextLabel;
@@ -50,6 +57,8 @@ private:
     void Collect(World& world);
     // The camera's matrices and position; false without a camera (only the clear is drawn).
     bool SetUpView(DrawList& out);
+    // Merged bodies: one row of out.bodyTexels each, grouped by the mesh they draw.
+    void AddBodies(DrawList& out);
     // One entry per drawn renderer (draw state, mesh, instance); water surfaces go straight
     // to out.water.
     void CollectMeshes(DrawList& out);
@@ -69,12 +78,22 @@ private:
         DirectionalLight* sun = nullptr;
         Atmosphere* atmosphere = nullptr;
         std::vector<MeshRenderer*> renderers;
+        std::vector<MergedBody*> bodies;
         std::vector<ParticleEffect*> effects;
         std::vector<TextLabel*> labels;
     };
     SceneParts parts_;
     Vec3 cameraPosition_{0.0f}, cameraForward_{0, 0, 1};
     float pixelsPerUnit_ = 1.0f;  // on-screen pixels of one world unit at distance 1
+    Vec4 frustum_[6];             // the view's planes, inside where dot(xyz, p) + w >= 0, unit xyz
+
+    struct Body {
+        MergedBody* body;
+        const Mesh* mesh;
+        const MeshPtr* meshPtr;
+        float depth;
+    };
+    std::vector<Body> drawnBodies_;
 
     struct Entry {
         MeshPtr mesh;
@@ -91,6 +110,7 @@ private:
     struct Group {
         const Mesh* mesh;
         uint32_t first, begin, count;
+        float nearest;  // the sort key: the nearest depth (opaque), the first entry (transparent)
     };
     std::vector<Group> groups_;
     std::vector<uint32_t> members_, singles_;

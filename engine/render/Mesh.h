@@ -8,7 +8,8 @@
 // Winding: for a triangle (a, b, c) the outward normal is cross(b - a, c - a), computed
 // with the plain cross-product formula; every generator and the fracture step keep to it.
 //
-// Not here: GPU buffers (engine/gl), UVs beyond one channel, skinning weights.
+// Not here: GPU buffers (engine/gl), UVs beyond one channel, skinning weights (a merged body's
+// vertices each follow one bone).
 #pragma once
 
 #include "engine/math/Math.h"
@@ -40,6 +41,8 @@ struct Mesh {
     std::vector<Vec2> uvs;  // optional; empty or one per vertex
     std::vector<uint32_t> indices;  // three per triangle
     std::vector<BlendShape> blendShapes;
+    // Rendering only, empty but for a MergedBody's mesh: per vertex its bone and its part.
+    std::vector<Vec2> skin;
     Bounds bounds;
     // Rendering only: a cheaper mesh of the same shape, drawn instead where this one's
     // bounding sphere (around `bounds`, times the largest scale) would be under

@@ -267,14 +267,28 @@ MeshPtr MeshFactory::Builtin(std::string_view name) {
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
     MeshPtr m;
+    // Characters are built of dozens of small spheres, capsules and cylinders: 16 segments are
+    // as round as 24 to the eye at the sizes they are seen, for under half the triangles.
+    // Each carries a chain of stand-ins: 8 segments below 12 pixels in radius (they stray from
+    // the circle by about a pixel there), 6 below 4 pixels, 4 below 2 (merged bodies' far and
+    // distant levels use the last two).
     if (name == "cube") m = Box(Vec3(1.0f));
-    else if (name == "cylinder") m = Cylinder(0.5f, 2.0f, 24);
-    // Characters are built of dozens of small spheres and capsules: 16 segments are as round
-    // as 24 to the eye at the sizes they are seen, for under half the triangles; below 6
-    // pixels in radius, 8 segments stray from the circle by under half a pixel.
+    else if (name == "cylinder")
+        m = WithCoarser(Cylinder(0.5f, 2.0f, 24),
+                        WithCoarser(Cylinder(0.5f, 2.0f, 8),
+                                    WithCoarser(Cylinder(0.5f, 2.0f, 6), Cylinder(0.5f, 2.0f, 4), 0.5f, 2.0f), 0.5f, 4.0f),
+                        0.5f, 12.0f);
     else if (name == "cone") m = Cone(0.5f, 1.0f, 16);
-    else if (name == "sphere") m = WithCoarser(Sphere(0.5f, 8, 16), Sphere(0.5f, 4, 8), 0.5f, 6.0f);
-    else if (name == "capsule") m = WithCoarser(Capsule(0.5f, 2.0f, 4, 16), Capsule(0.5f, 2.0f, 2, 8), 0.5f, 6.0f);
+    else if (name == "sphere")
+        m = WithCoarser(Sphere(0.5f, 8, 16),
+                        WithCoarser(Sphere(0.5f, 4, 8), WithCoarser(Sphere(0.5f, 3, 6), Sphere(0.5f, 2, 4), 0.5f, 2.0f),
+                                    0.5f, 4.0f),
+                        0.5f, 12.0f);
+    else if (name == "capsule")
+        m = WithCoarser(Capsule(0.5f, 2.0f, 4, 16),
+                        WithCoarser(Capsule(0.5f, 2.0f, 2, 8),
+                                    WithCoarser(Capsule(0.5f, 2.0f, 1, 6), Capsule(0.5f, 2.0f, 1, 4), 0.5f, 2.0f), 0.5f, 4.0f),
+                        0.5f, 12.0f);
     else if (name == "plane") m = Plane(10.0f, 10);
     else if (name == "quad") {
         // One unit square in the xy plane facing -z (towards a camera looking along +z).

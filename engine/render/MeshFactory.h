@@ -39,8 +39,8 @@ public:
     // "cube", "cylinder" (24 segments), "cone" (16 segments, 1 unit across and
     // high), "sphere" (8 rings, 16 segments), "capsule" (4 rings
     // per end, 16 segments), "plane" (10 x 10 cells), "quad"; null for unknown names. The
-    // sphere and the capsule carry a coarser stand-in (8 segments) for when they are small on
-    // screen (Mesh::coarser).
+    // sphere, the capsule and the cylinder carry a chain of stand-ins (Mesh::coarser): 8
+    // segments under 12 pixels in radius on screen, 6 under 4 pixels, 4 under 2.
     static MeshPtr Builtin(std::string_view name);
 };
 

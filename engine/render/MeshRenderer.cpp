@@ -1,5 +1,6 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/render/MergedBody.h"
 #include "engine/render/MeshFactory.h"
 
 namespace engine {
@@ -23,6 +24,11 @@ void MeshRenderer::OnEdited() { ResolveMesh(); }
 
 void MeshRenderer::OnCreate() { ResolveMesh(); }
 
+void MeshRenderer::OnDestroy() {
+    if (body_) body_->PartGone();
+    body_ = nullptr;
+}
+
 const MeshPtr& MeshRenderer::DrawMesh() {
     ResolveMesh();
     return mesh;
@@ -45,6 +51,7 @@ const MaterialPtr& MeshRenderer::sharedMaterial() {
 }
 
 Material& MeshRenderer::material() {
+    ++changes_;
     if (!instanced_) {
         shared_ = std::make_shared<Material>(*sharedMaterial());
         instanced_ = true;

@@ -12,6 +12,10 @@
 // The built-in mesh is looked up again whenever `mesh` is empty, so copies of a template
 // (which copy the authored name, not the pointer) draw too.
 //
+// A renderer that a MergedBody above it has taken as a part is drawn by that body
+// (drawnByBody()); `changes()` counts the edits a body must see: a new mesh, material or
+// property-block colour, and every call of material() (whose reference may be written).
+//
 // As a LocalBoundsProvider it answers with the bounds of the mesh it would draw now (so a
 // box collider added to the object fits the mesh).
 //
@@ -29,6 +33,8 @@
 
 namespace engine {
 
+class MergedBody;
+
 class MeshRenderer : public Component, public LocalBoundsProvider {
 public:
     std::string meshName;  // authored; resolved to `mesh` when loaded
@@ -41,8 +47,9 @@ public:
     static void Describe(TypeBuilder<MeshRenderer>& t);
     void OnEdited() override;
     void OnCreate() override;
+    void OnDestroy() override;
 
-    void SetMesh(MeshPtr m) { mesh = std::move(m); }
+    void SetMesh(MeshPtr m) { mesh = std::move(m); ++changes_; }
     // The mesh to draw this frame (a skinned body returns its deformed copy); null draws
     // nothing.
     virtual const MeshPtr& DrawMesh();
@@ -50,19 +57,22 @@ public:
     std::optional<LocalBox> LocalBounds() override;
     // The shared material (made from the authored colour and shader on first use).
     const MaterialPtr& sharedMaterial();
-    void SetSharedMaterial(MaterialPtr m) { shared_ = std::move(m); instanced_ = false; }
+    void SetSharedMaterial(MaterialPtr m) { shared_ = std::move(m); instanced_ = false; ++changes_; }
     // This renderer's own material instance, created on first access.
     Material& material();
     bool hasOwnMaterial() const { return instanced_; }
 
-    void SetPropertyColor(const std::string& property, const Color& c) { block_[property] = c; }
-    void ClearPropertyBlock() { block_.clear(); }
+    void SetPropertyColor(const std::string& property, const Color& c) { block_[property] = c; ++changes_; }
+    void ClearPropertyBlock() { block_.clear(); ++changes_; }
     const std::map<std::string, Color>& propertyBlock() const { return block_; }
     // The colour that will be drawn for `property` ("" for the main colour): the property
     // block first, then the material.
     Color EffectiveColor(const std::string& property);
     // The main colour drawn: the block's "_BaseColor", else the material's main colour.
     Color EffectiveColor();
+
+    bool drawnByBody() const { return body_ != nullptr; }
+    uint32_t changes() const { return changes_; }
 
 protected:
     void ResolveMesh();
@@ -71,6 +81,9 @@ private:
     MaterialPtr shared_;
     bool instanced_ = false;
     std::map<std::string, Color> block_;
+    friend class MergedBody;
+    MergedBody* body_ = nullptr;  // set and cleared by that body only
+    uint32_t changes_ = 0;
 };
 
 }  // namespace engine

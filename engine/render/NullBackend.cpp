@@ -14,6 +14,10 @@ void NullBackend::Render(const DrawList& list) {
             s.triangles += b.merged ? tris : tris * static_cast<int>(b.instanceCount);
         }
     }
+    for (const BodyBatch& b : list.bodyBatches) {
+        s.instances += static_cast<int>(b.bodyCount);
+        s.triangles += static_cast<int>(b.mesh->triangleCount() * b.bodyCount);
+    }
     last_ = s;
     ++frames_;
 }

@@ -4,6 +4,7 @@
 #include "engine/render/Atmosphere.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
+#include "engine/render/MergedBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SkinnedBody.h"
@@ -15,6 +16,7 @@ namespace engine {
 void RegisterRenderTypes(TypeRegistry& registry) {
     registry.Register<MeshRenderer>("MeshRenderer");
     registry.Register<SkinnedBody>("SkinnedBody");
+    registry.Register<MergedBody>("MergedBody");
     registry.Register<Camera>("Camera");
     registry.Register<DirectionalLight>("DirectionalLight");
     registry.Register<Atmosphere>("Atmosphere");

@@ -36,6 +36,9 @@ public:
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
+    // Changes whenever an active flag or a parent changes anywhere, or an object is created
+    // or destroyed (readers that keep a list of objects below one of theirs look again).
+    static uint64_t activationEpoch() { return activationEpoch_; }
     void SetActive(bool active);
     bool destroyed() const { return destroyed_; }
 

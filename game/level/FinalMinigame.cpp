@@ -63,24 +63,51 @@ void FinalMinigame::SetupMinigame() {
         trigger->transform().SetLocalPosition({p.x, p.y, start.z});
     }
     const int32_t n = std::max(numberOfSmallEnemies, 0) + std::max(numberOfBigEnemies, 0);
+    cubes_.clear();
+    enemyDrivers_.clear();
     for (int32_t i = 0; i < n; ++i) {
         engine::Object* cube = SpawnMultiplier(i);
         if (!cube) break;  // no cube template: nothing to stand on
         if (path) path->SetLocalPoint(static_cast<std::size_t>(i) + 1, cube->transform().localPosition());
-        SpawnEnemy(i, *cube);
+        cubes_.emplace_back(*cube);
     }
-    SpawnBoss();
-    SetCharactersAwake(false);
+    LayOutBossEnd();
+    if (path) path->Length();  // builds the arc-length table the walk reads
+    characterCount_ = cubes_.size() + 1;
+    nextCharacter_ = 0;
+    firstCharacterFrame_ = world().time().frameCount + kCharacterDelayFrames;
+}
+
+void FinalMinigame::SetCharacterAwake(EnemyController& character, bool awake) {
+    if (PoseDriver* pose = character.GetComponentInChildren<PoseDriver>(true)) pose->SetEnabled(awake);
+    if (Hurtbox* box = character.hurtbox.Get()) box->object().SetActive(awake);
 }
 
 void FinalMinigame::SetCharactersAwake(bool awake) {
-    std::vector<EnemyController*> characters;
     for (auto& e : spawnedEnemies)
-        if (EnemyController* enemy = e.Get()) characters.push_back(enemy);
-    if (BossController* b = boss.Get()) characters.push_back(b);
-    for (EnemyController* c : characters) {
-        if (PoseDriver* pose = c->GetComponentInChildren<PoseDriver>(true)) pose->SetEnabled(awake);
-        if (Hurtbox* box = c->hurtbox.Get()) box->object().SetActive(awake);
+        if (EnemyController* enemy = e.Get()) SetCharacterAwake(*enemy, awake);
+    if (BossController* b = boss.Get()) SetCharacterAwake(*b, awake);
+}
+
+void FinalMinigame::SpawnNextCharacter() {
+    if (charactersSpawned()) return;
+    const std::size_t i = nextCharacter_++;
+    if (i < cubes_.size()) {
+        const std::size_t before = spawnedEnemies.size();
+        if (engine::Object* cube = cubes_[i].Get()) SpawnEnemy(static_cast<int32_t>(i), *cube);
+        engine::Handle<PoseDriver> driver;
+        if (spawnedEnemies.size() > before)
+            if (EnemyController* enemy = spawnedEnemies.back().Get()) {
+                SetCharacterAwake(*enemy, isMinigame);
+                driver = enemy->GetComponentInChildren<PoseDriver>(true);
+            }
+        enemyDrivers_.push_back(driver);
+    } else {
+        SpawnBoss();
+        if (BossController* b = boss.Get()) {
+            SetCharacterAwake(*b, isMinigame);
+            bossDriver_ = b->GetComponentInChildren<PoseDriver>(true);
+        }
     }
 }
 
@@ -119,33 +146,58 @@ void FinalMinigame::SpawnEnemy(int32_t i, engine::Object& multiplier) {
     spawnedEnemies.emplace_back(enemy);
 }
 
-void FinalMinigame::SpawnBoss() {
+void FinalMinigame::LayOutBossEnd() {
     engine::Spline* path = minigamePath.Get();
     engine::Vec3 end = path && path->pointCount() > 0 ? path->GetLocalPoint(path->pointCount() - 1) : engine::Vec3(0.0f);
     end += kForward * endExtraMinigamePathLenght;
     if (path) path->SetLocalPoint(path->pointCount(), end);
-
-    engine::Object* copy = SpawnFacingTheWalk(enemyBossPrefab, end + kUp * kStandHeight - kForward * kBossShortOfEnd);
-    if (!copy) return;
-    boss = copy->GetComponent<BossController>();
+    bossPlace_ = end + kUp * kStandHeight - kForward * kBossShortOfEnd;
     if (const engine::Object* platform = bossPlatformPrefab.get()) {
         engine::Object& p = world().Instantiate(*platform, &object());
-        p.transform().SetPosition(copy->transform().position() + platform->transform().localPosition());
+        p.transform().SetPosition(transform().TransformPoint(bossPlace_) + platform->transform().localPosition());
         bossPlatform = p.handle();
     }
+}
+
+void FinalMinigame::SpawnBoss() {
+    engine::Object* copy = SpawnFacingTheWalk(enemyBossPrefab, bossPlace_);
+    if (copy) boss = copy->GetComponent<BossController>();
 }
 
 // ---------------------------------------------------------------- the walk
 
 void FinalMinigame::GetHitBy(Hitbox&, Hurtbox&) {
-    if (!isMinigame) SetCharactersAwake(true);
+    if (!isMinigame) {
+        while (!charactersSpawned()) SpawnNextCharacter();
+        SetCharactersAwake(true);
+    }
     isMinigame = true;
     if (!GameEvents::OnFinalMinigameTriggered.empty()) GameEvents::OnFinalMinigameTriggered.Raise(this);
 }
 
 void FinalMinigame::TriggerExitBy(Hitbox&, Hurtbox&) {}
 
+void FinalMinigame::PoseCharacters() {
+    farSeconds_ += world().time().deltaTime;
+    const bool poseFar = ++farFrame_ >= kFarPoseFrames;
+    const int32_t nearEnd = currentMultiplierCounter + kNearCubes;
+    auto pose = [&](PoseDriver* driver, int32_t cube) {
+        if (!driver) return;
+        const bool nearNow = cube < nearEnd;
+        driver->SetEnabled(nearNow);
+        if (!nearNow && poseFar) driver->Step(farSeconds_);
+    };
+    for (std::size_t i = 0; i < enemyDrivers_.size(); ++i) pose(enemyDrivers_[i].Get(), static_cast<int32_t>(i));
+    pose(bossDriver_.Get(), static_cast<int32_t>(cubes_.size()));
+    if (poseFar) {
+        farFrame_ = 0;
+        farSeconds_ = 0.0f;
+    }
+}
+
 void FinalMinigame::OnUpdate() {
+    if (!charactersSpawned() && world().time().frameCount >= firstCharacterFrame_) SpawnNextCharacter();
+    if (isMinigame) PoseCharacters();
     if (!isMinigame || currentMultiplierCounter >= static_cast<int32_t>(multipliers.size())) return;
     const engine::Object* p = world().Service<Session>().player.Get();
     if (!p) return;

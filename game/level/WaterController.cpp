@@ -1,5 +1,6 @@
 #include "game/level/WaterController.h"
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/WaterSurface.h"
 #include "game/core/GameEvents.h"
 #include "engine/scene/World.h"
@@ -25,6 +26,8 @@ void WaterController::SetupWaterColor() {
     surface->horizonColor = (*entry)->horizonColor;
     surface->Apply();
 }
+
+void WaterController::OnStart() { world().Service<engine::PhysicsWorld>().SetFloor(transform().position().y - kSunkDepth); }
 
 void WaterController::GetHitBy(Hitbox&, Hurtbox&) {
     if (!GameEvents::OnPlayerHitWater.empty()) GameEvents::OnPlayerHitWater.Raise(transform().position().y);

@@ -10,6 +10,9 @@
 // entering raises OnPlayerHitWater with this object's world height (when someone listens).
 // Leaving raises nothing. The surface's height is the object's y: the hurt box's volume is
 // authored to lie below it.
+// Nothing under the water is seen: from its first frame the water sets the physics floor
+// kSunkDepth below its surface, so bodies that sink that deep (a ragdoll thrown off the path,
+// a collapsed deck's fragments) stop there and cost the physics step nothing.
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
@@ -53,7 +56,10 @@ public:
     void GetHitBy(Hitbox& hitbox, Hurtbox& hurtbox) override;
     void TriggerExitBy(Hitbox& hitbox, Hurtbox& hurtbox) override;
 
+    static constexpr float kSunkDepth = 1.0f;  // units below the surface, clear of the waves
+
     void OnCreate() override { SetupWaterColor(); }
+    void OnStart() override;
 
     static void Describe(engine::TypeBuilder<WaterController>& t) {
         t.Field("waterColors", &WaterController::waterColors);

@@ -63,6 +63,9 @@ void QueuedAnalytics::Initialize() {
     if (report.damagedLines > 0)
         engine::Log::Warn("analytics: skipped " + std::to_string(report.damagedLines) +
                           " damaged line(s) of the event queue in '" + queueDir_.string() + "'");
+    if (report.skippedBytes > 0)
+        engine::Log::Warn("analytics: the event queue file in '" + queueDir_.string() + "' was " +
+                          std::to_string(report.skippedBytes) + " bytes longer than a queue writes; only its end was read");
     if (report.stateDamaged)
         engine::Log::Warn("analytics: the event queue's state file was damaged; events already sent may be sent again");
 

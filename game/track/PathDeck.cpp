@@ -78,7 +78,6 @@ void PathDeck::OnEdited() {
     baked_ = strip;
     if (!strip->mesh) return;
     GetComponent<engine::MeshRenderer>()->SetMesh(strip->mesh);
-    if (auto* fracture = GetComponent<engine::MeshFracture>()) fracture->Bake();
 }
 
 void PathDeck::OnCreate() {

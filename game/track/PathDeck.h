@@ -6,9 +6,9 @@
 // centre line, so the player's feet, placed on the spline, stand on its top face. The mesh is
 // built in this object's local space; the object is expected to stay where it is relative to
 // the spline afterwards (the deck is fractured on the segment's first frame).
-// The strip is baked when content is loaded (OnEdited), and the fracture of this object's
-// MeshFracture with it, so a level's template in the library holds its decks already cut;
-// a copy takes the baked strip when it is created if the spline (points and world pose),
+// The strip is baked when content is loaded (OnEdited); its cut is kept by this object's
+// MeshFracture, made when the segment first fractures and shared by the template and every
+// later copy; a copy takes the baked strip when it is created if the spline (points and world pose),
 // this object's world pose and the fields are still those it was built from, and builds
 // its own otherwise. Either way the copy's mesh is the one it would build itself.
 // Splitting a deck into several pieces keeps each piece nearly straight, which is what a

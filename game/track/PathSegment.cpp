@@ -1,7 +1,10 @@
 #include "game/track/PathSegment.h"
 
+#include "game/track/SegmentRegistry.h"
+
 #include "engine/anim/TweenSystem.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CollisionGroup.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/platform/Random.h"
 #include "engine/render/MeshRenderer.h"
@@ -10,6 +13,7 @@
 #include "game/character/EnemyController.h"
 #include "game/session/Session.h"
 #include "game/core/GameEvents.h"
+#include "game/track/SplinesManager.h"
 
 #include <algorithm>
 #include <utility>
@@ -32,7 +36,29 @@ void PathSegment::OnCreate() {
     for (EnemyController* enemy : GetComponentsInChildren<EnemyController>()) enemiesOverPath.emplace_back(enemy);
 }
 
+void PathSegment::OnStart() {
+    engine::Handle<PathSegment> previous;
+    const SegmentRegistry& splines = world().Service<SegmentRegistry>();
+    for (int i = 1; i < splines.segmentCount(); ++i)
+        if (splines.segment(i) == this) previous = splines.segment(i - 1);
+    if (!previous) ShatterSegment();
+    else StartSequence(ShatterInTurn(previous));
+}
+
+engine::Sequence PathSegment::ShatterInTurn(engine::Handle<PathSegment> previous) {
+    while (previous && !previous->shattered()) co_await engine::NextFrame();
+    for (auto& handle : shatters) {
+        engine::MeshFracture* fracture = handle.Get();
+        while (fracture && !fracture->BakeStep()) {
+            co_await engine::NextFrame();
+            fracture = handle.Get();
+        }
+    }
+    if (!shattered_) ShatterSegment();
+}
+
 void PathSegment::ShatterSegment() {
+    shattered_ = true;
     fragments.clear();
     for (auto& handle : shatters) {
         engine::MeshFracture* fracture = handle.Get();
@@ -49,6 +75,10 @@ void PathSegment::ShatterSegment() {
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i) fragments[i] = keyed[i].second;
 
+    // The fragments of one segment never collide with each other: they tile the deck, so
+    // when it collapses each would start in contact with its neighbours, and a solver step
+    // over all those contacts is what a collapse would cost.
+    if (!GetComponent<engine::CollisionGroup>()) object().AddComponent<engine::CollisionGroup>();
     for (const engine::ObjectHandle& f : fragments) {
         engine::Object* fragment = f.Get();
         if (!fragment) continue;
@@ -60,6 +90,7 @@ void PathSegment::ShatterSegment() {
 }
 
 void PathSegment::ScaleShatter() {
+    if (!shattered_) ShatterSegment();
     if (hp <= 0) return;
     --hp;
     ++shatterCounter;
@@ -95,6 +126,7 @@ engine::Sequence PathSegment::ScaleShatterCo() {
 }
 
 void PathSegment::ResetShatter() {
+    if (!shattered_) ShatterSegment();
     pathCollapsed = false;
     hp = DesignHp(world());
     shatterCounter = 0;

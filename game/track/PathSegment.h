@@ -5,11 +5,18 @@
 // `shatters` (every fracture component on its object and active descendants, hierarchy
 // order), `spline` (on its own object) and `enemiesOverPath` (every enemy among its active
 // descendants, hierarchy order: enemies are placed on a segment as its children).
-// First frame (ShatterSegment): each fracture component cuts its deck piece into fragments
-// now and the intact piece stops drawing; the fragments of all pieces are put in one list,
+// Shattering (ShatterSegment): each fracture component makes fragment objects of its deck
+// piece and the intact piece stops drawing; the fragments of all pieces are put in one list,
 // shuffled with the engine's global random generator (one Random::Value per fragment, a
 // stable sort by value), and each gets a box collider fitted to its mesh and a kinematic
-// rigid body. Batches: with N fragments and H = pathSegmentHp > 0, amountToShatter = N / H
+// rigid body. The fragments of one segment never collide with each other (a collision group
+// on the segment). When: the first segment (index 0 of the SplinesManager, or a segment
+// outside one) shatters on its first frame, cutting its pieces then if they are not cut
+// yet; every later one waits for the one before it to have shattered, then cuts its pieces
+// a step a frame (MeshFracture::BakeStep) and shatters, so a level's cuts are spread over
+// its first seconds in segment order, and the random draws come in the order they always
+// did. A hit or reset on a segment not yet shattered shatters it at once. The cuts are kept
+// with the level's baked content: a level played again cuts nothing. Batches: with N fragments and H = pathSegmentHp > 0, amountToShatter = N / H
 // and batch k (1..H) is list positions [amountToShatter × (k − 1), amountToShatter × k); the
 // last N − H × amountToShatter fragments never crack and only fall at the collapse.
 // Invariant: hp + shatterCounter = pathSegmentHp.
@@ -57,15 +64,20 @@ public:
     engine::Spline* GetSpline() const { return spline.Get(); }
     void ScaleShatter();
     void ResetShatter();
+    // Whether the deck has been broken into its fragments (see the header comment).
+    bool shattered() const { return shattered_; }
 
     void OnCreate() override;
-    void OnStart() override { ShatterSegment(); }
+    void OnStart() override;
 
     static void Describe(engine::TypeBuilder<PathSegment>&) {}
 
 private:
     void ShatterSegment();
+    engine::Sequence ShatterInTurn(engine::Handle<PathSegment> previous);
     engine::Sequence ScaleShatterCo();
+
+    bool shattered_ = false;
 };
 
 }  // namespace game

@@ -1,12 +1,14 @@
 # The fixed runs that scripts/trace-compare records and bench/frame_instructions.sh measures
-# (sourced, not run): good throws (the middle of each base's window), short throws to a
-# collapse, an overshoot into the water. The whole-level runs of the frame budget are the
-# solver's winning scripts (flexfling solve --all --json, which scripts/check-world writes to
-# <build>/world.json).
+# (sourced, not run): good throws (the middle of each base's window), short throws, an
+# overshoot into the water, and three throws of nothing on the first segment, which
+# collapse it under the player (measured by the frame budget only). The whole-level runs of
+# the frame budget are the solver's winning scripts (flexfling solve --all --json, which
+# scripts/check-world writes to <build>/world.json).
 declare -A level_runs=(
   [good]="throw 0.63; until OnPlayerPositionResetted; throw 0.72; until OnPlayerPositionResetted; throw 0.62; until OnPlayerPositionResetted; throw 0.62; until OnPlayerPositionResetted; throw 0.68; until OnPlayerPositionResetted"
   [short]="throw 0.2; until OnPlayerPositionResetted; throw 0.2; until OnPlayerPositionResetted; throw 0.2; until OnPlayerPositionResetted; wait 3"
   [over]="throw 1; wait 6; throw 0.63; until OnPlayerPositionResetted"
+  [collapse]="throw 0; until OnPlayerPositionResetted; throw 0; until OnPlayerPositionResetted; throw 0; until OnLevelFailed; wait 2"
 )
 # The hand-made levels, by saved-level index (the later ones are generated from the same
 # pieces by scripts/generate-levels).

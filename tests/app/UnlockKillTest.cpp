@@ -9,8 +9,8 @@
 // 1/60 s each 1/60 s of wall time, as on a phone), and is killed after a delay drawn from
 // [0, 1 s); then a fresh start, which loads the level scene from the data directory the
 // game left and reports the saved record. Trials run side by side (most of a trial is the
-// wait before its kill). FF_UNLOCK_KILLS sets the number of trials (CI runs the default; the
-// full trial is 500).
+// wait before its kill). FF_UNLOCK_KILLS sets the number of trials (CI runs the default, 40,
+// or 12 under the sanitizers; the full trial is 500).
 #include "app/common/Options.h"
 #include "app/common/LevelRun.h"
 #include "app/common/LevelSolver.h"
@@ -36,7 +36,13 @@
 
 namespace {
 
+// What CI affords: a trial is a level played to its end and a start; under the sanitizers
+// (several times slower) fewer, since they look for other faults on the same path.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDefaultTrials = 12;
+#else
 constexpr int kDefaultTrials = 40;
+#endif
 constexpr int kAtOnce = 8;
 constexpr int kLevelIndex = 9;  // level 10, the last of the first group
 

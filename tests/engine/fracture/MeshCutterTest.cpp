@@ -175,6 +175,28 @@ TEST(MeshCutterTest, SameSeedSamePiecesOtherSeedOthers) {
     EXPECT_TRUE(anyDifferent);
 }
 
+TEST(MeshCutterTest, ACutMadeAStepAtATimeGivesTheSamePiecesBitForBit) {
+    MeshPtr deck = CurvedDeck();
+    const auto whole = MeshCutter::Cut(*deck, Vec3(1.5f, 1, 2), 9, 3);
+    MeshCutter::Cutting cutting(*deck, Vec3(1.5f, 1, 2), 9, 3);
+    int steps = 0;
+    while (!cutting.Step()) ++steps;
+    EXPECT_GE(steps, 7) << "one plane a step";
+    EXPECT_TRUE(cutting.done());
+    EXPECT_TRUE(cutting.Step()) << "nothing left to do";
+    const auto stepped = cutting.Take();
+    ASSERT_EQ(stepped.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(stepped[i].centroid, whole[i].centroid);
+        ASSERT_EQ(stepped[i].corners.size(), whole[i].corners.size());
+        for (std::size_t k = 0; k < whole[i].corners.size(); ++k)
+            EXPECT_EQ(stepped[i].corners[k].position, whole[i].corners[k].position);
+    }
+    // Taken without stepping: Take() makes the cuts itself.
+    EXPECT_EQ(MeshCutter::Cutting(*deck, Vec3(1.5f, 1, 2), 9, 3).Take().size(), whole.size());
+    EXPECT_TRUE(MeshCutter::Cutting(Mesh{}, Vec3(1), 5, 1).done()) << "nothing to cut";
+}
+
 TEST(MeshCutterTest, DegenerateInputGivesFewOrNoPieces) {
     EXPECT_TRUE(MeshCutter::Cut(Mesh{}, Vec3(1), 5, 1).empty());
     EXPECT_TRUE(MeshCutter::Cut(*MeshFactory::Box(), Vec3(1, 0, 1), 5, 1).empty());

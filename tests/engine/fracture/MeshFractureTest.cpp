@@ -184,6 +184,36 @@ TEST_F(MeshFractureTest, TheCutIsBakedOnceSharedByCopiesAndCutAgainWhenItsInputs
     EXPECT_FALSE(rescaled == baked) << "the scale is part of the cut";
 }
 
+TEST_F(MeshFractureTest, ACopyFromAFileCutsNothingUntilItFracturesAndItsTemplateKeepsTheCut) {
+    // A loaded component gets the slot its copies share; loading cuts nothing.
+    fracture->OnEdited();
+    EXPECT_FALSE(fracture->baked());
+    Object& copy = world.Instantiate(*deck, parent);
+    copy.GetComponent<MeshRenderer>()->SetMesh(renderer->mesh);
+    auto* copied = copy.GetComponent<MeshFracture>();
+    EXPECT_FALSE(copied->baked());
+    // The copy cuts a step at a time; the template sees the cut done, and a later copy
+    // fractures from it without cutting.
+    int steps = 0;
+    while (!copied->BakeStep()) ++steps;
+    EXPECT_GT(steps, fracture->fragmentCount) << "a step per plane and per piece's mesh";
+    EXPECT_TRUE(copied->baked());
+    EXPECT_TRUE(fracture->baked()) << "kept with the template";
+    Object& later = world.Instantiate(*deck, parent);
+    later.GetComponent<MeshRenderer>()->SetMesh(renderer->mesh);
+    EXPECT_TRUE(later.GetComponent<MeshFracture>()->baked());
+    const Cut fromSteps = Snapshot(later.GetComponent<MeshFracture>()->Fracture());
+    // The same fragments as a cut made in one go.
+    Object& other = world.CreateObject("other", parent);
+    other.transform().SetLocalPose(deck->transform().localPosition(), deck->transform().localRotation());
+    other.transform().SetLocalScale(deck->transform().localScale());
+    other.AddComponent<MeshRenderer>().SetMesh(renderer->mesh);
+    auto& f = other.AddComponent<MeshFracture>();
+    f.fragmentCount = fracture->fragmentCount;
+    f.seed = fracture->seed;
+    EXPECT_EQ(Snapshot(f.Fracture()), fromSteps);
+}
+
 TEST_F(MeshFractureTest, NothingToCutWithoutAMesh) {
     Object& bare = world.CreateObject("bare");
     auto& f = bare.AddComponent<MeshFracture>();

@@ -331,3 +331,24 @@ TEST_F(PhysicsTest, FragmentTurnedDynamicRestsOnItsKinematicNeighbours) {
     EXPECT_GT(lowestOver(90), 0.498f) << "fell before it met the fragment below";
     EXPECT_NEAR(top.transform().position().x, 0.75f, 0.02f);
 }
+
+TEST_F(PhysicsTest, DragTakesItsFractionOfTheVelocityEverySecond) {
+    const struct {
+        float drag, angularDrag;
+    } cases[] = {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.2f, 0.9f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drag);
+        Object& o = Make("moving", Vec3(0));
+        Box(o, Vec3(1));
+        RigidBody& rb = Body(o, false, false);
+        rb.drag = c.drag;
+        rb.angularDrag = c.angularDrag;
+        Frames(1);
+        rb.SetVelocity(Vec3(4, 0, 0));
+        rb.SetAngularVelocity(Vec3(0, 2, 0));
+        Frames(60);
+        EXPECT_NEAR(rb.velocity().x, 4.0f * (1.0f - c.drag), 0.02f);
+        EXPECT_NEAR(rb.angularVelocity().y, 2.0f * (1.0f - c.angularDrag), 0.02f);
+        world.DestroyNow(o);
+    }
+}

@@ -83,9 +83,10 @@ TEST_F(FrameBuilderTest, PropertyBlockColourTravelsPerInstanceWithoutSplittingTh
     ASSERT_EQ(list.batches.size(), 1u);
     EXPECT_FALSE(a.hasOwnMaterial());
     EXPECT_FALSE(b.hasOwnMaterial());
-    EXPECT_EQ(list.instances[0].color, Vec4(1, 0, 0, 1));
-    EXPECT_EQ(list.instances[1].color, Vec4(0, 1, 0, 1));
-    EXPECT_EQ(list.instances[2].color, Vec4(0, 0, 1, 1));
+    // Opaque: the alpha carries the smoothness (the default, 0.3).
+    EXPECT_EQ(list.instances[0].color, Vec4(1, 0, 0, 0.3f));
+    EXPECT_EQ(list.instances[1].color, Vec4(0, 1, 0, 0.3f));
+    EXPECT_EQ(list.instances[2].color, Vec4(0, 0, 1, 0.3f));
 }
 
 TEST_F(FrameBuilderTest, DrawStateSplitsBatchesAndTransparentOnesComeLastFarToNear) {
@@ -116,7 +117,22 @@ TEST_F(FrameBuilderTest, ASmoothnessThatIsNotANumberDrawsAsZero) {
     Build();
     ASSERT_EQ(list.batches.size(), 1u);
     EXPECT_EQ(list.batches[0].instanceCount, 40u);
-    EXPECT_EQ(list.batches[0].smoothness, 0.0f);
+    for (const DrawInstance& d : list.instances) EXPECT_EQ(d.color.w, 0.0f);
+}
+
+TEST_F(FrameBuilderTest, OpaqueSurfacesOfEverySmoothnessDrawTogetherSeeThroughOnesApart) {
+    MeshPtr cube = MeshFactory::Builtin("cube");
+    for (float s : {0.1f, 0.5f, 0.9f}) Add(cube).smoothness = s;
+    for (float s : {0.1f, 0.9f}) Add(cube, Color(1, 1, 1, 0.5f)).smoothness = s;
+    Build();
+    ASSERT_EQ(list.batches.size(), 3u);
+    EXPECT_FALSE(list.batches[0].transparent);
+    EXPECT_EQ(list.batches[0].instanceCount, 3u);
+    EXPECT_EQ(list.batches[0].smoothness, -1.0f);
+    EXPECT_FLOAT_EQ(list.instances[list.batches[0].firstInstance + 2].color.w, 0.9f);
+    EXPECT_TRUE(list.batches[1].transparent && list.batches[2].transparent);
+    EXPECT_FLOAT_EQ(list.batches[1].smoothness + list.batches[2].smoothness, 1.0f);
+    EXPECT_FLOAT_EQ(list.instances[list.batches[1].firstInstance].color.w, 0.5f) << "alpha, not smoothness";
 }
 
 TEST_F(FrameBuilderTest, TransparentRenderersAtANaNPositionLeaveTheOthersSortedFarToNear) {
@@ -141,17 +157,21 @@ TEST_F(FrameBuilderTest, TransparentRenderersAtANaNPositionLeaveTheOthersSortedF
 
 // Small on screen, a built-in sphere draws its coarser stand-in; near, its full detail. A
 // shaped body never swaps its own shape for the plain stand-in.
-TEST_F(FrameBuilderTest, SmallBuiltInSpheresDrawTheirCoarserStandIn) {
+TEST_F(FrameBuilderTest, SmallBuiltInSpheresDrawTheirCoarserStandIns) {
     MeshPtr sphere = MeshFactory::Builtin("sphere");
-    ASSERT_TRUE(sphere->coarser);
-    ASSERT_LT(sphere->coarser->triangleCount(), sphere->triangleCount());
+    ASSERT_TRUE(sphere->coarser && sphere->coarser->coarser);
+    const Mesh* coarse = sphere->coarser.get();
+    const Mesh* coarsest = sphere->coarser->coarser.get();
+    ASSERT_LT(coarse->triangleCount(), sphere->triangleCount());
+    ASSERT_LT(coarsest->triangleCount(), coarse->triangleCount());
     // At 60 degrees of view and 960 pixels of height, a unit at distance d is 831 / d pixels:
-    // the sphere's radius of 0.5 is 6 pixels at about 70 units.
-    Add(sphere, Color(1, 1, 1), Vec3(0, 0, 40));    // 50 units away: 8.3 pixels
-    Add(sphere, Color(1, 1, 1), Vec3(0, 0, 90));    // 100 units away: 4.2 pixels
-    Add(sphere, Color(1, 1, 1), Vec3(2, 0, 90));
+    // the sphere's radius of 0.5 is 12 pixels at about 35 units and 4 pixels at about 104.
+    Add(sphere, Color(1, 1, 1), Vec3(0, 0, 10));    // 20 units away: 21 pixels
+    Add(sphere, Color(1, 1, 1), Vec3(0, 0, 50));    // 60 units away: 6.9 pixels
+    Add(sphere, Color(1, 1, 1), Vec3(2, 0, 50));
+    Add(sphere, Color(1, 1, 1), Vec3(0, 0, 140));   // 150 units away: 2.8 pixels
     Object& shaped = world.CreateObject("muscle");
-    shaped.transform().SetPosition(Vec3(0, 0, 90));
+    shaped.transform().SetPosition(Vec3(0, 0, 50));
     SkinnedBody& body = shaped.AddComponent<SkinnedBody>();
     body.meshName = "sphere";
     body.shapes.push_back({"swell", Vec3(2.0f, 1.0f, 1.0f)});
@@ -160,10 +180,11 @@ TEST_F(FrameBuilderTest, SmallBuiltInSpheresDrawTheirCoarserStandIn) {
     std::vector<const Mesh*> drawn;
     for (const MeshBatch& b : list.batches)
         for (uint32_t i = 0; i < b.meshCount; ++i) drawn.push_back(list.meshes[b.firstMesh + i].get());
-    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), sphere.get()), 1) << "the near one, alone: merged";
-    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), sphere->coarser.get()), 1) << "the two far ones, instanced";
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), sphere.get()), 1) << "the near one: merged with the others used once";
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), coarse), 1) << "the two further ones, instanced";
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), coarsest), 1) << "the furthest one";
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), body.DrawMesh().get()), 1) << "the shaped one keeps its shape";
-    EXPECT_EQ(list.instances.size(), 4u);
+    EXPECT_EQ(list.instances.size(), 5u);
 }
 
 TEST_F(FrameBuilderTest, HiddenRenderersAddNothing) {

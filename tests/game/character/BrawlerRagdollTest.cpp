@@ -3,6 +3,8 @@
 #include "app/common/Registration.h"
 #include "engine/anim/Animator.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/runtime/FrameLoop.h"
 #include "engine/scene/World.h"
@@ -63,6 +65,47 @@ TEST_F(BrawlerRagdoll, AKnockBackSendsTheBodyFlyingAndAResetStandsItUp) {
     Run(0.1f);
     EXPECT_LT(glm::length(Hips() - standing), 0.1f) << "on his feet again where he stood";
     for (auto& b : fsm->bonesRbs) EXPECT_TRUE(b->isKinematic);
+}
+
+TEST_F(BrawlerRagdoll, AThrownBodyHoldsTogetherWithinItsLimitsAndComesToRest) {
+    // A floor under him, a punch up and back: he flies, lands and tumbles.
+    Object& floor = world.CreateObject("floor");
+    floor.transform().SetLocalPosition(Vec3(0, -0.5f, 0));
+    floor.AddComponent<engine::BoxCollider>().size = Vec3(40, 1, 40);
+    Run(0.2f);
+    // Every jointed bone's pivot, as its parent bone carries it at rest.
+    struct Link {
+        Object* bone;
+        Object* parent;
+        Vec3 rest;  // the bone's origin in its parent's space
+    };
+    std::vector<Link> links;
+    for (auto& b : fsm->bonesRbs) {
+        Object& bone = b->object();
+        if (!bone.GetComponent<engine::Joint>()) continue;
+        links.push_back({&bone, bone.parent(), bone.transform().localPosition()});
+    }
+    ASSERT_EQ(links.size(), 10u) << "waist, neck, shoulders, elbows, hips and knees";
+    fsm->ReceiveKnockback(game::Fsm::PunchDir::frontal, Vec3(0, 5, 8));
+    auto drift = [&] {
+        float d = 0.0f;
+        for (const Link& l : links)
+            d = std::max(d, glm::length(l.bone->transform().position() - l.parent->transform().TransformPoint(l.rest)));
+        return d;
+    };
+    float landing = 0.0f, kneeBend = 0.0f;
+    for (int i = 0; i < 360; ++i) {
+        RunFrame(world, kDt);
+        landing = std::max(landing, drift());
+        kneeBend = std::max(kneeBend, math::Angle(rig->Joint(game::BodyPose::kneeL)->localRotation(), Quat(1, 0, 0, 0)));
+    }
+    EXPECT_LT(landing, 0.2f) << "no limb comes off at its joint, even landing from two metres";
+    EXPECT_LT(drift(), 0.03f) << "and at rest every joint is whole";
+    EXPECT_LT(kneeBend, 150.0f) << "a knee bends no further than its limit";
+    bool resting = true;
+    for (auto& b : fsm->bonesRbs) resting = resting && b->sleeping();
+    EXPECT_TRUE(resting) << "two seconds after he stops moving the whole body sleeps";
+    EXPECT_LT(Hips().y, 0.5f) << "lying on the floor";
 }
 
 }  // namespace

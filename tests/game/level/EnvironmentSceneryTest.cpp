@@ -8,6 +8,7 @@
 
 #include "engine/EngineTypes.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/render/MergedBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/spline/Spline.h"
 #include "game/GameTypes.h"
@@ -174,13 +175,16 @@ TEST(EnvironmentScenery, EachWorldStandsItsOwnPropsInTheWaterOutOfThePathsWay) {
             EXPECT_GT(nearest, set->clearance + 1.0f) << "clear of the path";
             EXPECT_GT(glm::length(at - engine::Vec2(start.x, start.z - 8.0f)), set->clearance + 2.0f)
                 << "not where the camera stands at the start";
-            // Scenery only: renderers on plain objects, nothing that collides, moves or updates.
+            // Scenery only: renderers on plain objects (the prop drawn as one merged body),
+            // nothing that collides, moves or updates.
             std::vector<const engine::Object*> stack{prop};
             while (!stack.empty()) {
                 const engine::Object* o = stack.back();
                 stack.pop_back();
                 for (const auto& comp : o->components())
-                    EXPECT_TRUE(dynamic_cast<const engine::MeshRenderer*>(comp.get())) << o->name() << " holds more than a renderer";
+                    EXPECT_TRUE(dynamic_cast<const engine::MeshRenderer*>(comp.get()) ||
+                                (o == prop && dynamic_cast<const engine::MergedBody*>(comp.get())))
+                        << o->name() << " holds more than a renderer";
                 for (const engine::Object* child : o->children()) stack.push_back(child);
             }
         }

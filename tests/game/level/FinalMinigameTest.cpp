@@ -1,12 +1,14 @@
 // The final minigame from the real template, laid out beyond a straight last segment: the
 // root's placement, the path, the cubes with their values and colours, the enemies and their
-// levels, the boss on his platform, and the cubes reached as the player walks.
+// levels (copied in one a frame after the layout, asleep), the boss on his platform, and the
+// cubes reached as the player walks.
 #include "game/level/FinalMinigame.h"
 
 #include "tests/game/character/EnemyFixture.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/character/BossController.h"
 #include "game/character/EnemyController.h"
+#include "game/character/PoseDriver.h"
 #include "game/core/GameEvents.h"
 #include "game/core/LevelConfig.h"
 #include "game/level/CubeMultiplier.h"
@@ -31,7 +33,9 @@ struct MinigameRig {
     game::LevelConfig* config = nullptr;
     engine::Object* walker = nullptr;  // stands in for the player
 
-    MinigameRig(int small, int big) {
+    // `bringCharacters`: run frames until the walk's characters are all in (they come one a
+    // frame after the level's start frames).
+    MinigameRig(int small, int big, bool bringCharacters = true) {
         engine::World& world = w.reg.world;
         world.BeginLoad();
         engine::Object& level = world.CreateObject("Level");
@@ -54,6 +58,7 @@ struct MinigameRig {
         world.Service<game::Session>().player = walker->handle();
         game::GameEvents::OnLevelGenerated.Raise(config);
         engine::RunFrame(world, test::kDt);
+        for (int i = 0; bringCharacters && i < 100 && !minigame->charactersSpawned(); ++i) engine::RunFrame(world, test::kDt);
     }
     engine::Vec3 Local(const engine::Object& o) const { return o.transform().localPosition(); }
 };
@@ -183,6 +188,35 @@ TEST(FinalMinigame, CubesAreReachedInOrderOnePerFrameOnceTheyAreNoLongerAhead) {
     engine::RunFrame(r.w.reg.world, test::kDt);
     EXPECT_TRUE(reached(2));
     EXPECT_EQ(r.minigame->currentMultiplierCounter, 3);
+}
+
+TEST(FinalMinigame, TheCharactersComeOneAFrameAfterTheStartFramesAsleepAndAllAtOnceForAnEarlyWalk) {
+    MinigameRig r(3, 1, false);
+    game::FinalMinigame& m = *r.minigame;
+    engine::World& world = r.w.reg.world;
+    auto characters = [&] { return m.spawnedEnemies.size() + (m.boss ? 1 : 0); };
+    ASSERT_EQ(m.minigamePath->pointCount(), 6u) << "the walk is laid out at once";
+    EXPECT_TRUE(m.bossPlatform) << "and the boss's platform stands";
+    EXPECT_EQ(characters(), 0u) << "the level's second frame copies no character";
+    engine::RunFrame(world, test::kDt);
+    EXPECT_EQ(characters(), 1u) << "the third copies the first";
+    engine::RunFrame(world, test::kDt);
+    EXPECT_EQ(characters(), 2u);
+    for (auto& e : m.spawnedEnemies) {
+        EXPECT_FALSE(e->GetComponentInChildren<game::PoseDriver>(true)->enabled()) << "standing still";
+        EXPECT_FALSE(e->hurtbox->object().activeSelf()) << "no hurt box before the walk";
+    }
+    // The walk begins with two characters still to come: they come at once, awake.
+    game::Hitbox& hitbox = world.CreateObject("Hitbox").AddComponent<game::Hitbox>();
+    m.GetHitBy(hitbox, *m.startMinigameTrigger->GetComponent<game::Hurtbox>());
+    EXPECT_TRUE(m.charactersSpawned());
+    ASSERT_EQ(m.spawnedEnemies.size(), 4u);
+    ASSERT_TRUE(m.boss);
+    for (auto& e : m.spawnedEnemies) EXPECT_TRUE(e->hurtbox->object().activeSelf());
+    EXPECT_TRUE(m.boss->GetComponentInChildren<game::PoseDriver>(true)->enabled());
+    EXPECT_EQ(m.spawnedEnemies[3]->Level(), 30);
+    engine::RunFrame(world, test::kDt);
+    EXPECT_EQ(characters(), 5u) << "and no more after them";
 }
 
 TEST(CubeMultiplier, ValuesReadWithoutTrailingZeros) {

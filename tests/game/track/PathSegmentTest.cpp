@@ -9,6 +9,7 @@
 #include "engine/runtime/FrameLoop.h"
 #include "engine/spline/Spline.h"
 #include "game/core/GameEvents.h"
+#include "game/track/SplinesManager.h"
 #include "support/TestSession.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,46 @@ TEST(PathSegment, TheShuffleSortsTheFragmentsOfAllPiecesByOneRandomDrawEach) {
     ASSERT_EQ(s.count(), reported.size());
     for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(s->fragments[i], reported[order[i]]) << i;
     EXPECT_NE(order, Range(0, order.size())) << "the draws left the fragments in place";
+}
+
+TEST(PathSegment, LaterSegmentsShatterInTurnACutStepAFrameAndAHitShattersOneAtOnce) {
+    testsupport::TestSession reg;
+    reg.asset().pathSegmentHp = 3;
+    engine::World& w = reg.world;
+    w.BeginLoad();
+    engine::Object& path = w.CreateObject("Path");
+    path.AddComponent<game::SplinesManager>();
+    std::vector<PathSegment*> segments;
+    for (int k = 0; k < 3; ++k) {
+        engine::Object& o = w.CreateObject("Segment" + std::to_string(k), &path);
+        o.AddComponent<engine::Spline>().SetLocalPoints({{0, 0, 12.0f * k}, {0, 0, 12.0f * (k + 1)}});
+        segments.push_back(&o.AddComponent<PathSegment>());
+        engine::Object& deck = w.CreateObject("Deck", &o);
+        deck.transform().SetLocalPosition({0, -0.2f, 12.0f * k + 6});
+        deck.AddComponent<engine::MeshRenderer>().SetMesh(engine::MeshFactory::Box({2, 0.4f, 12}));
+        deck.AddComponent<engine::MeshFracture>().fragmentCount = 4;
+    }
+    w.EndLoad();
+    engine::RunFrame(w, kDt);
+    EXPECT_TRUE(segments[0]->shattered()) << "the first segment on its first frame";
+    EXPECT_FALSE(segments[1]->shattered());
+    EXPECT_FALSE(segments[2]->shattered());
+    int frames = 0;
+    while (!segments[1]->shattered() && frames < 100) {
+        engine::RunFrame(w, kDt);
+        ++frames;
+        EXPECT_FALSE(segments[2]->shattered()) << "the third waits for the second";
+    }
+    EXPECT_GT(frames, 4) << "the cut is spread over frames";
+    ASSERT_TRUE(segments[1]->shattered());
+    EXPECT_EQ(segments[1]->fragments.size(), 4u);
+    // A hit on the third before its turn shatters it there and then.
+    segments[2]->ScaleShatter();
+    EXPECT_TRUE(segments[2]->shattered());
+    EXPECT_EQ(segments[2]->hp, 2);
+    EXPECT_EQ(segments[2]->fragments.size(), 4u);
+    for (int i = 0; i < 60; ++i) engine::RunFrame(w, kDt);
+    EXPECT_EQ(segments[2]->fragments.size(), 4u) << "and only once";
 }
 
 TEST(PathSegment, HitsCrackDisjointBatchesInListOrderAndTheRemainderNeverCracks) {
