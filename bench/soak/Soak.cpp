@@ -125,8 +125,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "soak: attempt %ld (level %d): %s\n", attempt, Level(), what.c_str());
             status = 1;
         };
+        // Counts are compared once a load has settled: the path's decks are cut a step a frame
+        // over the level's first seconds the first time a level is built, and at once from the
+        // kept cut on a later load, so two frames in, a first load and a reload differ.
         auto settle = [&] {
-            run.Frames(2);
+            run.Wait(4.0);
             run.ClearTrace();
         };
         settle();

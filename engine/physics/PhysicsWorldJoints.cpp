@@ -37,7 +37,8 @@ constexpr int kJointIterations = 4;
 
 BodyRecord* PhysicsWorld::Impl::OwnBody(const Joint& j) {
     for (auto& comp : j.object().components())
-        if (typeid(*comp) == typeid(RigidBody) && !comp->destroyed()) return static_cast<RigidBody&>(*comp).record_;
+        if (Component& component = *comp; typeid(component) == typeid(RigidBody) && !component.destroyed())
+            return static_cast<RigidBody&>(component).record_;
     return nullptr;
 }
 

@@ -164,7 +164,7 @@ void CopyBroken(const std::filesystem::path& to, const BrokenLevel& broken) {
 }
 
 TEST_F(LevelRunTest, ALevelThatCannotBeBuiltStopsTheCommandsNamingFileAndField) {
-    FF_SKIP_ON_WEB("gtest captures stderr by redirecting file descriptor 2, which emscripten's streams under node do not write through (output after it is lost)");
+    FF_SKIP_ON_WEB("it reads what the commands print through gtest's stream capture, which the web lacks");
     for (const BrokenLevel& broken : kBrokenLevels) {
         SCOPED_TRACE(broken.what);
         testsupport::TempDir content;

@@ -1,6 +1,7 @@
 // The typical player's statistics: where he aims, and how his releases spread around it. The
 // pass rate over a known window must be what a normal timing error predicts.
 #include "app/common/LevelSolver.h"
+
 #include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ TEST(PlayerModel, ErrorsDependOnlyOnSeedAttemptAndThrow) {
 }
 
 TEST(PlayerModel, APredictionOfARealLevelIsTheSameForTheSameSeed) {
-    FF_SKIP_ON_WEB("it forks (the solver's tries, or a child to kill), and the web has no fork");
+    FF_SKIP_ON_WEB("the typical player forks a process per state, and the web has no fork");
     app::SolveSettings settings;
     settings.contentDir = FF_SOURCE_DIR "/content";
     app::PlayerModelSettings model;

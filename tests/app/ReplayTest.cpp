@@ -211,7 +211,7 @@ TEST(Replay, ARecordingIsRefusedOnOtherContentNamingBothChecksums) {
 }
 
 TEST(Replay, ABadRecordingPathIsReportedAndAnExistingFileIsKeptUntilASessionBegins) {
-    FF_SKIP_ON_WEB("it makes a FIFO, and node's file system shows FIFOs to wasm as regular files");
+    FF_SKIP_ON_WEB("it records onto a FIFO, which the web's file system does not have");
     testsupport::TempDir dir;
     app::Options options;
     options.contentDir = kContent.string();

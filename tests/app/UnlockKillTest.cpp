@@ -18,6 +18,7 @@
 #include "game/save/SaveStore.h"
 #include "game/session/Session.h"
 #include "support/TempDir.h"
+
 #include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ int Wait(pid_t pid) {
 }
 
 TEST(UnlockKillTest, AKillWithinASecondOfTheCompletionNeverLosesTheUnlock) {
-    FF_SKIP_ON_WEB("it forks (the solver's tries, or a child to kill), and the web has no fork");
+    FF_SKIP_ON_WEB("it kills a forked run, and the web has no fork");
     app::SolveSettings settings;
     settings.contentDir = FF_SOURCE_DIR "/content";
     settings.jobs = 4;

@@ -1,6 +1,7 @@
 // The content checksum a recording names: its documented value, and what changes it.
 #include "engine/content/ContentChecksum.h"
 #include "support/TempDir.h"
+
 #include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ TEST(ContentChecksum, IsTheDocumentedHashAndSeesEveryChangeButHiddenFiles) {
 }
 
 TEST(ContentChecksum, WhatIsNotARegularFileIsRefusedByNameWithoutBlocking) {
-    FF_SKIP_ON_WEB("it makes a FIFO, and node's file system shows FIFOs to wasm as regular files");
+    FF_SKIP_ON_WEB("a FIFO on the web's file system never blocks a reader");
     const struct {
         const char* what;
         std::function<void(const std::filesystem::path&)> make;
@@ -91,7 +92,7 @@ TEST(ContentChecksum, WhatIsNotARegularFileIsRefusedByNameWithoutBlocking) {
 // The bytes are read in blocks: a file far larger than the memory a process may take is
 // summed all the same, to the value of the file read whole.
 TEST(ContentChecksum, AFileLargerThanTheMemoryAllowedIsStreamed) {
-    FF_SKIP_ON_WEB("it limits the memory of a forked child, and the web has no fork");
+    FF_SKIP_ON_WEB("it limits a forked child's memory, and the web has no fork");
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "an address-space limit and AddressSanitizer's shadow memory do not mix";
 #else

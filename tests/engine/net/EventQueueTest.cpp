@@ -391,7 +391,7 @@ TEST_F(EventQueueTest, OnAFullDiskEventsSentFromMemoryKeepNumbersTheNextRunNever
 // ---------------------------------------------------------------- bounded reads
 
 TEST_F(EventQueueTest, AnEventsFileThatIsNotARegularFileIsRefusedWithoutReadingIt) {
-    FF_SKIP_ON_WEB("it makes a FIFO, and node's file system shows FIFOs to wasm as regular files");
+    FF_SKIP_ON_WEB("FIFOs and device files are not on the web's file system");
     const struct {
         const char* what;
         std::function<void(const fs::path&)> make;

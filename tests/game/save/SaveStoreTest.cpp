@@ -389,7 +389,7 @@ TEST_F(SaveStoreTest, ASaveThatIsALoopOfLinksIsSetAsideAndSavingGoesOn) {
 }
 
 TEST_F(SaveStoreTest, AnotherInstanceOnTheDataDirectoryIsNeverOverwritten) {
-    FF_SKIP_ON_WEB("flock does nothing in emscripten (a page is one process: no other instance can hold the directory)");
+    FF_SKIP_ON_WEB("the web's file system grants every lock, so a second holder cannot be shown");
     // The other instance won three levels and holds the directory.
     WriteBytes(SaveFile(), SaveFileCodec::Encode(Record(3, 300)));
     engine::FileLock other = engine::FileLock::TryAcquire(dir / SaveStore::kLockFileName);
