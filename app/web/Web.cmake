@@ -17,7 +17,7 @@ set(_page_link
   "SHELL:--pre-js ${_here}/web-pre.js" "SHELL:--shell-file ${_here}/shell.html" -sMINIFY_HTML=0)
 
 # The font, cut down to the characters the content and the code can show (app/web/subset-font.py):
-# 30-odd KB instead of 760.
+# about 40 KB instead of 760.
 file(GLOB_RECURSE _text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp ${CMAKE_SOURCE_DIR}/game/*.h
   ${CMAKE_SOURCE_DIR}/app/*.cpp ${CMAKE_SOURCE_DIR}/app/*.h ${CMAKE_SOURCE_DIR}/engine/*.cpp ${CMAKE_SOURCE_DIR}/engine/*.h)
 set(_web_font ${CMAKE_BINARY_DIR}/web-font/DejaVuSans.ttf)
