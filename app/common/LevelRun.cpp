@@ -48,6 +48,10 @@ bool ApplyHeader(const Options& options, const engine::ScriptHeader& header, con
             return disagree("saved-level " + std::to_string(*record.level), "--saved-level " + std::to_string(*options.savedLevel));
         setup.savedLevel = *record.level;
     }
+    if (const SavedRecordHeader record = SavedRecordOf(header); record.money || record.environments) {
+        setup.savedMoney = record.money;
+        setup.savedEnvironments = record.environments;
+    }
     if (header.content) {
         std::string why;
         const std::optional<std::string> here = engine::ContentChecksum(options.contentDir, &why);
@@ -104,7 +108,7 @@ std::optional<LevelRun> StartLevelRun(const Options& options,
         PrintProblem(prefix + "content directory '" + options.contentDir + "' not found");
         return std::nullopt;
     }
-    RunSetup setup{options.seed, options.dt, options.savedLevel};
+    RunSetup setup{options.seed, options.dt, options.savedLevel, std::nullopt, std::nullopt};
     if (!ApplyHeader(options, engine::StepScript::HeaderOf(run.steps), source, setup, error)) {
         PrintProblem(prefix + error);
         return std::nullopt;
@@ -112,6 +116,8 @@ std::optional<LevelRun> StartLevelRun(const Options& options,
 
     game::SessionOptions session;
     session.savedLevel = setup.savedLevel;
+    session.savedMoney = setup.savedMoney;
+    session.savedEnvironments = setup.savedEnvironments;
     engine::RunnerSettings settings = LevelRunnerSettings(options.contentDir, options.dataDir, std::move(session));
     settings.seed = setup.seed;
     settings.dt = setup.dt;

@@ -17,6 +17,7 @@
 #include "app/common/Commands.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/headless/StepScript.h"
+#include "game/core/GameEnums.h"
 #include "game/session/Session.h"
 
 #include <cstdio>
@@ -41,6 +42,8 @@ struct RunSetup {
     unsigned long long seed = 1;
     float dt = 1.0f / 60.0f;
     std::optional<int> savedLevel;
+    std::optional<int32_t> savedMoney;                                // only a header says these
+    std::optional<std::vector<game::Environment>> savedEnvironments;
 };
 // Applies `header` (from the script named `source`) over `setup`. False, with `error`, when
 // it disagrees with an option given, or names a content checksum that `options.contentDir`

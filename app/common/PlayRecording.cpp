@@ -26,7 +26,8 @@ void BeginPlayRecording(engine::StepRecorder& recorder, engine::World& world, en
     header.comment = "content '" + options.contentDir + "'";
     if (const game::SaveStore* saves = world.Service<game::Session>().saves()) {
         const game::PlayerData& record = saves->record();
-        header.words = HeaderWordsOf({.level = record.currentLevel});
+        header.words = HeaderWordsOf(
+            {.level = record.currentLevel, .money = record.currentMoney, .environments = record.environmentsUnlocked});
         const std::size_t environments = record.environmentsUnlocked ? record.environmentsUnlocked->size() : 0;
         header.comment += "; the saved record at the start: level " + std::to_string(record.currentLevel) + ", money " +
                           std::to_string(record.currentMoney) + ", " + std::to_string(environments) +

@@ -8,6 +8,7 @@
 #include "engine/fracture/MeshFracture.h"
 #include "engine/platform/Log.h"
 #include "game/core/GameDesignAsset.h"
+#include "game/player/HazardClearance.h"
 #include "game/level/WaterController.h"
 
 #include <cstdio>
@@ -28,7 +29,8 @@ constexpr long kMaxLevelFragments = 2048;
 
 // Builds the level scene once for each level template and each environment, in a headless
 // world whose creation hooks run, for three frames (the first copies the level in, the next
-// break its decks up, unless they would break into too many fragments): what
+// break its decks up, unless they would break into too many fragments), then checks that no
+// hazard reaches where the player waits (HazardClearance.h): what
 // goes wrong only when a level is built is reported like a content problem, as
 // "scenes/level.json at saved level N (levels/...): what went wrong". The save file goes to a
 // scratch directory that is removed afterwards.
@@ -48,7 +50,7 @@ std::vector<std::string> BuildLevels(const std::filesystem::path& contentDir, en
     for (int level : levels) {
         const std::string where = "scenes/level.json at saved level " + std::to_string(level) + " (" +
                                   asset->levels[std::size_t(level) % asset->levels.size()].name + ".json): ";
-        std::vector<std::string> logged;
+        std::vector<std::string> logged, hazards;  // hazards: of this level, never folded together
         engine::Log::Sink previous = engine::Log::SetSink([&](engine::LogLevel l, std::string_view text) {
             if (l >= engine::LogLevel::Error) logged.emplace_back(text);
         });
@@ -66,14 +68,15 @@ std::vector<std::string> BuildLevels(const std::filesystem::path& contentDir, en
                 if (fragments > kMaxLevelFragments)
                     logged.push_back("the decks break into " + std::to_string(fragments) + " fragments, more than " +
                                      std::to_string(kMaxLevelFragments));
-                else
-                    run.Frames(2);
+                else if (run.Frames(2) == engine::StepResult::Done)
+                    hazards = game::HazardClearance::Problems(run.world());
             }
         }
         engine::Log::SetSink(std::move(previous));
         // A fault of a template shows at each environment it is built in: once is enough.
         for (const std::string& line : logged)
             if (seen.insert(line).second) problems.push_back(where + line);
+        for (const std::string& line : hazards) problems.push_back(where + line);
     }
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);

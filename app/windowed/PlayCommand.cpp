@@ -132,7 +132,7 @@ int RunPlay(const Options& commandLine) {
     if (std::unique_ptr<engine::SdlMixerBackend> mixer = engine::SdlMixerBackend::Open(&error))
         world->Service<engine::AudioSystem>().SetBackend(std::move(mixer));
     else
-        std::fprintf(stderr, "flexfling play: no sound (%s)\n", error.c_str());
+        std::fprintf(stderr, "flexfling play: no sound, the game plays silently (%s)\n", error.c_str());
     if (std::unique_ptr<engine::SdlRumble> rumble = engine::SdlRumble::Open())
         world->Service<engine::Haptics>().SetBackend(std::move(rumble));
     engine::Random::Seed(options.seed);

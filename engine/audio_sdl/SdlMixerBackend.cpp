@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/StderrCapture.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -14,7 +15,10 @@ namespace engine {
 
 namespace {
 
-int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+// A volume 0..1 as the mixer's, with the headroom the limiter gives back.
+int MixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * SdlMixerBackend::kHeadroom * MIX_MAX_VOLUME));
+}
 int Millis(float s) { return static_cast<int>(std::lround(std::max(0.0f, s) * 1000.0f)); }
 
 }  // namespace
@@ -24,20 +28,41 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(std::string* error) {
         if (error) *error = why + ": " + SDL_GetError();
         return nullptr;
     };
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail("no audio");
+    // The drivers SDL tries print their own complaints (ALSA: eight lines when the machine has
+    // no sound card); the caller reports the outcome in one line, so theirs go to the debug log.
+    StderrCapture probe;
+    auto chatter = [&] {
+        std::string text = probe.Finish();
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            if (end > at) Log::Debug("audio device: " + text.substr(at, end - at));
+            at = end + 1;
+        }
+    };
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        chatter();
+        return fail("no audio");
+    }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+        chatter();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fail("the audio device did not open");
     }
+    chatter();
     std::unique_ptr<SdlMixerBackend> b(new SdlMixerBackend());
     int rate = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
     b->frameBytes_ = std::max(1, channels * int(SDL_AUDIO_BITSIZE(format) / 8));
+    if (format == AUDIO_S16SYS)
+        b->limiter_ = std::make_unique<MixLimiter>(1.0f / kHeadroom, kCeiling, kReleaseSeconds, rate, channels);
+    else
+        Log::Warn("audio device: not 16-bit; the mix is not limited and plays at half volume");
     Mix_AllocateChannels(AudioSystem::kVoices);
-    Mix_SetPostMix(&SdlMixerBackend::CountMixed, b.get());
+    Mix_SetPostMix(&SdlMixerBackend::PostMix, b.get());
     return b;
 }
 
@@ -53,8 +78,9 @@ SdlMixerBackend::~SdlMixerBackend() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlMixerBackend::CountMixed(void* self, uint8_t*, int bytes) {
+void SdlMixerBackend::PostMix(void* self, uint8_t* stream, int bytes) {
     auto* b = static_cast<SdlMixerBackend*>(self);
+    if (b->limiter_) b->limiter_->Process(reinterpret_cast<int16_t*>(stream), std::size_t(bytes / b->frameBytes_));
     b->framesMixed_.fetch_add(static_cast<uint64_t>(bytes / b->frameBytes_), std::memory_order_relaxed);
 }
 

@@ -51,6 +51,10 @@ constexpr PipelineState kWaterBlendedState{.depthTest = true, .depthWrite = true
 constexpr PipelineState kTransparentState{.depthTest = true, .depthWrite = false, .blend = true, .cullBack = true};
 // Text and particles are flat and seen from either side.
 constexpr PipelineState kBillboardState{.depthTest = true, .depthWrite = false, .blend = true, .cullBack = false};
+// Labels among the world: their depth first (where their letters cover), then their colour
+// tested against it, so a label hides what is behind it and its soft edges blend.
+constexpr PipelineState kTextDepthState{.depthTest = true, .depthWrite = true, .blend = false, .cullBack = false,
+                                        .colorWrite = false};
 constexpr PipelineState kOverlayState{.depthTest = false, .depthWrite = false, .blend = true, .cullBack = false};
 
 }  // namespace
@@ -63,6 +67,7 @@ struct GlBackend::Impl {
     Pipeline water{&waterProgram, kWaterState};
     Pipeline waterBlended{&waterProgram, kWaterBlendedState};
     Pipeline transparent{&meshProgram, kTransparentState};
+    Pipeline textDepth{&textProgram, kTextDepthState};
     Pipeline text{&textProgram, kBillboardState};
     Pipeline particles{&particleProgram, kBillboardState};
     Pipeline overlays{&overlayProgram, kOverlayState};
@@ -80,6 +85,7 @@ struct GlBackend::Impl {
     GLuint quadIbo = 0;
     std::size_t quadCapacity = 0;
     GLuint textVao = 0, textVbo = 0;
+    uint64_t textUploaded = ~0ull;  // the frame whose text vertices the buffer holds
     GLuint overlayVao = 0, overlayVbo = 0;
     GLuint particleVao = 0, particleVbo = 0, cornerVbo = 0;
 
@@ -110,7 +116,8 @@ struct GlBackend::Impl {
     void SkyPass();
     int CoveredSkyRows() const;
     void TransparentPass();
-    void TextPass();
+    // The labels of textVertices[begin, end): depth only, or colour.
+    void TextPass(std::size_t begin, std::size_t end, bool depthOnly);
     void ParticlePass();
     void OverlayPass();
     void EndFrame();
@@ -398,23 +405,34 @@ void GlBackend::Impl::WaterPass(bool blended) {
 
 void GlBackend::Impl::TransparentPass() { DrawBatches(true); }
 
-// 3D text, one draw of every glyph quad, sampled from the signed-distance atlas.
-void GlBackend::Impl::TextPass() {
-    if (list->textVertices.empty()) return;
-    std::size_t quads = list->textVertices.size() / 4;
-    if (Use(text)) {
+// Text in the scene: one draw of a run of glyph quads, sampled from the signed-distance
+// atlas. The frame's vertices go up once, at its first text draw.
+void GlBackend::Impl::TextPass(std::size_t begin, std::size_t end, bool depthOnly) {
+    if (end <= begin) return;
+    const Pipeline& pipeline = depthOnly ? textDepth : text;
+    if (Use(pipeline)) {
         glUniformMatrix4fv(textProgram.U("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
         SetLighting(textProgram);
         glUniform1i(textProgram.U("u_atlas"), 1);
+        // A near-black outline 2.4 atlas texels wide (0.06 em).
+        glUniform4f(textProgram.U("u_outline"), 0.05f, 0.06f, 0.1f, 0.85f);
+        glUniform1f(textProgram.U("u_outlineWidth"), 0.24f);
     }
+    glUniform1i(textProgram.U("u_depthOnly"), depthOnly ? 1 : 0);
     BindAtlas(GL_TEXTURE1);
     glBindVertexArray(textVao);
+    const std::size_t quads = list->textVertices.size() / 4;
     EnsureQuadIndices(quads);
-    glBindBuffer(GL_ARRAY_BUFFER, textVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list->textVertices.size() * sizeof(TextVertex)),
-                 list->textVertices.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
-    stats->triangles += int(quads * 2);
+    if (textUploaded != frame) {
+        glBindBuffer(GL_ARRAY_BUFFER, textVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list->textVertices.size() * sizeof(TextVertex)),
+                     list->textVertices.data(), GL_STREAM_DRAW);
+        textUploaded = frame;
+    }
+    const std::size_t firstQuad = begin / 4, count = (end - begin) / 4;
+    glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(firstQuad * 6 * sizeof(GLuint)));
+    stats->triangles += int(count * 2);
     ++stats->drawCalls;
 }
 
@@ -614,9 +632,12 @@ void GlBackend::Render(const DrawList& list) {
         g.WaterPass(false);
         g.SkyPass();
         g.WaterPass(true);
+        const std::size_t among = list.overTextBegin, all = list.textVertices.size();
+        g.TextPass(0, among, true);
+        g.TextPass(0, among, false);
         g.TransparentPass();
-        g.TextPass();
         g.ParticlePass();
+        g.TextPass(among, all, false);
     }
     g.OverlayPass();
     g.EndFrame();

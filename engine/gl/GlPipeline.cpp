@@ -27,6 +27,10 @@ void GlStateCache::Apply(const Pipeline& p) {
     if (!known_ || s.depthWrite != current_.depthWrite) glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
     if (!known_ || s.blend != current_.blend) Toggle(GL_BLEND, s.blend);
     if (!known_ || s.cullBack != current_.cullBack) Toggle(GL_CULL_FACE, s.cullBack);
+    if (!known_ || s.colorWrite != current_.colorWrite) {
+        const GLboolean c = s.colorWrite ? GL_TRUE : GL_FALSE;
+        glColorMask(c, c, c, c);
+    }
     current_ = s;
     known_ = true;
     GLuint id = p.program ? p.program->id() : 0;

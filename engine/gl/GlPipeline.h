@@ -1,8 +1,8 @@
 // Pipelines: the program and fixed-function state a pass draws with, baked once.
 //
 // Model: a Pipeline names its program and whether its draws test depth, write depth, blend
-// (straight alpha over what is drawn: colour by source alpha, alpha accumulated) and cull back
-// faces. The backend makes its pipelines once, at Init, and each pass applies its pipeline
+// (straight alpha over what is drawn: colour by source alpha, alpha accumulated), cull back
+// faces and write colour. The backend makes its pipelines once, at Init, and each pass applies its pipeline
 // once before its draws. GlStateCache knows what is set in the context and changes only what
 // differs; Reset() forgets it at the start of a frame (other code may have touched the
 // context), so the first Apply of a frame sets everything. State every pipeline shares (the
@@ -22,6 +22,7 @@ struct PipelineState {
     bool depthWrite = false;
     bool blend = false;
     bool cullBack = false;
+    bool colorWrite = true;  // false: depth only (a pre-pass)
 };
 
 struct Pipeline {

@@ -311,13 +311,31 @@ uniform sampler2D u_atlas;
 out vec4 o_color;
 )";
 
+// The glyph over a dark outline: the fill's edge is the field's 0.5, the outline's is
+// u_outlineWidth below it (field units: 0.1 is one atlas texel), composited as the fill over the
+// outline. A depth-only draw (u_depthOnly) keeps the fragments where the glyph with its
+// outline is at least half covered, so what lies behind a label's letters is hidden and its
+// soft edges still blend.
 inline constexpr const char* kTextFragmentMain = R"(
+uniform vec4 u_outline;       // colour and opacity
+uniform float u_outlineWidth; // field units
+uniform int u_depthOnly;
 void main() {
     float d = texture(u_atlas, v_uv).r;
     float w = max(fwidth(d) * 0.7, 0.0001);
-    float a = v_color.a * smoothstep(0.5 - w, 0.5 + w, d);
+    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    float edge = 0.5 - u_outlineWidth;
+    float outline = smoothstep(edge - w, edge + w, d) * u_outline.a;
+    float cover = fill + outline * (1.0 - fill);
+    if (u_depthOnly != 0) {
+        if (cover < 0.5) discard;
+        o_color = vec4(0.0);
+        return;
+    }
+    float a = v_color.a * cover;
     if (a <= 0.003) discard;
-    o_color = vec4(fog(v_color.rgb, v_worldPos), a);
+    vec3 rgb = (v_color.rgb * fill + u_outline.rgb * outline * (1.0 - fill)) / max(cover, 0.0001);
+    o_color = vec4(fog(rgb, v_worldPos), a);
 }
 )";
 

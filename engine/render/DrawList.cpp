@@ -12,6 +12,7 @@ void DrawList::Clear() {
     water.clear();
     particles.clear();
     textVertices.clear();
+    overTextBegin = 0;
     overlayVertices.clear();
     overlayBatches.clear();
 }
@@ -20,7 +21,8 @@ int DrawList::PlannedDrawCalls() const {
     int n = (hasCamera && drawSky) ? 1 : 0;
     if (hasCamera) {
         n += static_cast<int>(batches.size() + bodyBatches.size() + water.size());
-        n += textVertices.empty() ? 0 : 1;
+        n += overTextBegin > 0 ? 2 : 0;  // depth, then colour
+        n += textVertices.size() > overTextBegin ? 1 : 0;
         n += particles.empty() ? 0 : 1;
     }
     return n + static_cast<int>(overlayBatches.size());

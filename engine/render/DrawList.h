@@ -3,7 +3,8 @@
 // Model: FrameBuilder fills the world part from the scene (camera, lighting, mesh batches,
 // water, particles, text in the scene) and the overlay builder (engine/ui) appends overlay
 // quads; a RenderBackend draws it all in this order: sky (or clear colour), merged bodies,
-// opaque batches, water, transparent batches, text in the scene, particles, overlays.
+// opaque batches, water, the labels among the world (their depth, then their colour),
+// transparent batches, particles, the labels drawn over the others, overlays.
 // A mesh batch is one draw call: either one mesh drawn for many instances, or several
 // distinct meshes merged into one draw with one instance each (`merged`), so the number of
 // draws depends on how many kinds of things there are, not how many. Instances carry their
@@ -115,6 +116,10 @@ struct DrawList {
     std::vector<WaterDraw> water;
     std::vector<ParticleDraw> particles;  // far to near
     std::vector<TextVertex> textVertices; // four per glyph: bottom-left, bottom-right, top-right, top-left
+    // textVertices[0, overTextBegin) are the labels drawn among the world (they hide what is
+    // behind them, translucent surfaces included); the rest are drawn over the other labels,
+    // after the translucent surfaces and particles, hiding nothing.
+    std::size_t overTextBegin = 0;
     std::vector<OverlayVertex> overlayVertices;  // four per quad, same corner order
     std::vector<OverlayBatch> overlayBatches;
 

@@ -333,17 +333,83 @@ void FrameBuilder::AddParticles(DrawList& out) {
     });
 }
 
+Mat4 FrameBuilder::LabelMatrix(const TextLabel& label, float depth, float screenHeight) const {
+    Mat4 model = label.transform().localToWorld();
+    if (label.screenHeight <= 0.0f || !(depth > 0.0f)) return model;
+    const float worldEm = label.fontSize * TextLabel::kUnitsPerSize * glm::length(Vec3(model[1]));
+    const float pixels = worldEm * pixelsPerUnit_ / depth;  // the em on screen at world size
+    if (!(pixels > 0.0f)) return model;
+    const float lo = label.minScreenScale, hi = std::max(label.minScreenScale, label.maxScreenScale);
+    const float f = std::clamp(label.screenHeight * screenHeight / pixels, lo, hi);
+    return model * glm::scale(Mat4(1.0f), Vec3(f));
+}
+
 void FrameBuilder::AddText(DrawList& out) {
     labels_.clear();
+    Font& font = Font::Default();
+    const Mat4 viewProj = out.projection * out.view;
+    const Vec2 screen(float(out.width), float(out.height));
     for (TextLabel* t : parts_.labels) {
         if (t->text.empty()) continue;
-        labels_.push_back({t, DepthOf(t->transform().position())});
+        Label l{t, DepthOf(t->transform().position()), Mat4(1.0f), &t->Layout(font)};
+        l.model = LabelMatrix(*t, l.depth, screen.y);
+        // Projected bounds of the block's rectangle (centred on the object), where it is wholly
+        // in front of the eye.
+        const Vec2 half = l.block->size * 0.5f;
+        Vec2 lo(1e30f), hi(-1e30f);
+        bool inFront = true;
+        for (Vec2 corner : {Vec2(-half.x, -half.y), Vec2(half.x, -half.y), Vec2(half.x, half.y), Vec2(-half.x, half.y)}) {
+            Vec4 clip = viewProj * (l.model * Vec4(corner, 0.0f, 1.0f));
+            if (!(clip.w > 1e-4f)) { inFront = false; break; }
+            Vec2 p = (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        if (inFront) { l.screenMin = lo; l.screenMax = hi; }
+        labels_.push_back(l);
     }
-    std::sort(labels_.begin(), labels_.end(), [](const Label& a, const Label& b) { return a.depth > b.depth; });
-    Font& font = Font::Default();
+    // A label under a label of a higher layer fades with the share of its area under it.
+    constexpr float kFullFadeShare = 0.25f;
+    for (Label& low : labels_) {
+        const Vec2 size = low.screenMax - low.screenMin;
+        const float area = size.x * size.y;
+        if (!(area > 0.0f)) continue;
+        float share = 0.0f;
+        for (const Label& high : labels_) {
+            if (high.label->layer <= low.label->layer) continue;
+            const Vec2 a = glm::max(low.screenMin, high.screenMin), b = glm::min(low.screenMax, high.screenMax);
+            if (b.x > a.x && b.y > a.y) share = std::max(share, (b.x - a.x) * (b.y - a.y) / area);
+        }
+        if (share <= 0.0f) continue;
+        const float fade = std::min(share / kFullFadeShare, 1.0f);
+        low.opacity = 1.0f - (1.0f - std::clamp(low.label->fadeUnder, 0.0f, 1.0f)) * fade;
+    }
+    for (Label& l : labels_) l.over = l.label->layer > 0 || l.opacity < 1.0f;
+    std::sort(labels_.begin(), labels_.end(), [](const Label& a, const Label& b) {
+        if (a.over != b.over) return !a.over;
+        if (a.over && a.label->layer != b.label->layer) return a.label->layer < b.label->layer;
+        return a.depth > b.depth;
+    });
+    out.overTextBegin = 0;
     for (const Label& l : labels_) {
-        const std::vector<TextVertex>& quads = l.label->Quads(font);
-        out.textVertices.insert(out.textVertices.end(), quads.begin(), quads.end());
+        if (!l.over) out.overTextBegin = out.textVertices.size() + 4 * l.block->glyphs.size();
+        if (l.label->screenHeight <= 0.0f && l.opacity >= 1.0f) {
+            // Drawn as laid out in the world: the label's kept quads.
+            const std::vector<TextVertex>& quads = l.label->Quads(font);
+            out.textVertices.insert(out.textVertices.end(), quads.begin(), quads.end());
+            continue;
+        }
+        const Mat4& model = l.model;
+        Vec2 origin(-l.block->size.x * 0.5f, l.block->size.y * 0.5f);  // centre the block on the object
+        for (const PlacedGlyph& g : l.block->glyphs) {
+            Vec2 lo = g.min + origin, hi = g.max + origin;
+            Vec4 c = g.color.ToVec4();
+            c.a *= l.opacity;
+            out.textVertices.push_back({Vec3(model * Vec4(lo.x, lo.y, 0, 1)), Vec2(g.uvMin.x, g.uvMax.y), c});
+            out.textVertices.push_back({Vec3(model * Vec4(hi.x, lo.y, 0, 1)), Vec2(g.uvMax.x, g.uvMax.y), c});
+            out.textVertices.push_back({Vec3(model * Vec4(hi.x, hi.y, 0, 1)), Vec2(g.uvMax.x, g.uvMin.y), c});
+            out.textVertices.push_back({Vec3(model * Vec4(lo.x, hi.y, 0, 1)), Vec2(g.uvMin.x, g.uvMin.y), c});
+        }
     }
 }
 

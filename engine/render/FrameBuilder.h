@@ -12,7 +12,11 @@
 // into one draw. Colours (the property block's "_BaseColor" first, else the material's main
 // colour) travel per instance, so colour never splits a batch. Renderers whose material uses
 // the water shading become water draws. Transparent instances, particles and text are
-// ordered far to near.
+// ordered far to near. Text comes in two runs (TextLabel.h): the labels of layer 0 or below
+// that no higher label covers, far to near, then the others by layer, far to near within
+// one; a label is sized by the screen where it asks to be and faded where it lies under a
+// label of a higher layer on screen (the overlap of their projected rectangles). A label
+// drawn as it stands in the world uses its kept quads (TextLabel::Quads).
 // A mesh with coarser stand-ins (the built-in sphere, capsule and cylinder) draws the
 // coarsest whose bounding sphere is smaller on screen than the mesh before it allows.
 // Every enabled MergedBody draws its parts as one instance (the renderers it took are
@@ -29,6 +33,7 @@
 #pragma once
 
 #include "engine/render/DrawList.h"
+#include "engine/render/TextLayout.h"
 
 #include <cstdint>
 #include <vector>
@@ -117,7 +122,14 @@ private:
     struct Label {
         TextLabel* label;
         float depth;
+        Mat4 model;          // the label's matrix, screen sizing included
+        const TextBlock* block = nullptr;  // the label's kept layout (TextLabel::Layout), top-left at the origin
+        Vec2 screenMin{0.0f}, screenMax{0.0f};  // projected bounds in pixels; empty behind the eye
+        float opacity = 1.0f;
+        bool over = false;   // drawn in the second run
     };
+    // The world matrix of `label`, scaled about its centre where it is sized by the screen.
+    Mat4 LabelMatrix(const TextLabel& label, float depth, float screenHeight) const;
     std::vector<Label> labels_;
 };
 

@@ -64,6 +64,8 @@ public:
 
     void SetPropertyColor(const std::string& property, const Color& c) { block_[property] = c; ++changes_; }
     void ClearPropertyBlock() { block_.clear(); ++changes_; }
+    // Takes one named colour out of the block (nothing when it is not there).
+    void ClearPropertyColor(const std::string& property) { block_.erase(property); ++changes_; }
     const std::map<std::string, Color>& propertyBlock() const { return block_; }
     // The colour that will be drawn for `property` ("" for the main colour): the property
     // block first, then the material.

@@ -6,12 +6,27 @@
 // shows mirrored). One em is fontSize / 10 world units before the object's scale, so a label
 // of size 10 is about one unit tall per line. With `richText` the text's <size=…> and
 // <color=…> tags apply (see RichText.h); sizes in tags are in the same unit as fontSize.
-// Authored fields: text, color, fontSize, alignment (left, center, right), richText.
-// Layout() keeps the last layout and lays the text out again only when one of those fields or
-// the font changed, so a frame costs a label one comparison of its text; Quads() keeps the
+// Labels are drawn with the world, under every overlay, with a dark outline, depth-tested
+// against what is nearer. Labels of layer 0 or below are also covered by nearer translucent
+// surfaces (they are drawn before them and hide what is behind them); the labels drawn over
+// others (a higher layer, or one fading under such a label) come after the translucent
+// surfaces and particles.
+// `layer` orders labels among themselves: a label of a higher layer is drawn over those of
+// lower layers wherever they overlap on screen, and a lower one fades toward `fadeUnder` of
+// its opacity as more of it lies under a higher one (a quarter of its area under it fades it
+// fully), so the label that matters stays legible.
+// `screenHeight` above 0 sizes the label by the screen instead of the world: its em is that
+// fraction of the screen's height, but never less than `minScreenScale` nor more than
+// `maxScreenScale` times its world size, so a far label stays readable and a near one does
+// not swell. This is drawing only: the object's transform is not changed.
+// Authored fields: text, color, fontSize, alignment (left, center, right), richText, layer,
+// fadeUnder (0..1), screenHeight (0..0.5), minScreenScale, maxScreenScale (0 < min ≤ max).
+// Layout() keeps the last layout and lays the text out again only when its text, colour, size,
+// alignment, markup flag or the font changed, so a frame costs a label one comparison of its text; Quads() keeps the
 // glyph quads placed in the world while the layout and the object's world pose stay the same.
 //
-// Not here: outlines, auto-sizing, depth-independent (always on top) labels.
+// Not here: auto-sizing to a box, always-on-top labels (a higher layer is still hidden by
+// nearer geometry), shadows.
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
@@ -31,6 +46,10 @@ public:
     float fontSize = 10.0f;
     TextAlign alignment = TextAlign::center;
     bool richText = true;
+    int layer = 0;
+    float fadeUnder = 0.25f;
+    float screenHeight = 0.0f;  // fraction of the screen's height per em; 0: world size
+    float minScreenScale = 0.5f, maxScreenScale = 3.0f;
 
     static constexpr float kUnitsPerSize = 0.1f;  // world units per em per size unit
 
@@ -39,7 +58,19 @@ public:
             .Field("color", &TextLabel::color)
             .Field("fontSize", &TextLabel::fontSize)
             .Field("alignment", &TextLabel::alignment)
-            .Field("richText", &TextLabel::richText);
+            .Field("richText", &TextLabel::richText)
+            .Field("layer", &TextLabel::layer)
+            .Field("fadeUnder", &TextLabel::fadeUnder)
+            .Field("screenHeight", &TextLabel::screenHeight)
+            .Field("minScreenScale", &TextLabel::minScreenScale)
+            .Field("maxScreenScale", &TextLabel::maxScreenScale);
+    }
+    bool CheckFields(LoadContext& ctx) {
+        bool ok = CheckField(ctx, fadeUnder >= 0.0f && fadeUnder <= 1.0f, "fadeUnder", "must be in 0..1");
+        ok = CheckField(ctx, screenHeight >= 0.0f && screenHeight <= 0.5f, "screenHeight", "must be in 0..0.5") && ok;
+        ok = CheckField(ctx, minScreenScale > 0.0f && minScreenScale <= maxScreenScale, "minScreenScale",
+                        "must be above 0 and at most maxScreenScale") && ok;
+        return ok;
     }
 
     void SetText(std::string t) { text = std::move(t); }

@@ -3,7 +3,6 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/Font.h"
 #include "engine/render/PictureLibrary.h"
-#include "engine/render/RichText.h"
 #include "engine/render/Screen.h"
 #include "engine/render/TextLayout.h"
 #include "engine/ui/Canvas.h"
@@ -56,10 +55,8 @@ void DrawImage(DrawList& out, UiImage& img, const Mat4& m, Rect r) {
 
 void DrawText(DrawList& out, UiText& t, const Mat4& m, Rect r, float scale) {
     if (t.text.empty() || t.color.a <= 0.0f) return;
-    std::vector<TextRun> runs = t.richText ? ParseRichText(t.text, t.fontSize, t.color)
-                                           : std::vector<TextRun>{TextRun{t.text, t.fontSize, t.color}};
     float width = r.hi.x - r.lo.x;
-    TextBlock block = LayoutText(runs, Font::Default(), scale, t.alignment, width, t.wrap);
+    const TextBlock& block = t.Fitted(Font::Default(), r.hi - r.lo, scale).block;
     // The block's top-left corner within the rectangle.
     float left = width > 0.0f ? r.lo.x : -block.size.x * 0.5f;
     float top;

@@ -1,5 +1,8 @@
 #include "game/camera/CameraController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/Camera.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
@@ -67,6 +70,26 @@ void CameraController::OnLateUpdate() {
         transform().SetRotation(framed ? engine::math::RotateTowards(transform().rotation(), target, rotationSmooth * dt) : target);
     }
     framed = framed || player;
+    ApplyShake();
+}
+
+void CameraController::Shake(float seconds, float amplitude) {
+    shakeSeconds_ = shakeLeft_ = std::max(seconds, 0.0f);
+    shakeAmplitude_ = amplitude;
+}
+
+void CameraController::ApplyShake() {
+    engine::Object* camera = cam.Get();
+    if (!camera) return;
+    engine::Vec3 offset(0.0f);
+    if (shakeLeft_ > 0.0f) {
+        shakeLeft_ = std::max(0.0f, shakeLeft_ - world().time().unscaledDeltaTime);
+        const float t = shakeSeconds_ - shakeLeft_, fade = shakeSeconds_ > 0.0f ? shakeLeft_ / shakeSeconds_ : 0.0f;
+        offset = shakeAmplitude_ * fade * engine::Vec3(std::sin(t * 71.0f), 0.7f * std::sin(t * 53.0f + 1.3f), 0.0f);
+    }
+    engine::Transform& c = camera->transform();
+    if (offset != shakeOffset_) c.SetLocalPosition(c.localPosition() - shakeOffset_ + offset);
+    shakeOffset_ = offset;
 }
 
 void CameraController::HandleFinalMinigameTriggered(FinalMinigame*) {

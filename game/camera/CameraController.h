@@ -21,6 +21,10 @@
 // inGameYRotationOffset (degrees), zoomSpeed (units per second), minMaxZoom,
 // miniGameYRotationOffset (degrees), minigameCameraPlaceholder, moveToFinalcameraSmooth
 // (units per second), rotateToFinalcameraSmooth (degrees per second).
+// Shake(seconds, amplitude) jolts the camera sideways and up and down about its place for a
+// moment (a hit): a fixed pattern of two sines fading to nothing, added after the follow and
+// taken away again, so it never moves where the camera settles and draws on no random
+// generator (the game's draws are the same with or without it).
 #pragma once
 
 #include "engine/content/TypeRegistry.h"
@@ -56,6 +60,15 @@ public:
     bool playerHitWater = false;
     bool framed = false;  // the first frame's cut has been made
 
+    // Starts a shake of `seconds` (real time) with a largest offset of `amplitude` units.
+    void Shake(float seconds, float amplitude);
+
+private:
+    void ApplyShake();
+    float shakeLeft_ = 0.0f, shakeSeconds_ = 0.0f, shakeAmplitude_ = 0.0f;
+    engine::Vec3 shakeOffset_{0.0f};  // the offset the camera carries now
+
+public:
     static void Describe(engine::TypeBuilder<CameraController>& t) {
         t.Field("followPlayerYRotation", &CameraController::followPlayerYRotation)
             .Field("rotationSmooth", &CameraController::rotationSmooth)

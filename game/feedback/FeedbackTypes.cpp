@@ -6,6 +6,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/UiMethods.h"
 #include "game/core/RunnerState.h"
+#include "game/feedback/HitFeedback.h"
 #include "game/feedback/SettingsPanel.h"
 #include "game/feedback/SoundDirector.h"
 
@@ -31,6 +32,7 @@ nlohmann::json SoundSection(engine::World& world) {
 void RegisterFeedbackTypes(engine::TypeRegistry& registry) {
     registry.Register<SoundDirector>("SoundDirector");
     registry.Register<SettingsPanel>("SettingsPanel");
+    registry.Register<HitFeedback>("HitFeedback");
 
     engine::UiMethods& methods = engine::UiMethods::Global();
     methods.Register<SettingsPanel>("SettingsPanel", "Open", &SettingsPanel::Open);

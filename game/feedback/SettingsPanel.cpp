@@ -1,14 +1,9 @@
 #include "game/feedback/SettingsPanel.h"
 
+#include "engine/scene/Object.h"
+#include "engine/ui/UiImage.h"
+
 namespace game {
-
-namespace {
-
-void Label(engine::UiText* text, const char* name, bool on) {
-    if (text) text->text = std::string(name) + (on ? ": ON" : ": OFF");
-}
-
-}  // namespace
 
 void SettingsPanel::OnCreate() { canvas_ = engine::Handle<engine::Canvas>(GetComponent<engine::Canvas>()); }
 
@@ -42,9 +37,18 @@ void SettingsPanel::Change(bool GameSettings::*which) {
 void SettingsPanel::WriteLabels() {
     const SoundDirector* d = director.Get();
     const GameSettings s = d ? d->settings() : GameSettings{};
-    Label(soundLabel.Get(), "SOUND", s.sound);
-    Label(musicLabel.Get(), "MUSIC", s.music);
-    Label(hapticsLabel.Get(), "VIBRATION", s.haptics);
+    Show(soundLabel.Get(), "SOUND", s.sound);
+    Show(musicLabel.Get(), "MUSIC", s.music);
+    Show(hapticsLabel.Get(), "VIBRATION", s.haptics);
+}
+
+void SettingsPanel::Show(engine::UiText* label, const char* name, bool on) const {
+    if (!label) return;
+    label->text = std::string(name) + (on ? ": ON" : ": OFF");
+    label->color = on ? onTextColor : offTextColor;
+    if (engine::Object* button = label->object().parent())
+        if (engine::UiImage* background = button->GetComponent<engine::UiImage>())
+            background->color = on ? onColor : offColor;
 }
 
 }  // namespace game

@@ -146,13 +146,25 @@ void SoundDirector::HandleFinalMinigameTriggered(FinalMinigame* minigame) {
 
 void SoundDirector::HandlePlayerTrigger(std::string_view trigger) {
     if (trigger == "punchR" || trigger == "punchL") {
-        Cue(trigger == "punchR" ? "punch_right" : "punch_left");
-        Pulse(kPunchPulse);
+        const PlayerState* state = state_.Get();
+        const float delay = state ? state->playerConfig.punchHitDelay : 0.0f;
+        StartSequence(PunchLands(trigger == "punchR" ? "punch_right" : "punch_left", delay));
     } else if (trigger == "getHit") {
         Cue("knockback");
     } else if (trigger == "ko") {
         Cue("knockout");
     }
+}
+
+engine::Sequence SoundDirector::PunchLands(std::string cue, float delay) {
+    if (delay > 0.0f) co_await engine::Wait(delay);
+    Cue(cue);
+    Pulse(kPunchPulse);
+}
+
+engine::Sequence SoundDirector::LandingCrack(float pitch) {
+    co_await engine::Wait(kLandingCrackDelay);
+    Cue("landing_crack", 1.0f, pitch);
 }
 
 // ---------------------------------------------------------------- observed each frame
@@ -175,6 +187,7 @@ void SoundDirector::ObservePlayer(float dt) {
     if (!state->isPlayerMoving && wasMoving_ && state->throwResult == ThrowResult::onBase) {
         Cue("land");
         Pulse(kLandPulse);
+        landedAt_ = world().time().time;
     }
     wasMoving_ = state->isPlayerMoving;
 
@@ -213,8 +226,14 @@ void SoundDirector::ObserveLevel() {
         const PathSegment* segment = handle.Get();
         if (!segment) continue;
         if (segment->hp < seen) {
-            Cue("crack", 1.0f, 1.0f + kCrackPitchPerHit * static_cast<float>(segment->shatterCounter));
-            Pulse(kCrackPulse);
+            const float pitch = 1.0f + kCrackPitchPerHit * static_cast<float>(segment->shatterCounter);
+            const bool underLanding = landedAt_ >= 0.0 && world().time().time - landedAt_ <= kLandingCrackWindow;
+            if (underLanding) {
+                StartSequence(LandingCrack(pitch));
+            } else {
+                Cue("crack", 1.0f, pitch);
+                Pulse(kCrackPulse);
+            }
         }
         seen = segment->hp;
     }

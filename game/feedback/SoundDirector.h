@@ -10,9 +10,14 @@
 //   running in mud                "mud_step"    per stride of the mud walk
 //   the run stops on a base       "land"        + pulse
 //   a segment loses a hit point   "crack"       + pulse; higher the fewer points are left
+//     ... under a landing         "landing_crack", kLandingCrackDelay after the landing's cue
+//                                               (a light, quiet crack: the landing leads, so
+//                                               success does not sound like damage), no pulse
 //   OnPathSegmentCollapse         "collapse"
 //   OnPlayerHitWater              "splash"
-//   the punch triggers            "punch_right", "punch_left" (the Fsm alternates them) + pulse
+//   the punch triggers            "punch_right", "punch_left" (the Fsm alternates them) + pulse,
+//                                               when the blow lands: the player's punchHitDelay
+//                                               after the trigger (the enemy flies then)
 //   the "getHit" trigger          "knockback";  the "ko" trigger: "knockout"
 //   OnGateTriggered               "gate_gain" (adder, multiplier), "gate_loss" (subtractor, divider)
 //   OnGemCollected                "gem";  a gem icon counted by the money counter: "counter_tick"
@@ -41,6 +46,7 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "engine/scene/Sequence.h"
 #include "game/core/GameEnums.h"
 #include "game/feedback/GameSettings.h"
 
@@ -101,6 +107,9 @@ public:
     static constexpr float kPunchPulse[2] = {0.6f, 0.05f};
     static constexpr float kBossPulse[2] = {1.0f, 0.35f};
     static constexpr float kFootstepsPerStride = 2.0f;
+    // A crack this soon after a landing is the landing's (scaled seconds), and plays this late.
+    static constexpr float kLandingCrackWindow = 0.1f;
+    static constexpr float kLandingCrackDelay = 0.09f;
 
 private:
     void Cue(std::string_view name, float volumeScale = 1.0f, float pitchScale = 1.0f);
@@ -110,6 +119,9 @@ private:
     void ObservePlayer(float dt);
     void ObserveLevel();
     void StopLoops();
+    // The cue and pulse of a punch, `delay` scaled seconds after its trigger.
+    engine::Sequence PunchLands(std::string cue, float delay);
+    engine::Sequence LandingCrack(float pitch);
 
     GameSettings settings_;
     engine::Handle<PlayerState> state_;
@@ -123,6 +135,7 @@ private:
     std::vector<std::pair<engine::Handle<PathSegment>, int32_t>> segments_;  // with the hit points last seen
     engine::VoiceHandle slide_;
     bool wasMoving_ = false;
+    double landedAt_ = -1.0;  // scaled time of the last landing's cue
     float stridePhase_ = 0.0f;  // steps taken, fractional
     float lastTimeScale_ = 1.0f;
     int32_t lastMoney_ = 0;

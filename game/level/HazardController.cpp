@@ -1,14 +1,18 @@
 #include "game/level/HazardController.h"
 
 #include "game/core/GameEvents.h"
+#include "game/level/HazardRegistry.h"
 
 namespace game {
 
 void HazardController::OnCreate() {
+    world().Service<HazardRegistry>().Enrol(*this);
     animator = GetComponent<engine::Animator>();
     if (animator) animator->SetEnabled(enableAnimatorOnAwake);
     if (!enableAnimatorOnAwake) Listen(GameEvents::OnLevelStarted, &HazardController::PlayAnimation);
 }
+
+void HazardController::OnDestroy() { world().Service<HazardRegistry>().Leave(*this); }
 
 void HazardController::GetHitBy(Hitbox&, Hurtbox&) {
     if (!GameEvents::OnHazardGetHit.empty()) GameEvents::OnHazardGetHit.Raise();
@@ -18,6 +22,14 @@ void HazardController::TriggerExitBy(Hitbox&, Hurtbox&) {}
 
 void HazardController::PlayAnimation(int32_t) {
     if (animator) animator->SetEnabled(true);
+}
+
+const std::vector<Bounds3>& HazardController::Reach() {
+    if (!reachKnown_) {
+        reach_ = HazardReach::Of(*this);
+        reachKnown_ = true;
+    }
+    return reach_;
 }
 
 }  // namespace game

@@ -7,6 +7,9 @@
 // It can also hold the obstacle's animator back until the level starts: the animator on its
 // own object, found at creation, runs from creation when enableAnimatorOnAwake, and is
 // otherwise switched off until OnLevelStarted switches it on (nothing switches it off again).
+// Reach() is the space its hurt boxes sweep through (HazardReach.h), worked out the first
+// time it is asked for (after the level's first frames) and kept: the obstacle never moves
+// as a whole. It is enrolled in the world's HazardRegistry while it lives.
 #pragma once
 
 #include "engine/anim/Animator.h"
@@ -15,6 +18,7 @@
 #include "engine/scene/Handle.h"
 #include "game/core/Hurtbox.h"
 #include "game/core/IHurtboxResponder.h"
+#include "game/level/HazardReach.h"
 
 #include <cstdint>
 
@@ -30,7 +34,15 @@ public:
     // Switches the animator on (OnLevelStarted handler; the level number is not used).
     void PlayAnimation(int32_t level);
 
+    // Enrols in the world's HazardRegistry; OnDestroy leaves it.
     void OnCreate() override;
+    void OnDestroy() override;
+
+    const std::vector<Bounds3>& Reach();
+
+private:
+    std::vector<Bounds3> reach_;
+    bool reachKnown_ = false;
 
     static void Describe(engine::TypeBuilder<HazardController>& t) {
         t.Field("enableAnimatorOnAwake", &HazardController::enableAnimatorOnAwake);

@@ -95,8 +95,11 @@ engine::Sequence PlayerController::UpdatePlayerLevelWithDelay(int32_t newPlayerL
     if (levelsDifference != 0)
         SpawnLevelsAddedText(static_cast<int32_t>(std::clamp<int64_t>(levelsDifference, -std::numeric_limits<int32_t>::max(),
                                                                        std::numeric_limits<int32_t>::max())));
-    UpdateVisibleLevel(newPlayerLevel, false);
-    GameEvents::OnPlayerUpdateLevel.Raise(newPlayerLevel);
+    // The floating difference is this change's; the label, the looks and the event show the
+    // level he has now, so a display delayed past a later change never shows a level he no
+    // longer has.
+    UpdateVisibleLevel(Level(), false);
+    GameEvents::OnPlayerUpdateLevel.Raise(Level());
 }
 
 void PlayerController::SpawnLevelsAddedText(int32_t levelsDifference) {

@@ -65,8 +65,9 @@ public:
     void UpdatePlayerLevel(int32_t newPlayerLevel, float delay, int32_t oldPlayerLevel);
     // The delayed display of a level change, with the levels captured when it happened:
     // after `delay` scaled seconds (none when 0 or less: all of it in this call) the
-    // floating difference, the label and skin colour (UpdateVisibleLevel, not a set-up), then
-    // OnPlayerUpdateLevel(newPlayerLevel).
+    // floating difference (new − old), then the label and skin colour (UpdateVisibleLevel, not
+    // a set-up) and OnPlayerUpdateLevel of his level at that moment: a punch's display that
+    // ends after a gate's shows the gate's result, never the older level.
     engine::Sequence UpdatePlayerLevelWithDelay(int32_t newPlayerLevel, float delay, int32_t oldPlayerLevel);
     // Copies the "+N" (difference of 1 or more) or "-N" floating text beside the level label,
     // as a child of his root; it rises 0.1 units in 0.5 s and is destroyed.

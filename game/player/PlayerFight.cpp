@@ -1,6 +1,7 @@
 #include "game/player/PlayerFight.h"
 
 #include "engine/anim/TweenSystem.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
 #include "engine/spline/Spline.h"
@@ -9,6 +10,9 @@
 #include "game/character/Fsm.h"
 #include "game/core/GameEvents.h"
 #include "game/flow/LevelFlow.h"
+#include "game/level/HazardController.h"
+#include "game/level/HazardReach.h"
+#include "game/level/HazardRegistry.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerRun.h"
 #include "game/player/PlayerState.h"
@@ -82,7 +86,24 @@ void PlayerFight::PlayerGetHit(float animationDelay, int32_t damage) {
     player->UpdatePlayerLevel(player->Level(), animationDelay, before);
 }
 
-void PlayerFight::HandleHazardGetHit() { PlayerGetHit(0.0f, 0); }
+void PlayerFight::HandleHazardGetHit() {
+    // Back along the path until no hazard reaches him: a hit while he waits is never repeated.
+    const PlayerState* state = state_.Get();
+    engine::Spline* spline = state ? state->currentSpline.Get() : nullptr;
+    const Hitbox* box = hitbox_.Get();
+    const engine::BoxCollider* collider = box ? box->GetComponent<engine::BoxCollider>() : nullptr;
+    // Not in the air over the water: a run already lost falls on wherever it is knocked.
+    if (spline && collider && !state->isMinigame && state->throwResult != ThrowResult::inWater) {
+        std::vector<const std::vector<Bounds3>*> reaches;
+        for (HazardController* hazard : world().Service<HazardRegistry>().hazards()) reaches.push_back(&hazard->Reach());
+        const Bounds3 body = HazardReach::Moved(HazardReach::BoundsOf(*collider, collider->transform().localToWorld()),
+                                                -transform().position());
+        const double percent = spline->Project(transform().position());
+        const double back = HazardReach::ClearDistanceBack(*spline, percent, body, reaches, kKnockbackDistance);
+        hazardKnockback_ = back > 0.0 ? back : percent * spline->Length();  // no clear point: the segment's start
+    }
+    PlayerGetHit(0.0f, 0);
+}
 
 void PlayerFight::SetHitboxActive(bool active) {
     Hitbox* box = hitbox_.Get();
@@ -106,7 +127,13 @@ engine::Sequence PlayerFight::ReceiveKnockbackCo(float delay) {
         state->currentSpeed = 0.0f;
         state->isKnockback = true;
     }
-    const engine::Vec3 back = transform().position() - transform().forward() * kKnockbackDistance;
+    engine::Vec3 back = transform().position() - transform().forward() * kKnockbackDistance;
+    const PlayerState* placed = state_.Get();
+    if (engine::Spline* spline = placed ? placed->currentSpline.Get() : nullptr; spline && hazardKnockback_ > 0.0) {
+        const double from = spline->Project(transform().position());
+        back = spline->EvaluateExact(spline->Travel(from, hazardKnockback_, engine::TravelDirection::Backward)).position;
+    }
+    hazardKnockback_ = 0.0;
     // The tween goes with his object, and this part with it, so the callback never outlives it.
     world()
         .Service<engine::TweenSystem>()

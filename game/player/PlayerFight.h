@@ -15,7 +15,10 @@
 // switching off ends contacts without exit reports), after the delay he stops and moves 0.7
 // units back over 0.5 s, then stands on the spline where he is with the hit box on again, and
 // a run under way is resolved there (PlayerThrowOutcome::CheckCorrectThrow); a knock-back that
-// meets no run resolves nothing.
+// meets no run resolves nothing. A hazard's knock-back goes back along the path instead, at
+// least 0.7 units and as far as it takes for his hit box to touch no hazard's reach
+// (HazardReach.h; at the worst to the segment's start, which the content check keeps clear),
+// so he never waits where a hazard still strikes; in the air over the water it stays 0.7 back.
 // The knock-out (KnockOut, also at level 0 through a gate): the hit box goes off, after the
 // delay he stops for good, the label hides, he jumps 0.7 units back in 0.8 s, and the level
 // fails — or, in the final minigame, where any hit knocks him out, is completed.
@@ -66,6 +69,8 @@ public:
 
     // The knock-back: this far back along his facing, over this long.
     static constexpr float kKnockbackDistance = 0.7f;
+    // > 0: the next knock-back goes this far back along the path (a hazard's).
+    double hazardKnockback_ = 0.0;
     static constexpr float kKnockbackDuration = 0.5f;
     // The knock-out's jump back.
     static constexpr float kKnockOutJumpBack = 0.7f;

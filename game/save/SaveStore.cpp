@@ -51,7 +51,8 @@ SaveStore::FileRead SaveStore::ReadFile(const std::filesystem::path& path) {
     return {FileRead::Undecodable, {}, error};
 }
 
-void SaveStore::Open(std::optional<int> levelOverride) {
+void SaveStore::Open(std::optional<int> levelOverride, std::optional<int32_t> moneyOverride,
+                     std::optional<std::vector<Environment>> environmentsOverride) {
     const std::filesystem::path& path = path_;
     // One writer per data directory. A folder that cannot be made or locked is left to the
     // saves to report; another instance holding it means this one must never write.
@@ -82,9 +83,11 @@ void SaveStore::Open(std::optional<int> levelOverride) {
                                "); playing with the current record, the file is kept and read again at the next save");
             break;
     }
-    if (levelOverride) {
-        record_.currentLevel = *levelOverride;
-        if (heldSinceUnread_) heldSinceUnread_->currentLevel = *levelOverride;
+    for (PlayerData* r : {&record_, heldSinceUnread_ ? &*heldSinceUnread_ : nullptr}) {
+        if (!r) continue;
+        if (levelOverride) r->currentLevel = *levelOverride;
+        if (moneyOverride) r->currentMoney = *moneyOverride;
+        if (environmentsOverride) r->environmentsUnlocked = environmentsOverride;
     }
 }
 

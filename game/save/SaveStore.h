@@ -58,7 +58,9 @@ public:
     SaveStore(std::filesystem::path directory, PlayerData firstRun);
 
     // Reads the file (see the header comment), then applies `levelOverride` to currentLevel.
-    void Open(std::optional<int> levelOverride = std::nullopt);
+    // The overrides replace those fields of what was read (a run's options, a replay's header).
+    void Open(std::optional<int> levelOverride = std::nullopt, std::optional<int32_t> moneyOverride = std::nullopt,
+              std::optional<std::vector<Environment>> environmentsOverride = std::nullopt);
 
     // The live record: the same object on every call.
     PlayerData& record() { return record_; }

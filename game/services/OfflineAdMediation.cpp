@@ -22,7 +22,8 @@ void OfflineAdMediation::SetVerboseLogging(bool on) {
 void OfflineAdMediation::Initialize() {
     initialized_ = true;
     calls_.emplace_back("Initialize");
-    engine::Log::Info(
+    // A stand-in's start is chatter for a developer, not news for a player: debug.
+    engine::Log::Debug(
         std::string("ad mediation: no ad network is linked into this build; initialised with the SDK key ") +
         (sdkKey_.empty() ? "not set" : "set") + ", the user id " + (userId_.empty() ? "not set" : "set") +
         ", verbose logging " + (verbose_ ? "on" : "off"));

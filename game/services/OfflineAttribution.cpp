@@ -27,7 +27,8 @@ const char* Name(AttributionLogLevel l) {
 
 void OfflineAttribution::Start(const AttributionConfig& config) {
     config_ = config;
-    engine::Log::Info(
+    // A stand-in's start is chatter for a developer, not news for a player: debug.
+    engine::Log::Debug(
         std::string("attribution: no attribution vendor is linked into this build; started with the app token ") +
         (config.appToken.empty() ? "not set" : "set") + ", the " + Name(config.environment) +
         " environment, log level " + Name(config.logLevel) + ", background sending " +

@@ -76,7 +76,9 @@ void QueuedAnalytics::Initialize() {
     if (report.droppedAtOpen > 0)
         line += ", " + std::to_string(report.droppedAtOpen) + " oldest dropped to stay within the limit";
     line += ")";
-    engine::Log::Info(line);
+    // Queuing on the device only is the offline stand-in's start (debug); sending is news (info).
+    if (upload_.collector.empty()) engine::Log::Debug(line);
+    else engine::Log::Info(line);
 
     // Without a collector there is nothing to send: no upload thread and no HTTP stack, so
     // offline and headless runs start nothing in the background.

@@ -69,7 +69,7 @@ void Session::Open(const GameDesignAsset* design, PlayerData firstRun, ServiceSe
     const std::filesystem::path dir =
         options_.dataDirectory.empty() ? engine::DataDirectory::Get() : options_.dataDirectory;
     saves_ = std::make_unique<SaveStore>(dir, std::move(firstRun));
-    saves_->Open(options_.savedLevel);
+    saves_->Open(options_.savedLevel, options_.savedMoney, options_.savedEnvironments);
     GameServices::Set made = options_.makeServices ? options_.makeServices(services)
                                                    : GameServices::Make(services, dir, options_.analytics);
     services_ = std::make_unique<GameServices>(std::move(services), std::move(made));

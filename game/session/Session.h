@@ -48,6 +48,10 @@ namespace game {
 struct SessionOptions {
     // The level the run starts on, whatever the save file says (nullopt: the file's own).
     std::optional<int> savedLevel;
+    // The money and unlocked environments it starts with (nullopt: the file's own): a
+    // recording's header replays the record its session began with.
+    std::optional<int32_t> savedMoney;
+    std::optional<std::vector<Environment>> savedEnvironments;
     // Where the save file and the analytics queue live; empty: engine::DataDirectory's.
     std::filesystem::path dataDirectory;
     // False for a tool's runs (`solve`): no analytics service, nothing queued.

@@ -20,11 +20,17 @@ int32_t GroupBase(int32_t level, int32_t size) {
 }  // namespace
 
 bool LevelProgressionBar::CheckFields(engine::LoadContext& ctx) {
-    if (levelsFill.size() >= levelsText.size()) return true;
-    engine::FieldScope scope(ctx, "levelsFill");
-    ctx.Error("needs an entry for every label of levelsText (" + std::to_string(levelsText.size()) + "), got " +
-              std::to_string(levelsFill.size()));
-    return false;
+    bool ok = true;
+    auto check = [&](const char* field, std::size_t count) {
+        if (count >= levelsText.size()) return;
+        engine::FieldScope scope(ctx, field);
+        ctx.Error("needs an entry for every label of levelsText (" + std::to_string(levelsText.size()) + "), got " +
+                  std::to_string(count));
+        ok = false;
+    };
+    check("levelsFill", levelsFill.size());
+    if (!levelsCurrent.empty()) check("levelsCurrent", levelsCurrent.size());
+    return ok;
 }
 
 void LevelProgressionBar::OnCreate() {
@@ -38,7 +44,11 @@ void LevelProgressionBar::SetupProgressionBar(int32_t currentLevel) {
         const int64_t level = int64_t(base) + int64_t(i);
         if (engine::UiText* label = levelsText[i].Get()) label->SetText(std::to_string(level + 1));
         SetUnlockStatus(int(i), level < currentLevel);
+        SetCurrent(int(i), level == currentLevel);
     }
+    const std::string title = "LEVEL " + std::to_string(int64_t(currentLevel) + 1);
+    for (const engine::Handle<engine::UiText>& text : levelTitle)
+        if (engine::UiText* t = text.Get()) t->SetText(title);
     if (engine::UiImage* fill = progressionBarFill.Get()) fill->SetFillAmount(float(currentLevel - base) * kFillPerLevel);
 }
 
@@ -52,10 +62,20 @@ void LevelProgressionBar::SetUnlockStatus(int index, bool unlocked) {
             label->SetColor(unlocked ? engine::Color(1.0f, 1.0f, 1.0f, 1.0f) : levelTextLockedColor);
 }
 
+void LevelProgressionBar::SetCurrent(int index, bool current) {
+    if (index < 0) return;
+    const std::size_t i = std::size_t(index);
+    if (i < levelsCurrent.size())
+        if (engine::Object* look = levelsCurrent[i].Get()) look->SetActive(current);
+    if (current && i < levelsText.size())
+        if (engine::UiText* label = levelsText[i].Get()) label->SetColor(levelTextCurrentColor);
+}
+
 void LevelProgressionBar::AnimateProgressionBar(int32_t lev) { StartSequence(AnimateProgressionBarCo(lev)); }
 
 engine::Sequence LevelProgressionBar::AnimateProgressionBarCo(int32_t lev) {
     co_await engine::Wait(0.2f);
+    SetCurrent(int(lev - GroupBase(lev, kLevelsPerGroup)), false);
     SetUnlockStatus(int(lev - GroupBase(lev, kLevelsPerGroup)), true);
     co_await engine::Wait(0.1f);
     engine::UiImage* fill = progressionBarFill.Get();

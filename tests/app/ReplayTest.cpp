@@ -136,7 +136,10 @@ TEST(Replay, ARecordedSessionReplaysToTheSameTraceBitForBit) {
     const Session session = Play(30.0, kTimeline, file, 5.0);
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("\nseed 1\ndt 0.016666666666666666\nsaved-level 0\ncontent "), std::string::npos) << text;
+    // The header carries the whole saved record the session began with (a first run's: level 0,
+    // no money, the environments the first record unlocks).
+    EXPECT_NE(text.find("\nseed 1\ndt 0.016666666666666666\nsaved-level 0\nsaved-money 0\nsaved-environments "),
+              std::string::npos) << text;
     EXPECT_NE(text.find("\nscreen 1 540 960\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" 600 1000\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n# frame times to frame "), std::string::npos) << text;
@@ -155,6 +158,47 @@ TEST(Replay, ARecordedSessionReplaysToTheSameTraceBitForBit) {
     EXPECT_EQ(seeded.code, 2);
     EXPECT_NE(seeded.errors.find(file + " says 'seed 1' but the command line says '--seed 2'"), std::string::npos)
         << seeded.errors;
+}
+
+// A session that ended with 91 gems and two worlds replays on the record it began with, so
+// the replay ends where it ended; a recording made before money and environments were
+// written keeps the file's; a name that is not an environment is refused.
+TEST(Replay, TheHeaderSetsTheWholeSavedRecordAndOldRecordingsKeepTheFilesOwn) {
+    struct Case {
+        const char* what;
+        std::string header;
+        int code;
+        int money;
+        std::vector<std::string> environments;  // empty with code 2: not checked
+    };
+    const Case cases[] = {
+        {"the whole record", "saved-level 12\nsaved-money 91\nsaved-environments punchIslands,desertOfPower\n", 0, 91,
+         {"punchIslands", "desertOfPower"}},
+        {"no environment unlocked", "saved-level 3\nsaved-money 5\nsaved-environments none\n", 0, 5, {}},
+        {"an old recording: the level only, the rest from the file (a first run's)", "saved-level 3\n", 0, 0, {}},
+        {"a bad name", "saved-level 3\nsaved-environments punchIslands,moon\n", 2, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::filesystem::path script = dir / "session.steps";
+        std::ofstream(script) << "seed 1\n" << c.header << "frames 3\n";
+        app::Options options;
+        options.scriptFile = script.string();
+        options.state = true;
+        const SimResult r = Sim(options);
+        ASSERT_EQ(r.code, c.code) << r.errors;
+        if (c.code != 0) {
+            EXPECT_NE(r.errors.find("'moon' is not an environment"), std::string::npos) << r.errors;
+            continue;
+        }
+        ASSERT_FALSE(r.lines.empty());
+        const nlohmann::json saved = nlohmann::json::parse(r.lines.back())["state"]["saved"];
+        EXPECT_EQ(saved["currentMoney"], c.money);
+        std::vector<std::string> environments;
+        for (const auto& e : saved["environmentsUnlocked"]) environments.push_back(e.get<std::string>());
+        EXPECT_EQ(environments, c.environments);
+    }
 }
 
 TEST(Replay, ARecordingCutShortByACrashReplaysUpToItsLastInput) {

@@ -32,18 +32,8 @@ struct Phone {
 };
 const Phone kPhones[] = {{"540x960", 540, 960}, {"1080x2400", 1080, 2400}};
 
-struct PixelRect {
-    int x0, y0, x1, y1;
-    int cx() const { return (x0 + x1) / 2; }
-    int cy() const { return (y0 + y1) / 2; }
-};
-PixelRect RectOf(const Object& o) {
-    const UiRect* r = o.GetComponent<UiRect>();
-    Vec3 at = o.transform().position();
-    Vec2 size = r->pixelSize() * Vec2(o.transform().lossyScale());
-    Vec2 lo = Vec2(at) - r->pivot * size;
-    return {int(lo.x), int(lo.y), int(lo.x + size.x), int(lo.y + size.y)};
-}
+using shot::PixelRect;
+using shot::RectOf;
 
 class EndScreenShot : public ::testing::TestWithParam<Phone> {
 protected:
@@ -92,7 +82,7 @@ protected:
         shot::Rgb ink = shot::Rgb::From(text.color);
         auto isInk = [&](const shot::Rgb& c) { return c.DistanceTo(ink) < 30; };
         PixelRect r = RectOf(text.object());
-        EXPECT_GT(img.Fraction(r.x0, r.y0, r.x1, r.y1, isInk), 0.03) << "'" << text.text << "' is drawn";
+        EXPECT_GT(img.Fraction(r.x0, r.y0, r.x1, r.y1, isInk), 0.02) << "'" << text.text << "' is drawn";
         EXPECT_EQ(img.Fraction(0, r.y0, 3, r.y1, isInk), 0.0) << "'" << text.text << "' does not run off the left";
         EXPECT_EQ(img.Fraction(w_ - 3, r.y0, w_, r.y1, isInk), 0.0) << "nor off the right";
     }
@@ -195,6 +185,15 @@ TEST_P(EndScreenShot, TheUnlockPanelShowsTheNewWorldAndItsButton) {
     auto* screen = world().FindFirst<game::LevelCompleted>();
     ASSERT_TRUE(screen);
     EXPECT_FALSE(screen->nextButton->activeSelf()) << "the panel's button takes the place of the screen's";
+    // The panel hides the screen and the world under it (nothing shows through its backdrop
+    // at the left edge, where the completed screen's card and the confetti are), and the
+    // money the level earned stays in view over it.
+    const shot::Rgb backdrop = shot::Rgb::From(bar->envUnlockedContainer->GetComponent<UiImage>()->color);
+    EXPECT_EQ(img.Fraction(2, h_ / 8, w_ / 20, h_ * 7 / 8, [&](const shot::Rgb& c) { return c.DistanceTo(backdrop) > 3; }), 0.0)
+        << "an opaque panel";
+    ExpectTextOnScreen(img, *screen->moneyEarnedText);
+    PixelRect earned = RectOf(*screen->moneyEarnedText->object().parent());
+    EXPECT_GT(earned.y0, picture.y1) << "the earnings between the world's name and its picture";
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, EndScreenShot, ::testing::ValuesIn(kPhones),

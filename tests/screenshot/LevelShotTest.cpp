@@ -31,16 +31,8 @@ int WaterDistance(const shot::Rgb& c, const WaterSurface& w) {
     return int(std::min(segment(w.shallowColor, w.deepColor), segment(w.deepColor, w.horizonColor)));
 }
 
-// A screen-space rectangle of an overlay element, in pixels.
-struct PixelRect {
-    int x0, y0, x1, y1;
-};
-PixelRect RectOf(const Object& o) {
-    const UiRect* r = o.GetComponent<UiRect>();
-    Vec3 at = o.transform().position();
-    Vec2 size = r->pixelSize(), lo = Vec2(at) - r->pivot * size;
-    return {int(lo.x), int(lo.y), int(lo.x + size.x), int(lo.y + size.y)};
-}
+using shot::PixelRect;
+using shot::RectOf;
 
 class LevelShot : public shot::LevelSceneShot {
 protected:

@@ -6,7 +6,9 @@
 #include "engine/render/PngFile.h"
 #include "engine/gl/GlContext.h"
 #include "engine/gl/SceneRenderer.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/World.h"
+#include "engine/ui/UiRect.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,20 @@ private:
     std::unique_ptr<engine::OffscreenContext> context_;
     engine::SceneRenderer renderer_;
 };
+
+// A screen-space rectangle of an overlay element, in pixels (origin bottom-left).
+struct PixelRect {
+    int x0, y0, x1, y1;
+    int cx() const { return (x0 + x1) / 2; }
+    int cy() const { return (y0 + y1) / 2; }
+};
+inline PixelRect RectOf(const engine::Object& o) {
+    const engine::UiRect* r = o.GetComponent<engine::UiRect>();
+    engine::Vec3 at = o.transform().position();
+    engine::Vec2 size = r->pixelSize() * engine::Vec2(o.transform().lossyScale());
+    engine::Vec2 lo = engine::Vec2(at) - r->pivot * size;
+    return {int(lo.x), int(lo.y), int(lo.x + size.x), int(lo.y + size.y)};
+}
 
 // Writes the frame to <build>/screenshots/<name>.png so it can be looked at after the run.
 inline void Keep(const Image& image, const std::string& name) {

@@ -200,6 +200,101 @@ TEST_F(GlRender, TextLabelPutsInkAtItsPlace) {
     EXPECT_GT(dark, 5);
 }
 
+// Labels among the world: hidden by a nearer translucent surface, hiding one behind them, under
+// the overlays, outlined; a higher layer over a nearer lower label.
+class GlLabels : public GlRender {
+protected:
+    TextLabel& Label(const Vec3& at, const Color& c, int layer = 0, const char* text = "MMMM") {
+        Object& o = world_.CreateObject("label");
+        o.transform().SetPosition(at);
+        TextLabel& t = o.AddComponent<TextLabel>();
+        t.text = text;
+        t.fontSize = 10;
+        t.color = c;
+        t.layer = layer;
+        return t;
+    }
+    // The pixels of the frame near white: a white label's ink.
+    std::vector<std::pair<int, int>> WhiteInk() const {
+        std::vector<std::pair<int, int>> out;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (Rgb c = At(x, y); c.r > 235 && c.g > 235 && c.b > 235) out.emplace_back(x, y);
+        return out;
+    }
+    // The mean colour of the pixels `at`.
+    Vec3 Mean(const std::vector<std::pair<int, int>>& at) const {
+        Vec3 sum(0.0f);
+        for (auto [x, y] : at) {
+            Rgb c = At(x, y);
+            sum += Vec3(float(c.r), float(c.g), float(c.b));
+        }
+        return at.empty() ? sum : sum / float(at.size());
+    }
+};
+
+TEST_F(GlLabels, ANearerTranslucentSurfaceCoversALabelAndALabelHidesOneBehindIt) {
+    Label(Vec3(0, 1, 0), Color(1, 1, 1));
+    Render();
+    const auto ink = WhiteInk();
+    ASSERT_GT(ink.size(), 20u) << "the label is drawn";
+    // A translucent red panel between the eye and the label tints its letters.
+    MeshRenderer& front = AddCube(Vec3(0, 1, -2), Color(1, 0, 0, 0.6f));
+    front.transform().SetLocalScale(Vec3(3, 2, 0.1f));
+    Render();
+    Vec3 tinted = Mean(ink);
+    EXPECT_GT(tinted.x, 200.0f);
+    EXPECT_LT(tinted.y, 150.0f) << "the panel in front is drawn over the label";
+    // The same panel behind the label leaves its letters white.
+    front.transform().SetPosition(Vec3(0, 1, 2));
+    Render();
+    EXPECT_GT(Mean(ink).y, 230.0f) << "the label hides the panel behind it";
+    EXPECT_EQ(backend_.lastFrame().drawCalls, list_.PlannedDrawCalls());
+}
+
+TEST_F(GlLabels, OverlaysAreDrawnOverWorldLabels) {
+    Label(Vec3(0, 1, 0), Color(1, 1, 1));
+    Render();
+    const auto ink = WhiteInk();
+    ASSERT_GT(ink.size(), 20u);
+    Object& canvasObj = world_.CreateObject("dim");
+    canvasObj.AddComponent<Canvas>().referenceSize = Vec2(float(kW), float(kH));
+    Object& dim = world_.CreateObject("backdrop", &canvasObj);
+    UiRect& rect = dim.AddComponent<UiRect>();
+    rect.anchor = Vec2(0.5f);
+    rect.stretchWidth = rect.stretchHeight = true;
+    dim.AddComponent<UiImage>().color = Color(0, 0, 0, 0.75f);
+    Render();
+    EXPECT_LT(Mean(ink).x, 90.0f) << "the screen's dim darkens the label like the rest of the world";
+}
+
+TEST_F(GlLabels, WhiteLettersOnWhiteReadByTheirDarkOutline) {
+    MeshRenderer& wall = AddCube(Vec3(0, 1, 3), Color(1, 1, 1));
+    wall.transform().SetLocalScale(Vec3(8, 8, 0.1f));
+    Render();
+    int darkBefore = 0;
+    for (int y = kH / 3; y < 2 * kH / 3; ++y)
+        for (int x = 0; x < kW; ++x) darkBefore += At(x, y).r < 120;
+    Label(Vec3(0, 1, 0), Color(1, 1, 1));
+    Render();
+    int dark = 0;
+    for (int y = kH / 3; y < 2 * kH / 3; ++y)
+        for (int x = 0; x < kW; ++x) dark += At(x, y).r < 120;
+    EXPECT_EQ(darkBefore, 0);
+    EXPECT_GT(dark, 20) << "the outline around the letters";
+}
+
+TEST_F(GlLabels, AHigherLayerLabelIsDrawnOverANearerLowerOne) {
+    Label(Vec3(0, 1, 0), Color(1, 1, 1), 1);
+    Render();
+    const auto ink = WhiteInk();
+    ASSERT_GT(ink.size(), 20u);
+    Label(Vec3(0.1f, 1, -1), Color(1, 0, 0), 0, "WWWW");  // nearer, over the same place
+    Render();
+    Vec3 c = Mean(ink);
+    EXPECT_GT(c.y, 215.0f) << "the higher layer's letters stay white where the nearer label lies";
+}
+
 TEST_F(GlRender, WritesAReadablePng) {
     AddCube(Vec3(0, 1, 0), Color(1, 0, 0));
     Render();

@@ -1,11 +1,13 @@
 // The scene part of the draw list: what is drawn, how it is batched, what each instance carries.
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/Font.h"
 #include "engine/render/FrameBuilder.h"
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/NullBackend.h"
 #include "engine/render/SkinnedBody.h"
+#include "engine/render/TextLabel.h"
 #include "engine/render/WaterSurface.h"
 #include "engine/scene/World.h"
 
@@ -227,6 +229,98 @@ TEST_F(FrameBuilderTest, WithoutACameraOnlyTheClearIsDrawn) {
     Build();
     EXPECT_FALSE(list.hasCamera);
     EXPECT_EQ(backend.lastFrame().drawCalls, 0);
+}
+
+// ---- labels ----
+
+class LabelFrameTest : public FrameBuilderTest {
+protected:
+    void SetUp() override {
+        FrameBuilderTest::SetUp();
+        if (!Font::Default().loaded()) GTEST_SKIP() << "the game font is not in the build tree";
+    }
+    TextLabel& AddLabel(const char* text, const Vec3& at, const Color& c, int layer = 0) {
+        Object& o = world.CreateObject(text);
+        o.transform().SetPosition(at);
+        TextLabel& t = o.AddComponent<TextLabel>();
+        t.text = text;
+        t.color = c;
+        t.fontSize = 10;
+        t.layer = layer;
+        return t;
+    }
+    // The vertices of the label drawn in colour `rgb`: their indices and opacity.
+    struct Run {
+        std::size_t first = SIZE_MAX, last = 0;
+        float alpha = -1;
+    };
+    Run RunOf(const Vec3& rgb) const {
+        Run r;
+        for (std::size_t i = 0; i < list.textVertices.size(); ++i) {
+            const TextVertex& v = list.textVertices[i];
+            if (glm::length(Vec3(v.color) - rgb) > 1e-4f) continue;
+            r.first = std::min(r.first, i);
+            r.last = i;
+            r.alpha = v.color.a;
+        }
+        return r;
+    }
+    // On-screen height in pixels of the vertices of the label drawn in `rgb`.
+    float ScreenHeightOf(const Vec3& rgb) const {
+        const Camera& cam = *world.FindFirst<Camera>();
+        float lo = 1e9f, hi = -1e9f;
+        for (const TextVertex& v : list.textVertices) {
+            if (glm::length(Vec3(v.color) - rgb) > 1e-4f) continue;
+            const float y = cam.WorldToScreenPoint(v.position, Vec2(540, 960)).y;
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+        return hi - lo;
+    }
+};
+
+TEST_F(LabelFrameTest, LabelsUnderAHigherLayerFadeWithTheirShareUnderItAndAreDrawnAfterTheOthers) {
+    const Vec3 white(1, 1, 1), red(1, 0, 0), green(0, 1, 0), blue(0, 0, 1);
+    AddLabel("10 level", Vec3(0, 0, 0), Color(white.x, white.y, white.z), 1);  // the player's
+    TextLabel& under = AddLabel("5 lv.", Vec3(0.3f, 0, -1), Color(1, 0, 0));   // nearer, but under it
+    AddLabel("+5", Vec3(6, 6, 0), Color(0, 1, 0));                             // apart
+    TextLabel& edge = AddLabel("x2", Vec3(2.5f, 0, 0), Color(0, 0, 1));        // a corner under it
+    Build();
+    const Run player = RunOf(white), enemy = RunOf(red), gate = RunOf(green), corner = RunOf(blue);
+    ASSERT_GE(gate.alpha, 0);
+    ASSERT_GE(enemy.alpha, 0);
+    ASSERT_GE(corner.alpha, 0);
+    EXPECT_FLOAT_EQ(gate.alpha, 1.0f) << "a label apart keeps its opacity";
+    EXPECT_LE(gate.last, list.overTextBegin) << "and is drawn among the world";
+    EXPECT_FLOAT_EQ(enemy.alpha, under.fadeUnder) << "wholly under the higher label: faded fully";
+    EXPECT_GT(corner.alpha, edge.fadeUnder) << "partly under it: faded in part";
+    EXPECT_LT(corner.alpha, 1.0f);
+    EXPECT_FLOAT_EQ(player.alpha, 1.0f);
+    for (const Run& r : {enemy, corner, player}) EXPECT_GE(r.first, list.overTextBegin) << "drawn over the world's labels";
+    EXPECT_GT(player.first, enemy.last) << "the higher layer last, over the nearer lower label";
+    EXPECT_EQ(backend.lastFrame().drawCalls, 1 + 3) << "the sky, the labels' depth and colour, the labels over them";
+}
+
+TEST_F(LabelFrameTest, AScreenSizedLabelKeepsItsHeightOnScreenWithinItsLimits) {
+    const Vec3 near(1, 0, 0), mid(0, 1, 0), far(0, 0, 1), world_(1, 1, 0);
+    auto sized = [&](const char* text, float z, const Vec3& rgb) -> TextLabel& {
+        TextLabel& t = AddLabel(text, Vec3(0, 0, z), Color(rgb.x, rgb.y, rgb.z));
+        t.screenHeight = 0.04f;
+        t.minScreenScale = 0.5f;
+        t.maxScreenScale = 3.0f;
+        return t;
+    };
+    sized("1 lv.", 2, near);  // 12 units from the eye
+    sized("2 lv.", 20, mid);  // 30
+    sized("3 lv.", 290, far); // 300: more than three times its world size would be needed
+    AddLabel("4 lv.", Vec3(0, 0, 20), Color(1, 1, 0));  // world-sized, for comparison
+    Build();
+    const float hNear = ScreenHeightOf(near), hMid = ScreenHeightOf(mid), hFar = ScreenHeightOf(far);
+    ASSERT_GT(hNear, 0);
+    EXPECT_NEAR(hMid / hNear, 1.0f, 0.02f) << "the same height on screen at 12 and 30 units";
+    EXPECT_GT(ScreenHeightOf(mid), ScreenHeightOf(world_) * 1.2f) << "larger than its world size there";
+    EXPECT_LT(hFar, hNear * 0.5f) << "no more than three times its world size far away";
+    EXPECT_GT(hFar, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/flow/LevelFlow.h"
 #include "game/session/Session.h"
 #include "game/feedback/GameSettings.h"
+#include "engine/ui/UiImage.h"
 #include "game/feedback/SettingsPanel.h"
 #include "game/feedback/SoundDirector.h"
 #include "game/level/FinalMinigame.h"
@@ -73,6 +74,10 @@ TEST(SoundScenario, EachRaisedEventPlaysItsCue) {
         std::vector<std::string> clips;
         bool pulse = false;
     } cases[] = {
+        // A punch sounds when the blow lands, the player's punch delay after its trigger (first,
+        // before the water below sends him back over the path).
+        {"right punch", [](SoundRun& r) { r.animator().SetTrigger("punchR"); r->Wait(r.state().playerConfig.punchHitDelay); }, {"punch_a"}, true},
+        {"left punch", [](SoundRun& r) { r.animator().SetTrigger("punchL"); r->Wait(r.state().playerConfig.punchHitDelay); }, {"punch_b"}, true},
         {"gem", [](SoundRun&) { game::GameEvents::OnGemCollected.Raise({0, 0, 0}); }, {"gem"}},
         {"adder gate", [](SoundRun&) { game::GameEvents::OnGateTriggered.Raise(game::GateType::adder, 2); }, {"gate_up"}},
         {"multiplier gate", [](SoundRun&) { game::GameEvents::OnGateTriggered.Raise(game::GateType::multiplier, 2); }, {"gate_up"}},
@@ -80,8 +85,6 @@ TEST(SoundScenario, EachRaisedEventPlaysItsCue) {
         {"divider gate", [](SoundRun&) { game::GameEvents::OnGateTriggered.Raise(game::GateType::divider, 2); }, {"gate_down"}},
         {"collapse", [](SoundRun&) { game::GameEvents::OnPathSegmentCollapse.Raise(); }, {"collapse"}},
         {"water", [](SoundRun&) { game::GameEvents::OnPlayerHitWater.Raise(0.0f); }, {"splash"}},
-        {"right punch", [](SoundRun& r) { r.animator().SetTrigger("punchR"); }, {"punch_a"}, true},
-        {"left punch", [](SoundRun& r) { r.animator().SetTrigger("punchL"); }, {"punch_b"}, true},
         {"hit", [](SoundRun& r) { r.animator().SetTrigger("getHit"); }, {"knockback"}},
         {"knock-out", [](SoundRun& r) { r.animator().SetTrigger("ko"); }, {"knockout"}},
         {"slow motion", [](SoundRun& r) { r->world().time().timeScale = 0.2f; r->Frame(); r->world().time().timeScale = 1.0f; }, {"boss_boom"}, true},
@@ -114,7 +117,7 @@ TEST(SoundScenario, TheEndsOfALevelPlayTheirCueAndDuckTheMusic) {
     }
 }
 
-TEST(SoundScenario, AThrowOntoABaseWhooshesStepsLandsAndCracksOnItsFrames) {
+TEST(SoundScenario, AThrowOntoABaseWhooshesStepsAndLandsWithALightCrackAfter) {
     SoundRun run(3);
     run->Throw((kGoodThrow[0][0] - 0.5f) / 60.0f);
     const uint64_t release = run->frame();
@@ -131,13 +134,19 @@ TEST(SoundScenario, AThrowOntoABaseWhooshesStepsLandsAndCracksOnItsFrames) {
     ASSERT_TRUE(whoosh);
     EXPECT_EQ(whoosh->frame, release) << "on the release's frame";
     const engine::TraceEvent* land = first("land");
-    const engine::TraceEvent* crack = first("crack");
+    const engine::TraceEvent* crack = first("crack_light");
     ASSERT_TRUE(land && crack);
-    EXPECT_EQ(land->frame, crack->frame) << "the stop on the base costs the segment a point at once";
+    EXPECT_FALSE(first("crack")) << "a good landing does not sound like damage";
+    // The stop on the base costs the segment a point at once; the landing leads and a light,
+    // quiet crack follows under it.
+    const double delayFrames = game::SoundDirector::kLandingCrackDelay * 60.0;
+    EXPECT_GE(crack->frame, land->frame + uint64_t(delayFrames));
+    EXPECT_LE(crack->frame, land->frame + uint64_t(delayFrames) + 1);
+    EXPECT_LT(crack->args[2].get<double>(), 0.6 * land->args[2].get<double>()) << "well under the landing";
     EXPECT_EQ(run.state().throwResult, game::PlayerController::ThrowResult::ND);
     std::size_t pulsesOnStop = 0;
-    for (const auto& e : run->Events("haptic")) pulsesOnStop += e.frame == land->frame;
-    EXPECT_EQ(pulsesOnStop, 2u) << "landing and crack";
+    for (const auto& e : run->Events("haptic")) pulsesOnStop += e.frame >= land->frame;
+    EXPECT_EQ(pulsesOnStop, 1u) << "the landing's";
     EXPECT_TRUE(first("footstep_a") && first("footstep_b"));
     for (const auto& e : sounds) {
         if (e.frame > land->frame) {
@@ -244,6 +253,24 @@ TEST(SoundScenario, TheMinigameDingsEachCubeHigherAndTheBossFightBooms) {
     EXPECT_EQ(ends, (std::vector<std::string>{"level_complete", "confetti"}));
 }
 
+TEST(SoundScenario, APunchSoundsWhenTheEnemyIsHitNotAtTheContact) {
+    SoundRun run(2);  // the third level: a weaker enemy on the first segment
+    run->Throw((kGoodThrow[2][0] - 0.5f) / 60.0f);
+    ASSERT_EQ(run->Until("OnEnemyGetHit", 10), engine::StepResult::Done);
+    const uint64_t contact = run->frame();
+    const std::size_t from = run.mark();
+    const float delay = run.state().playerConfig.punchHitDelay;
+    ASSERT_GT(delay, 0.05f);
+    run->Wait(delay + 0.1);
+    uint64_t punched = 0;
+    for (std::size_t i = from; i < run->trace().size(); ++i) {
+        const auto& e = run->trace()[i];
+        if (e.event == "sound" && e.args[0] == "play" && e.args[1].get<std::string>().rfind("punch_", 0) == 0) punched = e.frame;
+    }
+    ASSERT_NE(punched, 0u) << "the punch sounded";
+    EXPECT_NEAR(double(punched - contact), delay * 60.0, 1.0) << "when the blow lands, the punch delay after the contact";
+}
+
 TEST(SoundScenario, NoCuePlaysDuringThePause) {
     SoundRun run(3);
     run->world().NotifyApplicationPause(true);
@@ -302,6 +329,15 @@ TEST(SoundScenario, TheSettingsButtonOpensThePanelWithoutStartingTheLevelAndTogg
     ASSERT_EQ(run->Click("Haptics"), engine::StepResult::Done);
     EXPECT_EQ(panel->musicLabel.Get()->text, "MUSIC: OFF");
     EXPECT_EQ(panel->soundLabel.Get()->text, "SOUND: ON");
+    // OFF looks off: the switch's background and its text take the off colours, ON keeps its own.
+    auto background = [](const engine::UiText* label) {
+        return label->object().parent()->GetComponent<engine::UiImage>()->color;
+    };
+    EXPECT_EQ(background(panel->musicLabel.Get()), panel->offColor);
+    EXPECT_EQ(panel->musicLabel.Get()->color, panel->offTextColor);
+    EXPECT_EQ(background(panel->soundLabel.Get()), panel->onColor);
+    EXPECT_EQ(panel->soundLabel.Get()->color, panel->onTextColor);
+    EXPECT_NE(panel->onColor, panel->offColor);
     auto saved = game::GameSettingsFile::Parse(
         engine::Files::Read(run.data() / game::GameSettingsFile::kFileName, 4096).value_or(""), nullptr);
     ASSERT_TRUE(saved);

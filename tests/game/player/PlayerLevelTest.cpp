@@ -184,18 +184,18 @@ TEST(PlayerLevel, AMultiplierOfOneChangesNothingButStillUpdatesTheDisplay) {
     EXPECT_TRUE(r.FloatingTexts().empty());  // no difference, no text
 }
 
-TEST(PlayerLevel, ADelayedDisplayShowsTheCapturedLevelsWhenItsDelayEnds) {
+TEST(PlayerLevel, ADelayedDisplayShowsItsOwnDifferenceAndTheLevelHeHasWhenItsDelayEnds) {
     Rig r;
     r.updates.clear();
     r.player->SetLevel(9);
     r.player->StartSequence(r.player->UpdatePlayerLevelWithDelay(9, 0.25f, 3));
     EXPECT_TRUE(r.updates.empty());
     EXPECT_TRUE(r.FloatingTexts().empty());
-    r.player->SetLevel(20);  // a later change does not alter what this one shows
+    r.player->SetLevel(20);  // a later change, shown before this display ends
     for (int i = 0; i < 16 && r.updates.empty(); ++i) r.Frame();
-    EXPECT_EQ(r.updates, std::vector<int32_t>{9});
-    EXPECT_EQ(r.FloatingTexts(), std::vector<std::string>{"+6"});
-    EXPECT_EQ(r.label->text, "<size=1.5>9</size> level");
+    EXPECT_EQ(r.FloatingTexts(), std::vector<std::string>{"+6"}) << "the difference of this change";
+    EXPECT_EQ(r.updates, std::vector<int32_t>{20}) << "the level he has, not the older one";
+    EXPECT_EQ(r.label->text, "<size=1.5>20</size> level");
 }
 
 TEST(PlayerLevel, CrossingIntoABandDuringPlayRecoloursAndPlaysTheEffectASetUpDoesNot) {

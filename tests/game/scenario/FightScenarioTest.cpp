@@ -5,6 +5,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/spline/Spline.h"
 #include "game/character/EnemyController.h"
 #include "game/character/Fsm.h"
 #include "game/core/GameEvents.h"
@@ -139,8 +140,14 @@ TEST(FightScenario, AHazardKnocksHimBackWithoutLevelLossAndTheRunEndsWhereHeStan
     EXPECT_TRUE(state.isKnockback) << "at once";
     EXPECT_FALSE(state.isPlayerMoving);
     const engine::Vec3 from = p.transform().position();
+    const engine::Spline& spline = *run.splines().GetSplineByIndex(0);
+    const double fromPercent = spline.Project(from);
     run->Wait(0.5);
-    EXPECT_LT(glm::length(p.transform().position() - (from - 0.7f * p.transform().forward())), 1e-3f);
+    // A hazard's knock-back goes back along the path, 0.7 units where nothing else reaches him.
+    const double back = (fromPercent - spline.Project(p.transform().position())) * spline.Length();
+    EXPECT_NEAR(back, 0.7, 0.02);
+    EXPECT_LT(glm::length(p.transform().position() - spline.EvaluateExact(spline.Project(p.transform().position())).position), 1e-3f)
+        << "on the path";
     EXPECT_EQ(p.Level(), level);
     EXPECT_EQ(state.throwResult, Result::onPath);
     EXPECT_EQ(run.segment(0).hp, 2);

@@ -327,3 +327,28 @@ TEST(PlayerLevelScenario, TheBodyGrowsWithTheLevelAndTheLabelRisesWithIt) {
     // The label keeps its size on the grown body.
     EXPECT_NEAR(p.levelText->transform().localScale().x * p.transform().localScale().x, 1.0f, 1e-5f);
 }
+
+// The third level's winning line, enemies and all: on its last segment he punches an enemy
+// and meets a gate a few frames later, so the punch's delayed display ends after the gate's.
+// The label, the skin band and the last OnPlayerUpdateLevel must read the level he has, not
+// the one from before the gate (they used to show 30 while he was at 42 until the next change).
+TEST(PlayerLevelScenario, APunchJustBeforeAGateLeavesTheTrueLevelOnTheLabel) {
+    ScenarioRun run(2);
+    ASSERT_TRUE(run.loaded());
+    ASSERT_TRUE(run->Run("frames 2; hold 0.691667; until OnPlayerPositionResetted; hold 0.708333; until OnPlayerPositionResetted;"
+                         "hold 0.741667; until OnPlayerPositionResetted; hold 0.608333; until OnPlayerPositionResetted;"
+                         "hold 0.875; until OnFinalMinigameTriggered 20"));
+    // The case this is about: an enemy hit less than the punch delay before the last gate.
+    game::PlayerController& p = run.player();
+    const auto hits = run->Events("OnEnemyGetHit"), gates = run->Events("OnGateTriggered");
+    ASSERT_FALSE(hits.empty());
+    ASSERT_FALSE(gates.empty());
+    const double delayFrames = run.state().playerConfig.punchHitDelay * 60.0;
+    ASSERT_LT(double(gates.back().frame) - double(hits.back().frame), delayFrames) << "a punch within its delay before the gate";
+    ASSERT_GT(gates.back().frame, hits.back().frame);
+    run->Wait(0.5);
+    const auto updates = run->Events("OnPlayerUpdateLevel");
+    ASSERT_FALSE(updates.empty());
+    EXPECT_EQ(updates.back().args[0].get<int>(), p.Level()) << "the last level shown is the true one";
+    EXPECT_EQ(p.levelText->text, "<size=1.5>" + std::to_string(p.Level()) + "</size> level");
+}

@@ -22,12 +22,14 @@ class QueuedAnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::DataDirectory::Set(data.path());
+        engine::Log::SetThreshold(engine::LogLevel::Debug);
         oldSink = engine::Log::SetSink([this](engine::LogLevel level, std::string_view t) {
             log.push_back(std::string(engine::Log::LevelName(level)) + " " + std::string(t));
         });
     }
     void TearDown() override {
         engine::Log::SetSink(std::move(oldSink));
+        engine::Log::SetThreshold(engine::LogLevel::Info);
         engine::DataDirectory::Set({});
     }
 
@@ -73,7 +75,7 @@ TEST_F(QueuedAnalyticsTest, EachEventIsStampedAndQueuedInTheDataDirectory) {
     EXPECT_FALSE(events[0].contains("value"));
     EXPECT_EQ(events[1]["status"], "failed");
     EXPECT_EQ(events[1]["value"], "0");
-    EXPECT_EQ(log, std::vector<std::string>{"info analytics: no collector configured, events stay queued on this "
+    EXPECT_EQ(log, std::vector<std::string>{"debug analytics: no collector configured, events stay queued on this "
                                             "device (0 waiting from earlier runs)"});
 }
 

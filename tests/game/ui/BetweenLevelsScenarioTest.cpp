@@ -385,7 +385,7 @@ TEST(EndScreenScenario, ADoubleTapReloadsOnce) {
 
 // ---------------------------------------------------------------- the level bar
 
-TEST(LevelBarScenario, TheBarShowsTheGroupOfFiveFromTheSavedLevel) {
+TEST(LevelBarScenario, TheBarShowsTheGroupOfFiveFromTheSavedLevelWithTheCurrentOneMarked) {
     struct Case {
         int saved;
         std::vector<std::string> labels;
@@ -404,13 +404,19 @@ TEST(LevelBarScenario, TheBarShowsTheGroupOfFiveFromTheSavedLevel) {
         ASSERT_TRUE(run.loaded());
         auto& bar = Only<game::LevelProgressionBar>(*run);
         ASSERT_EQ(bar.levelsText.size(), 5u);
+        ASSERT_EQ(bar.levelsCurrent.size(), 5u);
         for (std::size_t i = 0; i < 5; ++i) {
             EXPECT_EQ(bar.levelsText[i]->text, c.labels[i]);
-            const bool done = int(i) < c.done;
+            const bool done = int(i) < c.done, current = int(i) == c.done;
             EXPECT_EQ(bar.levelsFill[i]->activeSelf(), done) << "marker " << i;
-            EXPECT_EQ(bar.levelsText[i]->color, done ? engine::Color(1, 1, 1, 1) : bar.levelTextLockedColor);
+            EXPECT_EQ(bar.levelsCurrent[i]->activeSelf(), current) << "marker " << i;
+            EXPECT_EQ(bar.levelsText[i]->color, done      ? engine::Color(1, 1, 1, 1)
+                                                : current ? bar.levelTextCurrentColor
+                                                          : bar.levelTextLockedColor);
         }
         EXPECT_FLOAT_EQ(bar.progressionBarFill->fillAmount(), c.fill);
+        ASSERT_EQ(bar.levelTitle.size(), 2u) << "the label and its shadow";
+        for (const auto& title : bar.levelTitle) EXPECT_EQ(title->text, "LEVEL " + c.labels[c.done]);
     }
 }
 
@@ -422,8 +428,10 @@ TEST(LevelBarScenario, TheToolAnimationMarksOneMoreLevelAndStopsAtAFullBar) {
     bar.AnimateProgressionBar(4);
     run->Wait(0.15);
     EXPECT_FALSE(bar.levelsFill[4]->activeSelf());
+    EXPECT_TRUE(bar.levelsCurrent[4]->activeSelf());
     run->Wait(0.1);
     EXPECT_TRUE(bar.levelsFill[4]->activeSelf());
+    EXPECT_FALSE(bar.levelsCurrent[4]->activeSelf()) << "done, no longer current";
     run->Wait(0.7);
     EXPECT_FLOAT_EQ(bar.progressionBarFill->fillAmount(), 1.0f) << "1.25 asked, the image shows a full bar";
 }

@@ -98,15 +98,32 @@ TEST_F(BarContent, TheEnvironmentBarsLimitsAreCheckedWhenContentLoads) {
     }
 }
 
-TEST_F(BarContent, TheLevelBarNeedsAFillForEveryLabel) {
-    const std::string file = R"({"name": "Bar", "components": [{"type": "LevelProgressionBar",
-        "levelsText": ["L0", "L1"], "levelsFill": ["F0"]}], "children": [
-        {"name": "L0", "components": [{"type": "UiText"}]}, {"name": "L1", "components": [{"type": "UiText"}]},
-        {"name": "F0"}]})";
-    std::vector<std::string> problems = Problems(file);
-    ASSERT_FALSE(problems.empty());
-    EXPECT_EQ(problems.front(),
-              "templates/screen.json: Bar: LevelProgressionBar.levelsFill: needs an entry for every label of levelsText (2), got 1");
+TEST_F(BarContent, TheLevelBarNeedsAFillAndACurrentLookForEveryLabel) {
+    auto file = [](const std::string& fields) {
+        return R"({"name": "Bar", "components": [{"type": "LevelProgressionBar", "levelsText": ["L0", "L1"], )" + fields +
+               R"(}], "children": [{"name": "L0", "components": [{"type": "UiText"}]},
+               {"name": "L1", "components": [{"type": "UiText"}]}, {"name": "F0"}, {"name": "F1"}, {"name": "C0"}]})";
+    };
+    const std::string at = "templates/screen.json: Bar: LevelProgressionBar.";
+    struct Case {
+        std::string fields, problem;  // problem empty: loads
+    };
+    const Case cases[] = {
+        {R"("levelsFill": ["F0"])", at + "levelsFill: needs an entry for every label of levelsText (2), got 1"},
+        {R"("levelsFill": ["F0", "F1"], "levelsCurrent": ["C0"])",
+         at + "levelsCurrent: needs an entry for every label of levelsText (2), got 1"},
+        {R"("levelsFill": ["F0", "F1"])", ""},  // no current look at all is allowed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        std::vector<std::string> problems = Problems(file(c.fields));
+        if (c.problem.empty()) {
+            EXPECT_TRUE(problems.empty()) << problems.front();
+            continue;
+        }
+        ASSERT_FALSE(problems.empty());
+        EXPECT_EQ(problems.front(), c.problem);
+    }
 }
 
 TEST(BarLimits, ABarWithSettingsOutsideTheLimitsNeverReadsOutOfRange) {
@@ -128,6 +145,8 @@ TEST(BarLimits, ABarWithSettingsOutsideTheLimitsNeverReadsOutOfRange) {
     bar.SetupProgressionBar(7);
     bar.SetUnlockStatus(12, true);
     bar.SetUnlockStatus(-1, true);
+    bar.SetCurrent(12, true);
+    bar.SetCurrent(-1, true);
     bar.AnimateProgressionBar(-4);
     for (int i = 0; i < 60; ++i) engine::RunFrame(reg.world, 1.0f / 60.0f);
 }
