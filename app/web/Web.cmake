@@ -34,7 +34,8 @@ set_target_properties(flexfling_page PROPERTIES OUTPUT_NAME index SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${FF_WEB_PAGE_DIR}
   LINK_DEPENDS "${_here}/shell.html;${_here}/web-pre.js;${_web_content};${_web_font}")
 # Linked for size (-Oz: binaryen's size passes over the -O2 objects): 15 % less wasm than -O2,
-# with the same frames per second in the browser test.
+# and no slower (the start screen in headless Chromium, three turns each: 17.3-18.8 frames a
+# second at -O2, 18.8-20.5 at -Oz; SwiftShader's drawing dominates).
 target_link_options(flexfling_page PRIVATE ${_page_link} -Oz
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content" "SHELL:--preload-file ${_web_font}@/fonts/DejaVuSans.ttf")
 target_link_libraries(flexfling_page PRIVATE flexfling_app engine_audio_sdl engine_gl)
