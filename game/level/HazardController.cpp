@@ -5,14 +5,24 @@
 
 namespace game {
 
+namespace {
+// Updates before the first hazard works out its reach: the level's first frames build it and
+// start the movers.
+constexpr int kFirstReachFrame = 3;
+}  // namespace
+
 void HazardController::OnCreate() {
-    world().Service<HazardRegistry>().Enrol(*this);
+    framesUntilReach_ = kFirstReachFrame + world().Service<HazardRegistry>().Enrol(*this);
     animator = GetComponent<engine::Animator>();
     if (animator) animator->SetEnabled(enableAnimatorOnAwake);
     if (!enableAnimatorOnAwake) Listen(GameEvents::OnLevelStarted, &HazardController::PlayAnimation);
 }
 
 void HazardController::OnDestroy() { world().Service<HazardRegistry>().Leave(*this); }
+
+void HazardController::OnUpdate() {
+    if (!reachKnown_ && --framesUntilReach_ <= 0) Reach();
+}
 
 void HazardController::GetHitBy(Hitbox&, Hurtbox&) {
     if (!GameEvents::OnHazardGetHit.empty()) GameEvents::OnHazardGetHit.Raise();

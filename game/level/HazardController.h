@@ -7,9 +7,11 @@
 // It can also hold the obstacle's animator back until the level starts: the animator on its
 // own object, found at creation, runs from creation when enableAnimatorOnAwake, and is
 // otherwise switched off until OnLevelStarted switches it on (nothing switches it off again).
-// Reach() is the space its hurt boxes sweep through (HazardReach.h), worked out the first
-// time it is asked for (after the level's first frames) and kept: the obstacle never moves
-// as a whole. It is enrolled in the world's HazardRegistry while it lives.
+// Reach() is the space its hurt boxes sweep through (HazardReach.h), kept once worked out:
+// the obstacle never moves as a whole. It is worked out ahead of the first hit, one hazard
+// per frame from the level's third frame on (the movers have captured their centres by
+// then), so the frame of a hit does not pay for every hazard of the level at once (about
+// 0.1 M instructions each); asked for earlier, it is worked out then. It is enrolled in the world's HazardRegistry while it lives.
 #pragma once
 
 #include "engine/anim/Animator.h"
@@ -37,12 +39,14 @@ public:
     // Enrols in the world's HazardRegistry; OnDestroy leaves it.
     void OnCreate() override;
     void OnDestroy() override;
+    void OnUpdate() override;
 
     const std::vector<Bounds3>& Reach();
 
 private:
     std::vector<Bounds3> reach_;
     bool reachKnown_ = false;
+    int framesUntilReach_ = 0;  // counts down in OnUpdate; 0 works the reach out
 
     static void Describe(engine::TypeBuilder<HazardController>& t) {
         t.Field("enableAnimatorOnAwake", &HazardController::enableAnimatorOnAwake);

@@ -30,11 +30,6 @@ bool IsAtOrBelow(const engine::Object& o, const engine::Object& ancestor) {
     return false;
 }
 
-// The world matrix of `o` when `moved` (o itself or an ancestor of it) has world matrix `m`.
-engine::Mat4 PosedBelow(const engine::Object& o, const engine::Object& moved, const engine::Mat4& m) {
-    return m * glm::inverse(moved.transform().localToWorld()) * o.transform().localToWorld();
-}
-
 }  // namespace
 
 Bounds3 HazardReach::BoundsOf(const engine::BoxCollider& box, const engine::Mat4& world) {
@@ -64,26 +59,39 @@ std::vector<Bounds3> HazardReach::Of(HazardController& hazard) {
         const Rotater* rotater = nullptr;
         for (const Rotater* r : rotaters)
             if (const engine::Object* t = r->objToRotate.Get(); t && IsAtOrBelow(o, *t)) rotater = r;
+        // What does not change with the phase, taken once: the box's world matrix as it
+        // stands, the chain from the moved object down to it, the rotater's local pose.
+        const engine::Mat4 boxNow = o.transform().localToWorld();
+        const engine::Mat4 belowTarget =
+            mover ? glm::inverse(mover->target.Get()->transform().localToWorld()) * boxNow : engine::Mat4(1.0f);
+        const engine::Object* turnedObject = rotater ? rotater->objToRotate.Get() : nullptr;
+        engine::Mat4 boxToTurned(1.0f), turnedBelowParent(1.0f), turnedFromBox(1.0f);
+        if (turnedObject) {
+            const engine::Transform& t = turnedObject->transform();
+            const engine::Mat4 local = Trs(t.localPosition(), t.localRotation(), t.localScale());
+            // turnedNow = world · boxNow⁻¹ · turned; the turned object's parent frame is
+            // turnedNow · local⁻¹; back down to the box: turned⁻¹ · boxNow.
+            turnedFromBox = glm::inverse(boxNow) * t.localToWorld();
+            turnedBelowParent = glm::inverse(local);
+            boxToTurned = glm::inverse(t.localToWorld()) * boxNow;
+        }
         for (int i = 0; i < kSamples; ++i) {
             const float phase = float(i) / float(kSamples - 1);
-            engine::Mat4 world = o.transform().localToWorld();
+            engine::Mat4 world = boxNow;
             if (mover) {
                 const engine::Object& target = *mover->target.Get();
                 const Mover::Pose centre = mover->started() ? Mover::Pose{mover->centerPosition, mover->centerRotation}
                                                             : Mover::Pose{target.transform().position(), target.transform().rotation()};
                 const Mover::Pose pose = mover->PoseAround(centre, phase);
-                world = PosedBelow(o, target, Trs(pose.position, pose.rotation, target.transform().lossyScale()));
+                world = Trs(pose.position, pose.rotation, target.transform().lossyScale()) * belowTarget;
             }
-            if (rotater) {
+            if (turnedObject) {
                 // The rotater's object turns under its parent, wherever the mover put that parent.
-                const engine::Object& turned = *rotater->objToRotate.Get();
-                const engine::Transform& t = turned.transform();
+                const engine::Transform& t = turnedObject->transform();
                 const float angle = rotater->animationCurve.Evaluate(phase) * rotater->rotationAngle;
-                const engine::Mat4 turnedNow = world * glm::inverse(o.transform().localToWorld()) * t.localToWorld();
-                const engine::Mat4 local = Trs(t.localPosition(), t.localRotation(), t.localScale());
-                const engine::Mat4 turnedAt = turnedNow * glm::inverse(local) *
+                const engine::Mat4 turnedAt = world * turnedFromBox * turnedBelowParent *
                                               Trs(t.localPosition(), engine::math::Euler(angle * rotater->localRotationAxis), t.localScale());
-                world = turnedAt * glm::inverse(t.localToWorld()) * o.transform().localToWorld();
+                world = turnedAt * boxToTurned;
             }
             out.push_back(BoundsOf(*box, world));
         }
@@ -94,11 +102,23 @@ std::vector<Bounds3> HazardReach::Of(HazardController& hazard) {
 double HazardReach::ClearDistanceBack(const engine::Spline& spline, double percent, const Bounds3& body,
                                       const std::vector<const std::vector<Bounds3>*>& reaches, double least) {
     const double room = percent * spline.Length();
+    // Each reach's overall bounds first: most steps are far from most hazards.
+    std::vector<Bounds3> hulls;
+    hulls.reserve(reaches.size());
+    for (const std::vector<Bounds3>* reach : reaches) {
+        Bounds3 hull{engine::Vec3(1e30f), engine::Vec3(-1e30f)};
+        for (const Bounds3& b : *reach) {
+            hull.lo = glm::min(hull.lo, b.lo);
+            hull.hi = glm::max(hull.hi, b.hi);
+        }
+        hulls.push_back(hull);
+    }
     for (double d = least; d <= room + 1e-9; d += kStep) {
         const double at = spline.Travel(percent, d, engine::TravelDirection::Backward);
         const Bounds3 placed = Moved(body, spline.Evaluate(at).position);  // the table: a 0.1-unit step needs no more
         bool clear = true;
-        for (const std::vector<Bounds3>* reach : reaches) clear = clear && !Touches(*reach, placed);
+        for (std::size_t h = 0; clear && h < reaches.size(); ++h)
+            clear = !hulls[h].Overlaps(placed) || !Touches(*reaches[h], placed);
         if (clear) return d;
     }
     return -1.0;

@@ -6,7 +6,10 @@
 
 namespace game {
 
-void HazardRegistry::Enrol(HazardController& hazard) { hazards_.emplace_back(&hazard); }
+int HazardRegistry::Enrol(HazardController& hazard) {
+    hazards_.emplace_back(&hazard);
+    return static_cast<int>(hazards_.size()) - 1;
+}
 
 void HazardRegistry::Leave(const HazardController& hazard) {
     std::erase_if(hazards_, [&](const engine::Handle<HazardController>& h) {

@@ -22,7 +22,8 @@ class HazardRegistry : public engine::WorldService {
 public:
     explicit HazardRegistry(engine::World&) {}
 
-    void Enrol(HazardController& hazard);
+    // Returns how many hazards were enrolled before it (its turn to work out its reach).
+    int Enrol(HazardController& hazard);
     void Leave(const HazardController& hazard);
 
     // The hazards alive now, in the order they were created.
