@@ -19,6 +19,7 @@
 // FF_FRAME_BATCHES=1 lists its batches on stderr.
 #include "app/common/LevelRun.h"
 #include "engine/headless/HeadlessRunner.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Screen.h"
 #include "engine/gl/GlContext.h"
@@ -33,6 +34,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -42,14 +44,32 @@ constexpr int kLevel30 = 29;  // saved level index
 
 // The first throw of level 30 (the solver's first release), 0.3 s into its flight.
 constexpr const char* kThrowSteps = "frames 2; hold 0.575; wait 0.3";
-// Level 30's winning line (`flexfling solve --level 30`) to the minigame's trigger, then 3 s
-// of its walk.
-constexpr const char* kMinigameSteps =
-    "frames 2; hold 0.575; until OnPlayerPositionResetted; hold 1.058333; until OnPlayerPositionResetted;"
-    "hold 0.108333; until OnPlayerPositionResetted; hold 0.475; until OnPlayerPositionResetted;"
-    "hold 0.708333; until OnPlayerPositionResetted; hold 0.725; until OnPlayerPositionResetted;"
-    "hold 0.408333; until OnPlayerPositionResetted; hold 0.858333; until OnPlayerPositionResetted;"
+// Level 30's winning line to the minigame's trigger, then 3 s of its walk. The line is the
+// solver's, read from world.json beside this program (scripts/check-world writes it) so that
+// retuned content needs no edit here; without that file, the line below (the shipped level
+// when this was written; `flexfling solve --level 30` prints the current one).
+constexpr const char* kMinigameFallback =
+    "frames 2; hold 0.575; until OnPlayerPositionResetted; hold 0.658333; until OnPlayerPositionResetted;"
+    "hold 1.841667; until OnPlayerPositionResetted; hold 0.508333; until OnPlayerPositionResetted;"
+    "hold 1.008333; until OnPlayerPositionResetted; hold 1.441667; until OnPlayerPositionResetted;"
+    "hold 0.408333; until OnPlayerPositionResetted; hold 0.808333; until OnPlayerPositionResetted;"
     "hold 0.591667; until OnPlayerPositionResetted; hold 0.491667; until OnFinalMinigameTriggered; wait 3";
+
+std::string MinigameSteps() {
+    std::error_code ec;
+    const std::filesystem::path world = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "world.json";
+    std::ifstream in(world);
+    for (std::string line; in && std::getline(in, line);) {
+        const engine::Json r = engine::Json::parse(line, nullptr, false);
+        if (!r.is_object() || r.value("level", -1) != kLevel30 || !r.contains("script") || !r["script"].is_string()) continue;
+        // The solver's line ends with the completion; stop at the trigger instead.
+        std::string script = r["script"].get<std::string>();
+        const std::size_t end = script.rfind("until OnLevelCompleted");
+        if (end == std::string::npos) break;
+        return script.substr(0, end) + "until OnFinalMinigameTriggered\nwait 3\n";
+    }
+    return kMinigameFallback;
+}
 
 double FrameThreadMicros() {
     timespec ts{};
@@ -173,7 +193,7 @@ void LevelFrame(benchmark::State& state, const char* steps, const char* scene) {
 }
 
 void LevelFrameThrow(benchmark::State& state) { LevelFrame(state, kThrowSteps, "throw"); }
-void LevelFrameMinigame(benchmark::State& state) { LevelFrame(state, kMinigameSteps, "minigame"); }
+void LevelFrameMinigame(benchmark::State& state) { LevelFrame(state, MinigameSteps().c_str(), "minigame"); }
 BENCHMARK(LevelFrameThrow)->Name("LevelFrame/throw")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LevelFrameMinigame)->Name("LevelFrame/minigame")->Unit(benchmark::kMillisecond)->UseRealTime();
 

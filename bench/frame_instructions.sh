@@ -16,21 +16,20 @@
 #                 set-ups lay out the final minigame, in the second the first path segment
 #                 breaks its deck into fragments, which join the physics, and the
 #                 environment's scenery is placed around the level. No release of the throw
-#                 bar can have been played yet. Limit 8,400,000 (--first-limit).
+#                 bar can have been played yet. Limit 8,000,000 (--first-limit).
 #   NEXT frame    the frame whose end reloads the scene for the next level (the one before the
 #                 new level's first start frame): the old scene goes, the level scene is built
 #                 again and the next level's template is read. Limit --next-limit.
 #   collapse      the frame that collapses a segment and the one after it, whose physics step
 #                 first moves the falling fragments. Limit 2,000,000 (--collapse-limit).
-#   play          every other frame. Limit --limit.
+#   play          every other frame. Limit 1,000,000 (--limit).
 # The dense run is a stress test of the collapse alone: only its collapse frames are held to
 # a limit (its start frames cut the finer decks, its later frames carry them falling).
-# The play and NEXT limits are where the game stands, not yet the goals of 1,000,000 and
-# 8,000,000: one frame of the third level (a gate, a ragdoll's first step and a deck's first
-# cut step together) costs 1.04 M, and the NEXT frame 12.5 M (tearing the old scene down,
-# building the scene again and reading the next level's template). Each limit keeps about 5 %
-# above the heaviest frame measured (play 1.04 M, start 7.81 M, NEXT 12.47 M, collapse
-# 1.77 M): CI compiles merged translation units, whose inlining moves counts by a few percent.
+# Each limit keeps about 5 % above the heaviest frame measured (play 0.90 M, start 7.62 M,
+# NEXT 7.85 M, collapse 1.45 M), since CI compiles merged translation units, whose inlining
+# moves counts by a few percent: the NEXT limit is therefore 8,250,000 rather than the goal of
+# 8,000,000, which the measured frame meets (tearing the old scene down, copying the level
+# scene again and reading the next level's template).
 #   bench/frame_instructions.sh [--check] [--limit N] [--first-limit N] [--next-limit N]
 #                               [--collapse-limit N] [--levels "0 2"] [--runs "whole short"]
 #                               [--jobs N] [BIN]
@@ -74,7 +73,7 @@ if [ "${1:-}" = "--bench" ]; then
   exit 0
 fi
 
-check=0; limit=1100000; firstLimit=8400000; nextLimit=13000000; collapseLimit=2000000
+check=0; limit=1000000; firstLimit=8000000; nextLimit=8250000; collapseLimit=2000000
 levels=""; runs=""; jobs=$(nproc); bin=build/release/flexfling
 while [ $# -gt 0 ]; do
   case "$1" in

@@ -91,9 +91,43 @@ endforeach()
 list(REMOVE_DUPLICATES _groups)
 # `all_tests` builds every test program and nothing else (the sanitizer pass uses it).
 add_custom_target(all_tests)
+if(EMSCRIPTEN)
+  # On the web every test file shares one precompiled header of the headers most tests
+  # include, templates instantiated in it once (CMake's default for clang): a test file's own
+  # code is short, but the game's headers instantiate the field descriptions of every
+  # component they declare, seconds per file that were paid in each of ninety files on CI's
+  # two cores. The desktop builds compile each file from its own includes (a missing include
+  # shows there).
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-pch.cpp CONTENT "// Owns the web test programs' precompiled header (cmake/Tests.cmake).\n")
+  add_library(ff_test_pch OBJECT ${CMAKE_BINARY_DIR}/test-pch.cpp)
+  set_target_properties(ff_test_pch PROPERTIES UNITY_BUILD OFF)
+  target_link_libraries(ff_test_pch PRIVATE flexfling_app game GTest::gtest GTest::gmock)
+  target_include_directories(ff_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(ff_test_pch PRIVATE
+    FF_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FF_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_compile_options(ff_test_pch PRIVATE -O1)
+  set(_pch_headers engine/EngineTypes.h engine/platform/Log.h engine/platform/Files.h
+    engine/platform/DataDirectory.h engine/scene/Object.h engine/scene/Transform.h engine/scene/World.h
+    engine/content/TypeRegistry.h engine/content/ContentLibrary.h engine/runtime/FrameLoop.h
+    engine/runtime/RunnerHooks.h engine/headless/HeadlessRunner.h engine/anim/Animator.h
+    engine/spline/Spline.h engine/physics/RigidBody.h engine/physics/BoxCollider.h
+    engine/render/Camera.h engine/render/Screen.h engine/render/MeshFactory.h engine/render/MeshRenderer.h
+    engine/render/TextLabel.h engine/render/ParticleEffect.h engine/render/WaterSurface.h
+    engine/ui/Canvas.h engine/ui/UiImage.h engine/ui/UiRect.h
+    game/GameTypes.h game/core/GameEvents.h game/core/LevelConfig.h game/core/Hitbox.h game/core/Hurtbox.h
+    game/character/Fsm.h game/character/EnemyController.h game/player/PlayerController.h
+    game/level/Mover.h game/flow/LevelFlow.h game/save/SaveFileCodec.h game/save/SaveStore.h
+    game/session/Session.h game/ui/Hud.h app/common/LevelRun.h)
+  list(TRANSFORM _pch_headers PREPEND ${CMAKE_SOURCE_DIR}/)
+  target_precompile_headers(ff_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+    <algorithm> <cmath> <filesystem> <fstream> <functional> <map> <memory> <optional> <set>
+    <sstream> <string> <unordered_map> <variant> <vector>
+    ${_pch_headers})
+endif()
 foreach(g ${_groups})
   if(g IN_LIST FF_WEB_TESTS_LEFT_OUT)
-    message(STATUS "tests/${g}: left out of the web build (it draws or opens a sound device)")
+    message(STATUS "tests/${g}: left out of the web build (it draws, opens a sound device or sweeps)")
     continue()
   endif()
   ff_test_libraries(_libs ${_files_${g}})
@@ -118,6 +152,12 @@ foreach(g ${_groups})
   add_dependencies(all_tests test_${g})
   if(EMSCRIPTEN)
     target_link_options(test_${g} PRIVATE ${FF_WEB_NODE_LINK})
+    # The test programs themselves at -O1, compiled and linked (the libraries they test keep
+    # the page's -O2): emcc's -O2 link optimises each program's whole module, minutes on two
+    # cores for thirty programs, for tests that run a few seconds either way.
+    target_compile_options(test_${g} PRIVATE -O1)
+    target_link_options(test_${g} PRIVATE -O1)
+    target_precompile_headers(test_${g} REUSE_FROM ff_test_pch)
   endif()
   add_test(NAME ${g} COMMAND test_${g})
   set_tests_properties(${g} PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

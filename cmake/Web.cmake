@@ -54,8 +54,11 @@ ff_web_interface(PkgConfig::GLES OPTIONS -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -s
 # (engine/net/EventUploaderWeb.cpp). These stand for the desktop's targets so the modules' link lists hold.
 ff_web_interface(CURL::libcurl)
 ff_web_interface(Threads::Threads)
-# Tests that include the loopback collector need cpp-httplib, a server: not on the web.
-set(FF_WEB_TESTS_LEFT_OUT engine_gl screenshot sound_device)
+# Left out of the web build: the programs that draw or open a sound device, and the
+# throw-window sweeps (the same runs as game_scenario many times over: minutes, no code path;
+# the sanitizer pass leaves them out for the same reason). Tests that include the loopback
+# collector need cpp-httplib, a server: not on the web either (cmake/Tests.cmake).
+set(FF_WEB_TESTS_LEFT_OUT engine_gl screenshot sound_device game_scenario_windows)
 
 # Every object: exceptions on (the code reports errors with them; emscripten's default is
 # off), coroutines from <experimental/coroutine> (engine/platform/Portable.h).

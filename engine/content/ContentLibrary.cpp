@@ -57,8 +57,8 @@ struct ContentLibrary::Impl final : ContentLoader::Host {
     std::set<std::string> failed;                          // failed during the current call
     std::vector<std::string> loading;                      // files being built, outermost first
     int calls = 0;                                         // public calls in progress
-    // Scene files as parsed on their first load: a reload builds the scene again from here.
-    std::unordered_map<std::string, Json> scenes;
+    // Scenes as built on their first load, in the library world: every load copies one.
+    std::unordered_map<std::string, ObjectHandle> scenes;
 
     void Report(std::string line) override { owner.errors_.push_back(std::move(line)); }
     void Warn(std::string line) override { owner.warnings_.push_back(std::move(line)); }
@@ -101,11 +101,11 @@ struct ContentLibrary::Impl final : ContentLoader::Host {
 
     const Object* LoadTemplate(std::string_view name, std::string_view kind, std::string& problem) override {
         const std::string key(name);
-        const std::string what = std::string(kind) + " " + QuotedName(name);
         if (auto it = loaded.find(key); it != loaded.end()) {
             if (Object* o = it->second.Get()) return o;
             loaded.erase(it);
         }
+        const std::string what = std::string(kind) + " " + QuotedName(name);
         if (failed.count(key)) {
             problem = what + " has errors (see " + key + ".json)";
             return nullptr;
@@ -190,27 +190,43 @@ const Object* ContentLibrary::Template(std::string_view name) { return Load(name
 
 const Object* ContentLibrary::Asset(std::string_view name) { return Load(name, "asset"); }
 
+namespace {
+// What a load of the file runs on each component it builds, in creation order: the copy of
+// a built scene is the same as a build, its fields and then this.
+void EditedAgain(const Object& o) {
+    for (const auto& c : o.components()) c->OnEdited();
+    for (const Object* child : o.children()) EditedAgain(*child);
+}
+}  // namespace
+
 bool ContentLibrary::LoadScene(World& world, std::string_view name) {
     Call call(impl_->calls, impl_->failed, *library_);
     std::string problem;
     const std::string key(name);
-    auto it = impl_->scenes.find(key);
-    if (it == impl_->scenes.end()) {
+    const Object* built = nullptr;
+    if (auto it = impl_->scenes.find(key); it != impl_->scenes.end()) built = it->second.Get();
+    if (!built) {
+        // The first load builds the scene into the library world (it runs no hooks there),
+        // where it stays: content does not change while the game runs.
         fs::path file = impl_->FileOf(name, "scene", problem);
         if (file.empty()) {
             errors_.push_back(problem);
             return false;
         }
         Json doc;
-        if (!ContentLoader(*impl_, registry_, world, key + ".json").ReadDocument(file, doc)) return false;
-        it = impl_->scenes.emplace(key, std::move(doc)).first;
+        if (!ContentLoader(*impl_, registry_, *library_, key + ".json").ReadDocument(file, doc)) return false;
+        impl_->loading.push_back(key);
+        Object* root = ContentLoader(*impl_, registry_, *library_, key + ".json").LoadDocument(doc);
+        impl_->loading.pop_back();
+        if (!root) return false;
+        impl_->scenes[key] = ObjectHandle(root);
+        built = root;
     }
     world.BeginLoad();
-    impl_->loading.push_back(key);
-    Object* root = ContentLoader(*impl_, registry_, world, key + ".json").LoadDocument(it->second);
-    impl_->loading.pop_back();
+    Object& copy = world.Instantiate(*built);
+    EditedAgain(copy);
     world.EndLoad();
-    return root != nullptr;
+    return true;
 }
 
 void ContentLibrary::InstallSceneLoader(World& world) {

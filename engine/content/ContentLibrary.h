@@ -5,9 +5,10 @@
 // loaded on first use into the library's own inert world (their components never run) and
 // are copied into a live world with World::Instantiate. An asset is a file whose root object
 // carries the asset's component (the design asset: a GameDesignAsset on the root of
-// "design"). Scenes are built directly into a live world; a scene file is read and parsed on
-// its first load only, and every later load (a reload) builds it from the parsed document,
-// since content does not change while the game runs. Templates named through a
+// "design"). A scene is built into the library world on its first load, like a template,
+// and every load (a reload too) copies it into the live world and runs each copied
+// component's OnEdited, as a build from the file would: content does not change while the
+// game runs, and a copy costs a fraction of reading the file's objects again. Templates named through a
 // LazyTemplateRef (the design's levels) are read when first used.
 // Every problem is collected as "file: object/path: field: what is wrong" (file relative to
 // the content directory) and the load that found it fails without leaving half-built objects.

@@ -59,10 +59,45 @@ struct Structure {
     std::string_view duplicate;
 };
 
+// The keys of the objects open in the scan, innermost last. An object's keys are compared
+// one by one while it has few (most have a handful: no allocation per key or object); one
+// that grows past kFewKeys moves its keys into a set.
+class OpenKeys {
+public:
+    void OpenObject() { open_.push_back({keys_.size(), nullptr}); }
+    void OpenList() { open_.push_back({kList, nullptr}); }
+    void Close() {
+        if (open_.back().first != kList) keys_.resize(open_.back().first);
+        open_.pop_back();
+    }
+    std::size_t depth() const { return open_.size(); }
+    bool inObject() const { return !open_.empty() && open_.back().first != kList; }
+    // Adds a key of the innermost object; false if it already had it.
+    bool Add(std::string_view key) {
+        auto& [first, many] = open_.back();
+        if (many) return many->insert(key).second;
+        for (std::size_t k = first; k < keys_.size(); ++k)
+            if (keys_[k] == key) return false;
+        keys_.push_back(key);
+        if (keys_.size() - first > kFewKeys) {
+            many = std::make_unique<std::set<std::string_view>>(keys_.begin() + static_cast<std::ptrdiff_t>(first), keys_.end());
+            keys_.resize(first);
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kList = std::string_view::npos;
+    static constexpr std::size_t kFewKeys = 16;
+    std::vector<std::string_view> keys_;
+    // Per open list or object: where its keys start in keys_ (kList for a list), and its
+    // set once it has many.
+    std::vector<std::pair<std::size_t, std::unique_ptr<std::set<std::string_view>>>> open_;
+};
+
 Structure CheckStructure(std::string_view text, int maxDepth) {
     Structure out;
-    // One entry per open list (null) or object (the keys seen so far in it).
-    std::vector<std::unique_ptr<std::set<std::string_view>>> open;
+    OpenKeys open;
     bool inString = false, escape = false;
     std::size_t stringStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -74,11 +109,11 @@ Structure CheckStructure(std::string_view text, int maxDepth) {
                 escape = true;
             } else if (c == '"') {
                 inString = false;
-                if (open.empty() || !open.back() || out.duplicateAt != std::string_view::npos) continue;
+                if (!open.inObject() || out.duplicateAt != std::string_view::npos) continue;
                 std::size_t next = text.find_first_not_of(" \t\r\n", i + 1);
                 if (next == std::string_view::npos || text[next] != ':') continue;
                 std::string_view key = text.substr(stringStart + 1, i - stringStart - 1);
-                if (!open.back()->insert(key).second) {
+                if (!open.Add(key)) {
                     out.duplicateAt = stringStart;
                     out.duplicate = key;
                 }
@@ -89,13 +124,14 @@ Structure CheckStructure(std::string_view text, int maxDepth) {
             inString = true;
             stringStart = i;
         } else if (c == '[' || c == '{') {
-            if (static_cast<int>(open.size()) >= maxDepth) {
+            if (static_cast<int>(open.depth()) >= maxDepth) {
                 out.tooDeepAt = i;
                 return out;
             }
-            open.push_back(c == '{' ? std::make_unique<std::set<std::string_view>>() : nullptr);
-        } else if ((c == ']' || c == '}') && !open.empty()) {
-            open.pop_back();
+            if (c == '{') open.OpenObject();
+            else open.OpenList();
+        } else if ((c == ']' || c == '}') && open.depth() > 0) {
+            open.Close();
         }
     }
     return out;

@@ -591,6 +591,8 @@ struct MeshCutter::Cutting::State {
     std::vector<char> done;  // pieces that would not split
     Poly below, above;
     Scratch scratch;
+    std::vector<Vertex> corners;  // the scaled mesh, until the first step merges its faces
+    bool prepared = false;
     bool finished = false;
     explicit State(uint32_t seed) : rng(seed) {}
 };
@@ -605,7 +607,7 @@ MeshCutter::Cutting::Cutting(const Mesh& mesh, const Vec3& scale, int count, uin
     // Scale into the space the cuts are laid out in; normals take the inverse scale, and a
     // mirroring scale flips the winding.
     bool mirrored = scale.x * scale.y * scale.z < 0.0f;
-    std::vector<Vertex> corners;
+    std::vector<Vertex>& corners = s_->corners;
     corners.reserve(mesh.indices.size());
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         uint32_t idx[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
@@ -619,10 +621,6 @@ MeshCutter::Cutting::Cutting(const Mesh& mesh, const Vec3& scale, int count, uin
             corners.push_back(v);
         }
     }
-    s_->pieces.reserve(static_cast<std::size_t>(s_->count));
-    s_->pieces.push_back(BuildFaces(corners));
-    Measure(s_->pieces.back());
-    s_->done.assign(1, 0);
 }
 
 MeshCutter::Cutting::~Cutting() = default;
@@ -632,6 +630,16 @@ bool MeshCutter::Cutting::done() const { return s_->finished; }
 bool MeshCutter::Cutting::Step() {
     State& st = *s_;
     if (st.finished) return true;
+    if (!st.prepared) {
+        // The first step merges the mesh's flat regions into the faces the cuts work on.
+        st.prepared = true;
+        st.pieces.reserve(static_cast<std::size_t>(st.count));
+        st.pieces.push_back(BuildFaces(st.corners));
+        Measure(st.pieces.back());
+        st.done.assign(1, 0);
+        st.corners = {};
+        return false;
+    }
     if (static_cast<int>(st.pieces.size()) >= st.count) {
         st.finished = true;
         return true;

@@ -48,16 +48,17 @@ public:
     static std::vector<Piece> Cut(const Mesh& mesh, const Vec3& scale, int count, uint32_t seed);
 
     // The same cut made a step at a time, so that its cost can be spread over frames: the
-    // constructor prepares the mesh, each Step() makes one plane cut, and Take() hands out
-    // the pieces, which are Cut()'s bit for bit however the steps were spread. The mesh is
-    // copied in; nothing refers to it afterwards.
+    // constructor copies the mesh in, scaled; the first Step() merges its flat regions into
+    // faces, each later one makes one plane cut; Take() hands out the pieces, which are
+    // Cut()'s bit for bit however the steps were spread. Nothing refers to the mesh
+    // afterwards.
     class Cutting {
     public:
         Cutting(const Mesh& mesh, const Vec3& scale, int count, uint32_t seed);
         ~Cutting();
         Cutting(const Cutting&) = delete;
         Cutting& operator=(const Cutting&) = delete;
-        // One plane cut; true (doing nothing) once there is none left to make.
+        // One step (see above); true (doing nothing) once there is nothing left to do.
         bool Step();
         bool done() const;
         // The pieces; steps to the end first if needed. Call once.

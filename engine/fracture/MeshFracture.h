@@ -53,8 +53,8 @@ public:
     // current scale, count and seed (for a caller that wants the cost now rather than at the
     // first fracture). Does nothing without a renderer or mesh.
     void Bake();
-    // One step of the cut (MeshCutter::Cutting: preparing the mesh, one plane cut, or one
-    // piece's mesh), for a caller that spreads the cut over frames; true once the kept
+    // One step of the cut (MeshCutter::Cutting: copying the mesh in, merging its faces, one
+    // plane cut, or one piece's mesh), for a caller that spreads the cut over frames; true once the kept
     // pieces are the cut with the current settings (or there is nothing to cut). A cut in
     // progress is kept with the pieces' slot, so copies sharing it carry it on.
     bool BakeStep();

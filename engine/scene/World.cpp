@@ -91,7 +91,7 @@ World::~World() {
 
 void World::Clear() {
     while (!roots_.empty()) DestroyNow(*roots_.back());
-    FreeGraveyard();
+    FreeGraveyard(true);
     pendingDestroy_.clear();
     pendingComponentDestroy_.clear();
     delayedDestroy_.clear();
@@ -234,6 +234,10 @@ Object& World::CopyTree(const Object& source, Object* parent, RefRemap& remap) {
             if (!(*it)->destroyed_) stack.push_back({*it, at});
     }
     std::vector<Object*> copies(items.size());
+    std::size_t components = 0;
+    for (const Item& item : items) components += item.source->components_.size();
+    remap.objects.reserve(remap.objects.size() + items.size());
+    remap.components.reserve(remap.components.size() + components);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Object& from = *items[i].source;
         Object& copy = NewObject(from.name_, i == 0 ? parent : copies[items[i].parent]);
@@ -331,9 +335,13 @@ void World::DestroyComponentNow(Component& c) {
 void World::DestroyTree(Object& o) {
     o.destroyed_ = true;
     for (std::size_t i = 0; i < o.components_.size(); ++i) DestroyComponentNow(*o.components_[i]);
-    auto children = o.children_;  // a hook may unlink a child while we walk
-    for (Object* child : children)
-        if (!child->destroyed_) DestroyTree(*child);
+    // A hook may unlink a child while we walk, so the walk reads a copy of the list, kept on
+    // a stack the whole teardown shares (indices, not iterators: deeper levels grow it).
+    const std::size_t from = destroyWalk_.size(), to = from + o.children_.size();
+    destroyWalk_.insert(destroyWalk_.end(), o.children_.begin(), o.children_.end());
+    for (std::size_t i = from; i < to; ++i)
+        if (Object* child = destroyWalk_[i]; !child->destroyed_) DestroyTree(*child);
+    destroyWalk_.resize(from);
     ObjectSlots().Release(o.slot_);
     // Ownership moves to the graveyard; the last owned object fills the hole.
     std::size_t at = o.ownedIndex_;
@@ -401,7 +409,7 @@ void World::DestroyBatch(const std::vector<ObjectHandle>& objects) {
 }
 
 
-void World::FreeGraveyard() {
+void World::FreeGraveyard(bool everything) {
     // Only at safe points: nothing walks ordered_ and no hook of a destroyed component is on
     // the stack. Lists that may still point at destroyed objects are compacted first.
     assert(walking_ == 0);
@@ -414,7 +422,7 @@ void World::FreeGraveyard() {
         startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dead), startQueue_.end());
         destroyedSinceCompaction_ = 0;
     }
-    if (!objectGraveyard_.empty() && !dormantRoots_.empty())
+    if ((!objectGraveyard_.empty() || !unloaded_.empty()) && !dormantRoots_.empty())
         dormantRoots_.erase(std::remove_if(dormantRoots_.begin(), dormantRoots_.end(),
                                            [](Object* o) { return o->destroyed_; }),
                             dormantRoots_.end());
@@ -425,6 +433,10 @@ void World::FreeGraveyard() {
     auto comps = std::move(componentGraveyard_);
     componentGraveyard_.clear();
     comps.clear();
+    // A torn-down scene's objects go a batch at a time. Like the graveyard's, they are out of
+    // every list and their handles read empty; only their memory is left.
+    const std::size_t keep = everything || unloaded_.size() < kFreedPerFrame ? 0 : unloaded_.size() - kFreedPerFrame;
+    while (unloaded_.size() > keep) unloaded_.pop_back();
 }
 
 void World::FlushDestroys() {
@@ -478,7 +490,10 @@ void World::FlushSceneLoad() {
     for (Object* r : roots_)
         if (!r->keepAcrossLoads_) doomed.emplace_back(r);
     DestroyBatch(doomed);
-    // Destructions still queued name kept objects (or read empty): they stay due.
+    // Destructions still queued name kept objects (or read empty): they stay due. The old
+    // scene's objects are freed over the next frames rather than now.
+    for (auto& o : objectGraveyard_) unloaded_.push_back(std::move(o));
+    objectGraveyard_.clear();
     FreeGraveyard();
     LoadSceneNow(scene);
 }

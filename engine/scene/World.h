@@ -7,7 +7,9 @@
 // DestroyNow() runs OnDestroy hooks at once and empties handles at once, but frees memory
 // only at the next safe point, so a component may destroy its own object mid-update.
 // LoadScene() is deferred to the end of the frame: every object not kept across loads is
-// destroyed (hooks run), then the scene loader builds the scene again.
+// destroyed (hooks run), then the scene loader builds the scene again. The torn-down scene's
+// memory is freed a batch of objects at each later frame end (kFreedPerFrame), so the frame
+// that reloads does not also pay for freeing a whole scene.
 // Lookups by component type (FindFirst, FindAll, ForEach) read a per-type index that the world
 // keeps for each type asked about (ComponentIndex.h), in creation order.
 // Services (physics, tweens, input, rendering...) are created on first request and take part
@@ -195,7 +197,9 @@ private:
     void DestroyComponentNow(Component& c);
     void Detach(Object& object);
     void DestroyBatch(const std::vector<ObjectHandle>& objects);
-    void FreeGraveyard();
+    // Frees what was destroyed; of the objects a scene load tore down, a batch of
+    // kFreedPerFrame, or all of them when `everything`.
+    void FreeGraveyard(bool everything = false);
     Object& CopyTree(const Object& source, Object* parent, RefRemap& remap);
     Object& InstantiateWithPose(const Object& source, Object* parent, const Vec3* position, const Quat* rotation);
 
@@ -211,7 +215,12 @@ private:
     std::vector<Delayed> delayedDestroy_;
     std::vector<std::unique_ptr<Object>> objectGraveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    // Objects of a torn-down scene, destroyed (hooks run, handles empty, out of every list)
+    // and waiting to be freed; see FreeGraveyard.
+    std::vector<std::unique_ptr<Object>> unloaded_;
+    static constexpr std::size_t kFreedPerFrame = 64;
     std::vector<Object*> dormantRoots_;
+    std::vector<Object*> destroyWalk_;  // DestroyTree's copies of the children lists it walks
     int loadDepth_ = 0;
     bool inert_ = false;
     int walking_ = 0;  // > 0 while an update phase walks ordered_

@@ -48,19 +48,22 @@ std::size_t IntervalAt(const std::vector<double>& distance, double s) {
 void Spline::Describe(TypeBuilder<Spline>& t) { t.Field("points", &Spline::points_).Baked(&Spline::table_); }
 
 bool Spline::CheckFields(LoadContext& ctx) const {
-    if (!CheckField(ctx, points_.size() <= kMaxPoints, "points",
-                    "at most " + std::to_string(kMaxPoints) + " points, got " + std::to_string(points_.size())))
-        return false;
+    // The messages are written only for a check that fails (every spline of every level file
+    // passes through here as it loads).
+    if (points_.size() > kMaxPoints)
+        return CheckField(ctx, false, "points",
+                          "at most " + std::to_string(kMaxPoints) + " points, got " + std::to_string(points_.size()));
     double length = 0.0;
     for (std::size_t i = 0; i < points_.size(); ++i) {
         const Vec3& p = points_[i];
-        if (!CheckField(ctx, WithinWorld(p), "points[" + std::to_string(i) + "]",
-                        Json::array({p.x, p.y, p.z}).dump() + " lies outside the world (each coordinate within ±" +
-                            std::to_string(static_cast<int>(kMaxCoordinate)) + ")"))
-            return false;
+        if (!WithinWorld(p))
+            return CheckField(ctx, false, "points[" + std::to_string(i) + "]",
+                              Json::array({p.x, p.y, p.z}).dump() + " lies outside the world (each coordinate within ±" +
+                                  std::to_string(static_cast<int>(kMaxCoordinate)) + ")");
         if (i > 0) length += static_cast<double>(glm::length(p - points_[i - 1]));
     }
-    return CheckField(ctx, length <= kMaxLength, "points",
+    return length <= kMaxLength ||
+           CheckField(ctx, false, "points",
                       "the path through the points is " + std::to_string(static_cast<long long>(length)) +
                           " units long, more than " + std::to_string(static_cast<long long>(kMaxLength)));
 }
@@ -124,6 +127,7 @@ const Spline::Table& Spline::EnsureTable() const {
         t.curve.SetPoints(points_);
     }
     t.matrix = m;
+    t.linear = Mat3(m);
     const std::size_t segments = t.curve.segmentCount();
     const std::size_t n = segments * kSamplesPerSegment + 1;
     t.param.reserve(n);
@@ -148,7 +152,7 @@ Vec3 Spline::WorldPosition(const Table& t, double u) const {
     return Vec3(t.matrix * Vec4(t.curve.Position(u), 1.0f));
 }
 
-Vec3 Spline::WorldDerivative(const Table& t, double u) const { return Mat3(t.matrix) * t.curve.Derivative(u); }
+Vec3 Spline::WorldDerivative(const Table& t, double u) const { return t.linear * t.curve.Derivative(u); }
 
 double Spline::ArcLength(const Table& t, double u0, double u1) const {
     double half = 0.5 * (u1 - u0), mid = 0.5 * (u0 + u1), sum = 0.0;

@@ -97,6 +97,7 @@ private:
         std::vector<Vec3> points;      // the local points the curve goes through
         SplineCurve curve;             // local space
         Mat4 matrix{1.0f};             // the object's local-to-world transform it was built for
+        Mat3 linear{1.0f};             // matrix's upper 3x3, which carries derivatives
         std::vector<double> param;     // curve parameter of each sample
         std::vector<double> distance;  // world arc length from the first point to each sample
         std::vector<double> speed;     // world length per unit of parameter at each sample

@@ -27,7 +27,7 @@ float Canvas::ScaleFor(Vec2 screen) const {
 void Canvas::OnCreate() {
     UiSystem& ui = world().Service<UiSystem>();
     ui.Invalidate();
-    ui.Layout();
+    ui.LayoutCanvas(*this);
 }
 
 namespace {
@@ -130,6 +130,12 @@ void UiSystem::LayoutTree(Object& o, const ParentRect& parent) {
         }
         LayoutTree(*child, mine);
     }
+}
+
+void UiSystem::LayoutCanvas(Canvas& canvas) {
+    Object& o = canvas.object();
+    if (o.parent() && o.parent()->GetComponentInParent<Canvas>(true)) return;  // nested
+    LayoutTree(o, RectOf(o));
 }
 
 void UiSystem::Layout() {

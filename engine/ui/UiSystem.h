@@ -35,6 +35,10 @@ public:
     void Layout();
     // The next Layout() lays everything out again.
     void Invalidate() { dirty_ = true; }
+    // Lays out one new canvas's tree (nothing for a nested one, which its parent's tree
+    // covers) and leaves the whole layout to the next Layout(): a scene of many canvases
+    // lays each out once as it is created, not all of them again at every one.
+    void LayoutCanvas(Canvas& canvas);
     // Places one element from its parent's rectangle (on creation, or when the screen changed).
     void LayoutElement(UiRect& rect);
     // The topmost clickable button at a screen point, or null.

@@ -14,16 +14,21 @@
 namespace game {
 
 bool PathDeck::CheckFields(engine::LoadContext& ctx) const {
+    // The messages are written only for a check that fails: every deck of every level file
+    // passes through here as it loads.
     auto text = [](float v) { return engine::Json(v).dump(); };
-    const bool range = engine::CheckField(ctx, from >= 0.0f && from < to && to <= 1.0f, "to",
+    const bool range = (from >= 0.0f && from < to && to <= 1.0f) ||
+                       engine::CheckField(ctx, false, "to",
                                           "from and to must satisfy 0 <= from < to <= 1, got " + text(from) + " and " +
                                               text(to));
-    const bool w = engine::CheckField(ctx, width > 0.0f && width <= kMaxSize, "width",
+    const bool w = (width > 0.0f && width <= kMaxSize) ||
+                   engine::CheckField(ctx, false, "width",
                                       "must be above 0 and at most " + text(kMaxSize) + ", got " + text(width));
-    const bool t = engine::CheckField(ctx, thickness > 0.0f && thickness <= kMaxSize, "thickness",
+    const bool t = (thickness > 0.0f && thickness <= kMaxSize) ||
+                   engine::CheckField(ctx, false, "thickness",
                                       "must be above 0 and at most " + text(kMaxSize) + ", got " + text(thickness));
-    const bool s = engine::CheckField(ctx, samplesPerUnit > 0.0f && samplesPerUnit <= kMaxSamplesPerUnit,
-                                      "samplesPerUnit",
+    const bool s = (samplesPerUnit > 0.0f && samplesPerUnit <= kMaxSamplesPerUnit) ||
+                   engine::CheckField(ctx, false, "samplesPerUnit",
                                       "must be above 0 and at most " + text(kMaxSamplesPerUnit) + ", got " +
                                           text(samplesPerUnit));
     return range && w && t && s;

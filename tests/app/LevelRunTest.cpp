@@ -5,6 +5,7 @@
 #include "engine/platform/Log.h"
 #include "game/flow/LevelFlow.h"
 #include "game/session/Session.h"
+#include "support/OutputCapture.h"
 #include "support/TempDir.h"
 #include "support/WebSkip.h"
 
@@ -27,9 +28,9 @@ protected:
     }
     // StartLevelRun's result, and what it printed.
     std::optional<app::LevelRun> Start() {
-        ::testing::internal::CaptureStderr();
+        testsupport::OutputCapture capture;
         std::optional<app::LevelRun> run = app::StartLevelRun(options);
-        printed = ::testing::internal::GetCapturedStderr();
+        printed = capture.Finish().err;
         return run;
     }
 
@@ -39,7 +40,6 @@ protected:
 };
 
 TEST_F(LevelRunTest, TheScriptFileIsReadByTheCommandAndNamedInItsMessages) {
-    FF_SKIP_ON_WEB("gtest captures stderr by redirecting file descriptor 2, which emscripten's streams under node do not write through (output after it is lost)");
     const std::string file = (data / "steps.txt").string();
     std::ofstream(file) << "throw 0.4\nuntil OnPlayerPositionResetted\n";
     options.scriptFile = file;
@@ -86,7 +86,6 @@ TEST_F(LevelRunTest, ARunsSavedLevelDoesNotReachTheNextRun) {
 }
 
 TEST_F(LevelRunTest, BadStepsOrContentStopBeforeAnythingLoads) {
-    FF_SKIP_ON_WEB("gtest captures stderr by redirecting file descriptor 2, which emscripten's streams under node do not write through (output after it is lost)");
     options.steps = "hold";
     EXPECT_FALSE(Start());
     EXPECT_NE(printed.find("flexfling sim: --do:1:1:"), std::string::npos) << printed;
@@ -164,7 +163,6 @@ void CopyBroken(const std::filesystem::path& to, const BrokenLevel& broken) {
 }
 
 TEST_F(LevelRunTest, ALevelThatCannotBeBuiltStopsTheCommandsNamingFileAndField) {
-    FF_SKIP_ON_WEB("it reads what the commands print through gtest's stream capture, which the web lacks");
     for (const BrokenLevel& broken : kBrokenLevels) {
         SCOPED_TRACE(broken.what);
         testsupport::TempDir content;
@@ -172,9 +170,9 @@ TEST_F(LevelRunTest, ALevelThatCannotBeBuiltStopsTheCommandsNamingFileAndField) 
         options.contentDir = (content / "content").string();
         options.savedLevel = 2;  // the third level, which places a saw
         options.steps = "frames 2";
-        ::testing::internal::CaptureStderr();
+        testsupport::OutputCapture sim;
         EXPECT_EQ(app::RunSim(options), 2);
-        std::string said = ::testing::internal::GetCapturedStderr();
+        std::string said = sim.Finish().err;
         EXPECT_NE(said.find(broken.named), std::string::npos) << said;
         EXPECT_NE(said.find("flexfling sim: the level scene did not load"), std::string::npos) << said;
 
@@ -182,11 +180,9 @@ TEST_F(LevelRunTest, ALevelThatCannotBeBuiltStopsTheCommandsNamingFileAndField) 
         solve.command = "solve";
         solve.contentDir = options.contentDir;
         solve.savedLevel = 3;
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
+        testsupport::OutputCapture solving;
         EXPECT_EQ(app::RunSolve(solve), 2);
-        said = ::testing::internal::GetCapturedStderr();
-        ::testing::internal::GetCapturedStdout();
+        said = solving.Finish().err;
         EXPECT_NE(said.find("level 3: cannot be built: "), std::string::npos) << said;
         EXPECT_NE(said.find(broken.named), std::string::npos) << said;
         engine::Log::SetThreshold(engine::LogLevel::Info);  // solve quietens the log
@@ -204,9 +200,9 @@ TEST_F(LevelRunTest, ALevelReachedInTheRunThatCannotBeBuiltStopsIt) {
     engine::HeadlessRunner& runner = *run->runner;
     runner.Frames(2);
     game::LevelFlow::Of(runner.world()).CompleteLevel();
-    ::testing::internal::CaptureStderr();
+    testsupport::OutputCapture quiet;
     EXPECT_FALSE(runner.Run("wait 1; click NextButton; until OnLevelStarted 60; wait 5"));
-    ::testing::internal::GetCapturedStderr();
+    quiet.Finish();
     EXPECT_TRUE(runner.contentBroken());
     ASSERT_FALSE(runner.notes().empty());
     EXPECT_NE(runner.notes().back().find("content problems stopped the run"), std::string::npos) << runner.notes().back();

@@ -8,6 +8,7 @@
 #include "engine/headless/HeadlessRunner.h"
 #include "engine/render/Screen.h"
 #include "engine/runtime/FixedStepLoop.h"
+#include "support/OutputCapture.h"
 #include "support/TempDir.h"
 #include "support/WebSkip.h"
 
@@ -97,11 +98,11 @@ SimResult Sim(app::Options options) {
     options.trace = true;
     if (options.contentDir.empty()) options.contentDir = kContent.string();
     options.dataDir = data.path().string();
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
+    testsupport::OutputCapture capture;
     const int code = app::RunSim(options);
-    std::istringstream out(::testing::internal::GetCapturedStdout());
-    SimResult r{code, {}, ::testing::internal::GetCapturedStderr()};
+    const testsupport::CapturedOutput printed = capture.Finish();
+    std::istringstream out(printed.out);
+    SimResult r{code, {}, printed.err};
     for (std::string line; std::getline(out, line);) r.lines.push_back(line);
     return r;
 }
@@ -129,7 +130,6 @@ TEST(Replay, TheSameInputGivesTheSameGameAt30_60And120Hz) {
 }
 
 TEST(Replay, ARecordedSessionReplaysToTheSameTraceBitForBit) {
-    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     testsupport::TempDir dir;
     const std::string file = (dir / "session.steps").string();
     // At 30 Hz, with the window resized half way: every step replays as it ran.
@@ -202,7 +202,6 @@ TEST(Replay, TheHeaderSetsTheWholeSavedRecordAndOldRecordingsKeepTheFilesOwn) {
 }
 
 TEST(Replay, ARecordingCutShortByACrashReplaysUpToItsLastInput) {
-    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     testsupport::TempDir dir;
     const std::string file = (dir / "crashed.steps").string();
     const Session session = Play(60.0, kTimeline, file, -1.0, /*finish=*/false);  // no run-to: as a crash leaves it
@@ -225,7 +224,6 @@ TEST(Replay, ARecordingCutShortByACrashReplaysUpToItsLastInput) {
 }
 
 TEST(Replay, ARecordingIsRefusedOnOtherContentNamingBothChecksums) {
-    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     testsupport::TempDir dir;
     const std::string file = (dir / "session.steps").string();
     std::filesystem::copy(kContent, dir / "content", std::filesystem::copy_options::recursive);

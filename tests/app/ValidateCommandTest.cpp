@@ -2,8 +2,8 @@
 // or warning in it), and the exit code tells errors from faults the game works around.
 #include "app/common/Commands.h"
 
+#include "support/OutputCapture.h"
 #include "support/TempDir.h"
-#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +24,22 @@ Validated Validate(const std::string& contentDir) {
     app::Options options;
     options.command = "validate";
     options.contentDir = contentDir;
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
+    testsupport::OutputCapture capture;
     Validated v;
     v.code = app::RunValidate(options);
-    v.out = ::testing::internal::GetCapturedStdout();
-    v.err = ::testing::internal::GetCapturedStderr();
+    const testsupport::CapturedOutput printed = capture.Finish();
+    v.out = printed.out;
+    v.err = printed.err;
     return v;
 }
 
 TEST(ValidateCommand, TheShippedContentHasNoProblemsAndNoWarnings) {
-    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     Validated v = Validate(FF_SOURCE_DIR "/content");
     EXPECT_EQ(v.code, 0) << v.err;
     EXPECT_EQ(v.err, "");
 }
 
 TEST(ValidateCommand, WarningsFailWithOneAndErrorsWithTwo) {
-    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     testsupport::TempDir dir;
     std::ofstream(dir / "design.json") << R"({"name": "design", "components": [{"type": "GameDesignAsset",
         "terrainsSpeedMultipliers": [{"key": "ice", "value": 1}, {"key": "ice", "value": 2}]}]})";
@@ -61,7 +59,6 @@ TEST(ValidateCommand, WarningsFailWithOneAndErrorsWithTwo) {
 // What goes wrong only when a level is built (a creation hook's error, a level that breaks
 // into too many fragments) fails validate too, named by the saved level and its template.
 TEST(ValidateCommand, EveryLevelIsBuiltAsTheGameBuildsIt) {
-    FF_SKIP_ON_WEB("gtest captures the standard streams by redirecting file descriptors 1 and 2, which emscripten's streams under node do not write through (output after it is lost)");
     testsupport::TempDir dir;
     std::filesystem::copy(FF_SOURCE_DIR "/content", dir.path(), std::filesystem::copy_options::recursive);
     auto edit = [&](const std::string& file, const std::function<void(std::string&)>& change) {

@@ -62,9 +62,11 @@ TEST(MixLimiter, BothChannelsShareOneGainAndItRecoversAfterTheBurst) {
     limiter.Process(burst.data(), burst.size() / 2);
     EXPECT_LT(limiter.reduction(), 0.6f) << "turned down";
     // The right channel keeps its half of the left where both are large.
-    for (std::size_t f = 100; f < burst.size() / 2; ++f)
-        if (std::abs(in[2 * f]) > 10000)
+    for (std::size_t f = 100; f < burst.size() / 2; ++f) {
+        if (std::abs(in[2 * f]) > 10000) {
             EXPECT_NEAR(double(burst[2 * f + 1]) / burst[2 * f], 0.5, 0.01) << "frame " << f;
+        }
+    }
     // Half a second of quiet: the gain is back and the quiet plays at twice its level.
     std::vector<int16_t> quiet = Tone(3000.0f, 0.5f);
     const int quietPeak = Peak(quiet, quiet.size() - 2 * 2000);

@@ -211,6 +211,48 @@ TEST_F(ContentErrorsTest, HugeAndDeeplyNestedFilesAreRefusedWithoutCrashing) {
                             }));
 }
 
+TEST_F(ContentErrorsTest, ARepeatedKeyIsFoundInObjectsOfFewAndOfManyKeys) {
+    // An object's keys are compared one by one while it has few and kept in a set once it
+    // has many; a key is only ever compared with the keys of its own object.
+    auto weights = [](int n, const std::string& extra) {
+        std::string w = "{";
+        for (int i = 0; i < n; ++i) w += (i ? ", \"k" : "\"k") + std::to_string(i) + "\": 1";
+        return w + extra + "}";
+    };
+    auto file = [](const std::string& weights) {
+        return R"({"name": "R", "components": [{"type": "Probe", "weights": )" + weights + "}]}";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string repeated;  // empty: loads
+    };
+    const Case cases[] = {
+        {"few", file(weights(3, ", \"k1\": 2")), "k1"},
+        {"many", file(weights(40, ", \"k7\": 2")), "k7"},
+        {"last_of_few", file(weights(16, ", \"k15\": 2")), "k15"},
+        {"distinct_many", file(weights(40, "")), ""},
+        // The same keys in an object and in the objects inside it, or in sibling objects.
+        {"nested", R"({"name": "R", "children": [{"name": "A"}, {"name": "B", "children": [{"name": "C"}]}]})", ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) std::ofstream(dir / (std::string(c.name) + ".json")) << c.text;
+    for (const Case& c : cases) {
+        ContentLibrary lib(dir.path());
+        const Object* loaded = lib.Template(c.name);
+        if (c.repeated.empty()) {
+            EXPECT_NE(loaded, nullptr) << c.name << ": " << ::testing::PrintToString(lib.errors());
+            continue;
+        }
+        EXPECT_EQ(loaded, nullptr) << c.name;
+        const std::size_t at = c.text.rfind("\"" + c.repeated + "\"");
+        EXPECT_EQ(lib.errors(), (std::vector<std::string>{std::string(c.name) + ".json: line 1, column " +
+                                                          std::to_string(at + 1) + ": key \"" + c.repeated +
+                                                          "\" appears twice in one object"}))
+            << c.name;
+    }
+}
+
 TEST_F(ContentErrorsTest, LongValuesAreClippedInMessages) {
     TempDir dir;
     std::ofstream(dir / "long.json") << R"({"name": "L", "components": [{"type": "Probe", "speed": ")"

@@ -209,9 +209,26 @@ TEST_F(ContentLibraryTest, InstalledLoaderBuildsScenesByShortNameAndReloadRebuil
     EXPECT_NE(Find("Tree").FindChild("Extra"), nullptr);
     EXPECT_EQ(gCreates, 2 * creates);
     EXPECT_TRUE(lib.errors().empty()) << Lines(lib.errors());
+
+    // The reload is a copy of the scene built at the first load: it must be what a build
+    // from the file gives, its references inside the new scene, its hooks run as a build's.
+    Probe& setup = ProbeAt("Setup");
+    EXPECT_EQ(setup.target.Get(), &Find("Tree/Right/Tip"));
+    EXPECT_EQ(&setup.target.Get()->world(), &world);
+    EXPECT_EQ(setup.peer.Get(), Find("Tree/Left").GetComponent<Probe>());
+    ASSERT_EQ(setup.list.size(), 3u);
+    EXPECT_EQ(setup.list[1].Get(), &Find("Level"));
+    EXPECT_EQ(setup.spawn.get(), lib.Template("templates/leaf")) << "templates stay the library's";
+    EXPECT_EQ(setup.edited, 1);
+    EXPECT_TRUE(setup.targetSetWhenEdited);
+    EXPECT_FALSE(setup.createdWhenEdited);
+    EXPECT_EQ(ProbeAt("Tree/Right/Tip").edited, 1);
+    EXPECT_FALSE(ProbeAt("Tree").enabled());
+    EXPECT_FALSE(Find("Hidden").activeSelf());
+    EXPECT_EQ(ProbeAt("Hidden").target.Get(), &Find("Setup"));
 }
 
-TEST_F(ContentLibraryTest, AReloadBuildsTheSceneFromItsFirstReading) {
+TEST_F(ContentLibraryTest, AReloadCopiesTheSceneBuiltAtItsFirstReading) {
     testsupport::TempDir dir;
     std::filesystem::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes/s.json") << R"({"name": "Level", "children": [
@@ -223,7 +240,7 @@ TEST_F(ContentLibraryTest, AReloadBuildsTheSceneFromItsFirstReading) {
     world.LoadScene("s");
     RunFrame(world, 1.0f / 60.0f);
     EXPECT_TRUE(own.errors().empty()) << Lines(own.errors());
-    EXPECT_EQ(ProbeAt("Setup").speed, 3.0f) << "built again from the document parsed at the first load";
+    EXPECT_EQ(ProbeAt("Setup").speed, 3.0f) << "copied again from the scene built at the first load";
 }
 
 TEST_F(ContentLibraryTest, ValidateAllAcceptsValidContent) {

@@ -346,7 +346,7 @@ TEST_F(EventQueueTest, NumbersUsedUpRefuseTheFolderInsteadOfWrapping) {
 
 
 TEST_F(EventQueueTest, OnAFullDiskEventsSentFromMemoryKeepNumbersTheNextRunNeverGives) {
-    FF_SKIP_ON_WEB("a full disk is made with a device file the web's file system does not have");
+    FF_SKIP_ON_WEB("it fills the disk with a file-size limit (setrlimit), which emscripten does not enforce");
     std::vector<uint64_t> given;
     uint64_t acknowledged = 0;
     {

@@ -1,4 +1,5 @@
 #include "engine/platform/StderrCapture.h"
+#include "support/WebSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace {
 // What a library writes straight to descriptor 2 or through stdio is kept; afterwards stderr
 // is the terminal (or whatever it was) again.
 TEST(StderrCapture, KeepsWhatIsWrittenUntilFinishedThenRestoresStderr) {
+    FF_SKIP_ON_WEB("emscripten's host file system under node cannot duplicate descriptor 2, so it can be neither captured nor restored (the capture then keeps nothing, as its header says)");
     ::testing::internal::CaptureStderr();  // stands for the terminal the capture must restore
     std::string captured;
     {
@@ -27,6 +29,7 @@ TEST(StderrCapture, KeepsWhatIsWrittenUntilFinishedThenRestoresStderr) {
 }
 
 TEST(StderrCapture, DestructionRestoresStderrWithoutFinish) {
+    FF_SKIP_ON_WEB("emscripten's host file system under node cannot duplicate descriptor 2, so it can be neither captured nor restored (the capture then keeps nothing, as its header says)");
     ::testing::internal::CaptureStderr();
     { engine::StderrCapture capture; std::fprintf(stderr, "dropped\n"); }
     std::fprintf(stderr, "kept\n");

@@ -423,4 +423,48 @@ TEST_F(WorldTest, SceneReloadKeepsOnlyObjectsKeptAcrossLoads) {
     EXPECT_EQ(world.activeScene(), "level");
 }
 
+// Counts its own destructor: when the world frees a component's memory, not its hooks.
+int gFreed = 0;
+struct Freed : Component {
+    ~Freed() override { ++gFreed; }
+};
+
+TEST_F(WorldTest, AReloadRunsTheOldScenesHooksAtOnceAndFreesItOverTheNextFrames) {
+    constexpr int kObjects = 300;  // several frames' worth of freeing
+    world.SetSceneLoader([&](World& w, const std::string&) {
+        Object& root = w.CreateObject("scene");
+        AddRecorder(root, "scene");
+        for (int i = 0; i < kObjects - 1; ++i) w.CreateObject("part", &root).AddComponent<Freed>();
+        return true;
+    });
+    ASSERT_TRUE(world.LoadSceneNow("level"));
+    ObjectHandle old = world.FindObject("scene");
+    ObjectHandle part = old->children().front();
+    gFreed = 0;
+    gLog.clear();
+    world.LoadScene("level");
+    RunFrame(world, kDt);
+    EXPECT_FALSE(old);
+    EXPECT_FALSE(part);
+    EXPECT_NE(std::find(gLog.begin(), gLog.end(), "scene:destroy"), gLog.end()) << "hooks run at the reload";
+    EXPECT_EQ(world.objectCount(), static_cast<std::size_t>(kObjects));
+    EXPECT_LT(gFreed, kObjects - 1) << "the whole old scene was freed in the reload's frame";
+    for (int i = 0; i < 10; ++i) RunFrame(world, kDt);
+    EXPECT_EQ(gFreed, kObjects - 1);
+
+    // What is still waiting when the world goes is freed with it.
+    gFreed = 0;
+    {
+        World other;
+        other.SetSceneLoader([&](World& w, const std::string&) {
+            for (int i = 0; i < kObjects; ++i) w.CreateObject("part").AddComponent<Freed>();
+            return true;
+        });
+        ASSERT_TRUE(other.LoadSceneNow("level"));
+        other.LoadScene("level");
+        RunFrame(other, kDt);
+    }
+    EXPECT_EQ(gFreed, 2 * kObjects);
+}
+
 }  // namespace
