@@ -35,6 +35,15 @@ using Result = game::ThrowResult;
 
 constexpr double kTryLimitSeconds = 15.0;  // a throw resolves well within this
 constexpr double kMinigameLimitSeconds = 90.0;
+// Short stops of the typical player this close (a fraction of a segment, about half a unit)
+// are one state: see Explorer::Explore.
+constexpr double kShortStopMerge = 0.05;
+// The window search of the typical player (Explorer::Search): the step of its first look
+// without a known window, and the batches it may take to find the window's two edges.
+constexpr int kCoarseStep = 3;
+constexpr int kEdgeRounds = 8;
+// States the typical player's explorer plays on at once (Explorer::Explore).
+constexpr std::size_t kPlaysAtOnce = 2;
 
 // What one try reports through its pipe (plain data: written and read whole).
 struct Try {
@@ -180,12 +189,14 @@ std::pair<pid_t, int> ForkWithPipe(Body body) {
     return {pid, fds[0]};
 }
 
-// In the holder: presses, and after each held frame k = from .. count forks the try of hold k
-// (at most `jobs` at a time), so the held frames are played once for all the tries rather
-// than once per try. Returns the tries in hold order (holds before `from` untried, reading
-// as unresolved); a try whose child died reads as unresolved.
-std::vector<Try> HoldAndFork(engine::HeadlessRunner& run, int from, int count, int jobs) {
+// In the holder: presses, and after each held frame k = 1 .. wanted.size() forks the try of
+// hold k when wanted[k - 1] (at most `jobs` at a time), so the held frames are played once
+// for all the tries rather than once per try. Returns the tries in hold order (holds not
+// wanted untried, reading as unresolved); a try whose child died reads as unresolved.
+std::vector<Try> HoldAndFork(engine::HeadlessRunner& run, const std::vector<bool>& wanted, int jobs) {
+    const int count = int(wanted.size());
     std::vector<Try> tries(count);
+    for (int i = 0; i < count; ++i) tries[std::size_t(i)].hold = i + 1;
     for (int i = 0; i < count; ++i) tries[i].hold = i + 1;
     std::map<pid_t, std::pair<int, int>> running;  // pid -> (hold index, read end)
     auto reap = [&] {
@@ -206,7 +217,7 @@ std::vector<Try> HoldAndFork(engine::HeadlessRunner& run, int from, int count, i
         run.Frame();
         held.Read(run);
         const int hold = i + 1;
-        if (hold < from) continue;
+        if (!wanted[std::size_t(i)]) continue;
         while (int(running.size()) >= jobs) reap();
         auto [pid, fd] = ForkWithPipe([&](int out) {
             const Try t = PlayTry(run, hold, held);
@@ -218,12 +229,13 @@ std::vector<Try> HoldAndFork(engine::HeadlessRunner& run, int from, int count, i
     return tries;
 }
 
-// Every hold from `from` to `count` frames, all from the current state, which stays as it is:
-// a holder process forked from it plays the held frames and forks each try (HoldAndFork), then
-// sends the results back whole (`count` of them, the holds before `from` unresolved).
-std::vector<Try> RunTries(engine::HeadlessRunner& run, int count, int jobs, int from = 1) {
+// The holds k with wanted[k - 1], all from the current state, which stays as it is: a holder
+// process forked from it plays the held frames and forks each try (HoldAndFork), then sends
+// the results back whole (wanted.size() of them, the holds not wanted unresolved).
+std::vector<Try> RunTries(engine::HeadlessRunner& run, const std::vector<bool>& wanted, int jobs) {
+    const int count = int(wanted.size());
     auto [holder, fd] = ForkWithPipe([&](int out) {
-        const std::vector<Try> tries = HoldAndFork(run, from, count, jobs);
+        const std::vector<Try> tries = HoldAndFork(run, wanted, jobs);
         WriteAll(out, tries.data(), tries.size() * sizeof(Try));
     });
     std::vector<Try> tries(count);
@@ -338,7 +350,7 @@ LevelReport SolveLevel(const SolveSettings& settings, int level) {
         decision.segment = p->currentSplineIndex;
         decision.levelBefore = LevelOf(*p);
         const double before = Progress(*p);
-        const std::vector<Try> tries = RunTries(run, 2 * fillFrames, settings.jobs);
+        const std::vector<Try> tries = RunTries(run, std::vector<bool>(std::size_t(2 * fillFrames), true), settings.jobs);
         for (const Try& t : tries) {
             decision.tries += t.outcome;
             decision.bars.push_back(t.bar);
@@ -480,7 +492,7 @@ struct Window {
 };
 
 struct ReferenceWindow {
-    int32_t throwIndex = 0;
+    int32_t place = 0;
     Window window;
 };
 
@@ -532,6 +544,23 @@ public:
 
     int states() const { return states_; }
 
+    // Where a throw starts: the segment, and whether he stands on its base (0) or short of
+    // it, in which tenth of the segment (1 .. 10).
+    static int PlaceOf(const game::PlayerState& p) {
+        return 100 * p.currentSplineIndex + (p.percentage > 1e-3f ? 1 + std::clamp(int(p.percentage * 10.0f), 0, 9) : 0);
+    }
+
+    // The solver's best line has searched every hold of each of its throws: the longest window
+    // of each throw from a base is where the typical player's states there look first.
+    void SeedFrom(const LevelReport& line) {
+        for (std::size_t d = 0; d < line.decisions.size(); ++d) {
+            const Decision& decision = line.decisions[d];
+            if (d > 0 && line.decisions[d - 1].outcome != "base") continue;
+            if (const auto [first, last] = LongestRun(decision.tries); first >= 0)
+                reference_.try_emplace(100 * decision.segment, Window{first + 1, last + 1});
+        }
+    }
+
     // Plays the attempts `players` on from the state `run` is in, before their throw
     // `throwIndex` (0-based); returns how each ended.
     std::vector<Attempt> Explore(engine::HeadlessRunner& run, const std::vector<int>& players, int throwIndex) {
@@ -552,7 +581,7 @@ public:
         }
         ++states_;
         const int count = 2 * fillFrames_;
-        const Band band = Search(run, throwIndex, count);
+        const Band band = Search(run, PlaceOf(*p), count);
         const std::vector<Try>& tries = band.tries;
         const int aim = AimedHold(tries, Progress(*p));
         if (aim == 0) {
@@ -564,14 +593,79 @@ public:
             const long error = std::lround(ReleaseError(model_.seed, player, throwIndex, Sigma(aim)));
             byHold[int(std::clamp<long>(aim + error, band.lo, band.hi))].push_back(player);
         }
+        if (model_.throws > 0 && throwIndex + 1 >= model_.throws) {
+            // The last throw played: what each release did is what its try did.
+            for (const auto& [hold, who] : byHold) {
+                const char outcome = tries[std::size_t(hold - 1)].outcome;
+                if (outcome == 'B' || outcome == 'M')
+                    for (int player : who) out.push_back(Attempt{player, 1, 0, 0, -1, 0, 0});
+                else failAll(who);
+            }
+            return out;
+        }
+        // Releases that end the same way are one state from here on: a stop on a base (or a
+        // throw into the minigame) with the same level on the same segment differs from
+        // another only by the frames the release took, which shift the clock (the obstacles'
+        // phase) by as much as a player's pause on the base does. Each such group is played
+        // once, from the release most of its attempts made (the earlier on a tie). Short stops
+        // are merged only when they end close together (below).
+        std::map<std::tuple<char, int, int, int>, std::vector<std::pair<int, const std::vector<int>*>>> groups;
+        std::vector<int> shorts;  // holds of short stops, by where they stop
         for (const auto& [hold, who] : byHold) {
-            const char outcome = tries[hold - 1].outcome;
-            if (outcome != 'B' && outcome != '.' && outcome != 'M') {
+            const Try& t = tries[std::size_t(hold - 1)];
+            if (t.outcome != 'B' && t.outcome != '.' && t.outcome != 'M') {
                 failAll(who);
                 continue;
             }
-            const std::vector<Attempt> ends = PlayOn(run, hold, who, throwIndex);
-            out.insert(out.end(), ends.begin(), ends.end());
+            if (t.outcome == '.') shorts.push_back(hold);
+            else groups[{t.outcome, t.level, t.segment, 0}].push_back({hold, &who});
+        }
+        // Short stops with the same level on the same segment that end within
+        // kShortStopMerge of a segment of the first of them are one state (an enemy or a
+        // hazard stops a range of releases at nearly one place).
+        std::stable_sort(shorts.begin(), shorts.end(), [&](int a, int b) { return tries[std::size_t(a - 1)].progress < tries[std::size_t(b - 1)].progress; });
+        for (std::size_t i = 0; i < shorts.size();) {
+            const Try& first = tries[std::size_t(shorts[i] - 1)];
+            std::size_t j = i;
+            while (j < shorts.size()) {
+                const Try& t = tries[std::size_t(shorts[j] - 1)];
+                if (t.level != first.level || t.segment != first.segment || t.progress > first.progress + kShortStopMerge) break;
+                groups[{'.', first.level, first.segment, shorts[i]}].push_back({shorts[j], &byHold[shorts[j]]});
+                ++j;
+            }
+            i = j;
+        }
+        struct Play {
+            int hold = 0;          // the release played
+            std::vector<int> who;  // the attempts that made it
+            bool minigame = false;  // a throw into the minigame: the level ends there
+        };
+        std::vector<Play> plays;
+        for (const auto& [key, members] : groups) {
+            int hold = members.front().first;
+            std::size_t most = 0;
+            std::vector<int> who;
+            for (const auto& [h, w] : members) {
+                if (w->size() > most) hold = h, most = w->size();
+                who.insert(who.end(), w->begin(), w->end());
+            }
+            std::sort(who.begin(), who.end());
+            plays.push_back({hold, std::move(who), std::get<0>(key) == 'M'});
+        }
+        // One after another, but throws into the minigame kPlaysAtOnce at a time: the walk is
+        // one process's work, which would leave the other core waiting, and ends the level,
+        // so these never nest. A batch starts with the references known before it and is read
+        // back in order, so the report stays the same.
+        for (std::size_t i = 0; i < plays.size();) {
+            std::size_t end = i + 1;
+            while (plays[i].minigame && end < plays.size() && end < i + kPlaysAtOnce && plays[end].minigame) ++end;
+            std::vector<Playing> batch;
+            for (std::size_t j = i; j < end; ++j) batch.push_back(StartPlayOn(run, plays[j].hold, plays[j].who, throwIndex));
+            i = end;
+            for (const Playing& playing : batch) {
+                const std::vector<Attempt> ends = FinishPlayOn(playing);
+                out.insert(out.end(), ends.begin(), ends.end());
+            }
         }
         return out;
     }
@@ -586,38 +680,152 @@ private:
     // The timing error's spread for an aimed hold of `hold` frames.
     double Sigma(int hold) const { return ReleaseSigma(model_, hold); }
 
-    // The window search from the state `run` is in. The first state met at a throw is searched
-    // over every hold. States met later at the same throw differ from it by a few frames of
-    // play, so their windows lie near its window: they are searched over that window widened
-    // by the reach of the timing error (4 σ and two frames), and over every hold after all
-    // when the longest window found there touches the band's edge (it may go on outside) or
-    // there is none. Releases are kept within the band searched (past 4 σ: once in 16,000).
-    Band Search(engine::HeadlessRunner& run, int throwIndex, int count) {
-        if (auto ref = reference_.find(throwIndex); ref != reference_.end()) {
-            const int margin = int(std::ceil(4.0 * Sigma(ref->second.last))) + 2;
-            Band band;
-            band.lo = std::max(1, ref->second.first - margin);
-            band.hi = std::min(count, ref->second.last + margin);
-            run.ClearTrace();
-            band.tries = RunTries(run, band.hi, settings_.jobs, band.lo);
-            band.tries.resize(std::size_t(count));
-            for (int i = band.hi; i < count; ++i) band.tries[std::size_t(i)].hold = i + 1;
-            const Window w = LongestWindow(band.tries);
-            const bool cut = w.first == 0 || (w.first == band.lo && band.lo > 1) || (w.last == band.hi && band.hi < count);
-            if (!cut) return band;
-        }
+    // The window search from the state `run` is in, standing at `place` (PlaceOf): what each
+    // hold would do, found by trying only the holds that decide it. Where to look comes from
+    // the window of an earlier state at the same place (the solver's line, SeedFrom, or the
+    // first search there), since states met at one place differ by a few frames of play, a
+    // few levels or cracks; without one, from every third hold (a window narrower than three
+    // frames may be missed: it is half the design's limit). Each edge of the window is then
+    // found exactly, walking from the known edge three holds at a time (both edges in one
+    // batch of tries), so a search costs about ten tries instead of 120. The holds between
+    // the edges are taken to end as the innermost ones tried do, when those agree (a stop on a
+    // base or a throw into the minigame with one level; else they are tried too), and the
+    // holds beyond an edge as the outermost one tried on that side (they fail the throw or
+    // stop short, as it does). When there is no window, or an edge is not found within
+    // kEdgeRounds batches, every hold is tried.
+    Band Search(engine::HeadlessRunner& run, int place, int count) {
         Band band;
         band.lo = 1;
         band.hi = count;
-        run.ClearTrace();
-        band.tries = RunTries(run, count, settings_.jobs);
-        if (const Window w = LongestWindow(band.tries); w.first != 0) reference_.try_emplace(throwIndex, w);
+        band.tries.assign(std::size_t(count), Try{});
+        for (int h = 1; h <= count; ++h) band.tries[std::size_t(h - 1)].hold = h;
+        std::vector<bool> known(std::size_t(count), false);
+        auto good = [&](int h) {
+            const char o = band.tries[std::size_t(h - 1)].outcome;
+            return o == 'B' || o == 'M';
+        };
+        auto isKnown = [&](int h) { return h >= 1 && h <= count && known[std::size_t(h - 1)]; };
+        auto probe = [&](const std::vector<int>& holds) {
+            std::vector<bool> wanted(std::size_t(count), false);
+            int last = 0;
+            for (int h : holds)
+                if (h >= 1 && h <= count && !known[std::size_t(h - 1)]) wanted[std::size_t(h - 1)] = true, last = std::max(last, h);
+            if (last == 0) return;
+            wanted.resize(std::size_t(last));
+            run.ClearTrace();
+            const std::vector<Try> more = RunTries(run, wanted, settings_.jobs);
+            for (int h = 1; h <= last; ++h)
+                if (wanted[std::size_t(h - 1)]) band.tries[std::size_t(h - 1)] = more[std::size_t(h - 1)], known[std::size_t(h - 1)] = true;
+        };
+        auto full = [&] {
+            std::vector<int> all;
+            for (int h = 1; h <= count; ++h) all.push_back(h);
+            probe(all);
+            if (const Window w = LongestWindow(band.tries); w.first != 0) reference_.try_emplace(place, w);
+            return band;
+        };
+
+        Window seed;
+        if (auto ref = reference_.find(place); ref != reference_.end()) {
+            seed = ref->second;
+        } else {
+            std::vector<int> coarse;
+            for (int h = 1; h <= count; h += kCoarseStep) coarse.push_back(h);
+            probe(coarse);
+            // The longest run of good holds among those tried, in the order tried.
+            int bestFirst = 0, bestLast = 0, runFirst = 0;
+            for (int h : coarse) {
+                if (!good(h)) {
+                    runFirst = 0;
+                    continue;
+                }
+                if (runFirst == 0) runFirst = h;
+                if (bestFirst == 0 || h - runFirst > bestLast - bestFirst) bestFirst = runFirst, bestLast = h;
+            }
+            if (bestFirst == 0) return full();
+            seed = {bestFirst, bestLast};
+        }
+        seed.first = std::clamp(seed.first, 1, count);
+        seed.last = std::clamp(seed.last, seed.first, count);
+
+        // The edges: lower, the first good hold after one that is not (or hold 1); upper, the
+        // last good hold before one that is not (or the last hold).
+        int lower = seed.first, upper = seed.last;
+        bool lowerFound = false, upperFound = false;
+        for (int round = 0; round < kEdgeRounds && !(lowerFound && upperFound); ++round) {
+            std::vector<int> batch;
+            if (!lowerFound) {
+                if (!isKnown(lower)) batch.insert(batch.end(), {lower - 1, lower, lower + 1});
+                else if (good(lower)) batch.insert(batch.end(), {lower - 1, lower - 2, lower - 3});
+                else batch.insert(batch.end(), {lower + 1, lower + 2, lower + 3});
+            }
+            if (!upperFound) {
+                if (!isKnown(upper)) batch.insert(batch.end(), {upper - 1, upper, upper + 1});
+                else if (good(upper)) batch.insert(batch.end(), {upper + 1, upper + 2, upper + 3});
+                else batch.insert(batch.end(), {upper - 1, upper - 2, upper - 3});
+            }
+            probe(batch);
+            // Walk each edge over what is known now.
+            if (!lowerFound) {
+                if (good(lower)) {
+                    while (isKnown(lower - 1) && good(lower - 1)) --lower;
+                    lowerFound = lower == 1 || isKnown(lower - 1);
+                } else {
+                    while (isKnown(lower + 1) && !good(lower)) ++lower;
+                    lowerFound = good(lower) && isKnown(lower - 1);
+                }
+            }
+            if (!upperFound) {
+                if (good(upper)) {
+                    while (isKnown(upper + 1) && good(upper + 1)) ++upper;
+                    upperFound = upper == count || isKnown(upper + 1);
+                } else {
+                    while (isKnown(upper - 1) && !good(upper)) --upper;
+                    upperFound = good(upper) && isKnown(upper + 1);
+                }
+            }
+            if (lower > upper) return full();  // the window has closed
+        }
+        if (!(lowerFound && upperFound)) return full();
+
+        // Between the edges: as the innermost holds tried, when they agree; else tried.
+        int inFirst = lower, inLast = upper;
+        while (inFirst <= upper && isKnown(inFirst)) ++inFirst;
+        while (inLast >= lower && isKnown(inLast)) --inLast;
+        if (inFirst <= inLast) {
+            const Try a = band.tries[std::size_t(inFirst - 2)], b = band.tries[std::size_t(inLast)];
+            const bool agree = a.outcome == b.outcome && good(a.hold) && a.level == b.level && a.segment == b.segment;
+            bool gap = false;  // a hold tried in between that is not like them
+            for (int h = inFirst; h <= inLast; ++h) gap = gap || (isKnown(h) && !good(h));
+            if (agree && !gap) {
+                for (int h = inFirst; h <= inLast; ++h)
+                    if (!isKnown(h)) band.tries[std::size_t(h - 1)] = a, band.tries[std::size_t(h - 1)].hold = h;
+            } else {
+                std::vector<int> between;
+                for (int h = inFirst; h <= inLast; ++h) between.push_back(h);
+                probe(between);
+            }
+        }
+        // Beyond the edges (and any hold left untried): as the nearest hold tried on the
+        // way out from the window.
+        for (int h = lower - 1; h >= 1; --h)
+            if (!isKnown(h)) band.tries[std::size_t(h - 1)] = band.tries[std::size_t(h)], band.tries[std::size_t(h - 1)].hold = h;
+        for (int h = upper + 1; h <= count; ++h)
+            if (!isKnown(h)) band.tries[std::size_t(h - 1)] = band.tries[std::size_t(h - 2)], band.tries[std::size_t(h - 1)].hold = h;
+        reference_.try_emplace(place, Window{lower, upper});
         return band;
     }
 
     // In a child forked from this state: releases after `hold` frames, plays the throw out and
-    // explores on from where it left him; the parent reads the attempts back.
-    std::vector<Attempt> PlayOn(engine::HeadlessRunner& run, int hold, const std::vector<int>& who, int throwIndex) {
+    // explores on from where it left him; FinishPlayOn reads the attempts back. The child
+    // starts with the references this process has when it is forked.
+    struct Playing {
+        pid_t pid = 0;
+        int fd = -1;
+        std::size_t attempts = 0;
+    };
+
+    Playing StartPlayOn(engine::HeadlessRunner& run, int hold, const std::vector<int>& who, int throwIndex) {
         auto [pid, fd] = ForkWithPipe([&](int outFd) {
             states_ = 0;
             const std::vector<Attempt> ends = PlayThrow(run, hold, who, throwIndex);
@@ -628,20 +836,25 @@ private:
             WriteAll(outFd, ends.data(), ends.size() * sizeof(Attempt));
             WriteAll(outFd, references.data(), references.size() * sizeof(ReferenceWindow));
         });
+        return {pid, fd, who.size()};
+    }
+
+    std::vector<Attempt> FinishPlayOn(const Playing& playing) {
         ExploreHeader header;
         std::vector<Attempt> ends;
-        if (ReadAll(fd, &header, sizeof header)) {
+        if (ReadAll(playing.fd, &header, sizeof header)) {
             ends.resize(std::size_t(std::max(0, header.attempts)));
             std::vector<ReferenceWindow> references(std::size_t(std::max(0, header.references)));
-            if (!ReadAll(fd, ends.data(), ends.size() * sizeof(Attempt))) ends.clear();
-            else if (ReadAll(fd, references.data(), references.size() * sizeof(ReferenceWindow)))
-                for (const ReferenceWindow& r : references) reference_.try_emplace(r.throwIndex, r.window);
+            if (!ReadAll(playing.fd, ends.data(), ends.size() * sizeof(Attempt))) ends.clear();
+            else if (ReadAll(playing.fd, references.data(), references.size() * sizeof(ReferenceWindow)))
+                for (const ReferenceWindow& r : references) reference_.try_emplace(r.place, r.window);
             states_ += header.states;
         }
-        close(fd);
+        close(playing.fd);
         int status = 0;
-        waitpid(pid, &status, 0);
-        if (ends.size() != who.size()) throw std::runtime_error("a player-model process stopped early (status " + std::to_string(status) + ")");
+        waitpid(playing.pid, &status, 0);
+        if (ends.size() != playing.attempts)
+            throw std::runtime_error("a player-model process stopped early (status " + std::to_string(status) + ")");
         return ends;
     }
 
@@ -679,10 +892,10 @@ private:
     const PlayerModelSettings& model_;
     int fillFrames_;
     int states_ = 0;
-    // Per throw, the longest window of the first state searched there in full. A child
-    // process inherits its parent's and sends back what it added, so the siblings explored
-    // after it use it too (children are explored one after another, in hold order, so which
-    // state sets a throw's reference is the same in every run).
+    // Per place (PlaceOf), the longest window of the first state searched there in full. A
+    // child process inherits its parent's and sends back what it added, so the siblings
+    // explored after it use it too (children are explored one after another, in a fixed
+    // order, so which state sets a place's reference is the same in every run).
     std::map<int, Window> reference_;
 };
 
@@ -704,7 +917,7 @@ double ReleaseError(uint64_t seed, int player, int throwIndex, double sigma) {
     return sigma * std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * 3.14159265358979323846 * u2);
 }
 
-LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSettings& model, int level) {
+LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSettings& model, int level, const LevelReport* line) {
     const auto started = std::chrono::steady_clock::now();
     LevelPrediction prediction;
     prediction.level = level;
@@ -735,6 +948,7 @@ LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSet
     std::vector<int> players(std::size_t(std::max(0, model.players)));
     for (int i = 0; i < int(players.size()); ++i) players[i] = i;
     Explorer explorer(settings, model, fillFrames);
+    if (line && line->level == level) explorer.SeedFrom(*line);
     const std::vector<Attempt> ends = explorer.Explore(run, players, 0);
     prediction.states = explorer.states();
 

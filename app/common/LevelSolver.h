@@ -99,10 +99,16 @@ LevelReport SolveLevel(const SolveSettings& settings, int level);
 // with the hold: σ² = sigmaFrames² + (weber · aimed hold in frames)². Each attempt is a real
 // run of the game from the state that attempt is in: a short throw cracks the path, a hazard
 // knocks him back, three cracks collapse it, an overshoot ends in the water, and the final
-// minigame is played to its end. Attempts that released the same frames so far are in the
-// same state (the game is deterministic), so the state is searched and played once for all
-// of them: the explorer forks one process per distinct release, which plays it and goes on
-// with the attempts that made it.
+// minigame is played to its end. Attempts whose releases ended alike are in one state (the
+// game is deterministic): a stop on a base or a throw into the minigame with the same level
+// on the same segment (they differ by the frames the release took, a shift of the obstacles'
+// clock smaller than a player's pause on a base), or short stops with one level within a
+// twentieth of a segment; the state is searched and played once for all of them: the
+// explorer forks one process per state, which plays it and goes on with those attempts. A
+// state's window search tries only the holds that decide it: the two edges of the window an
+// earlier state at the same place had (the solver's line, when given, seeds them), found
+// exactly three holds at a time; the holds between and beyond are taken to end as the
+// nearest ones tried (Explorer::Search).
 // Deterministic: attempt i's error at throw t comes from its own counter-based generator
 // (seed, i, t), so the report does not depend on the order the states are explored in.
 struct PlayerModelSettings {
@@ -110,6 +116,9 @@ struct PlayerModelSettings {
     uint64_t seed = 1;
     double sigmaFrames = 2.0;   // release jitter at no hold, in frames (33 ms at 60 Hz)
     double weber = 0.05;        // the part of σ that grows with the hold: 5 % of it
+    // Throws played per attempt: after the last, an attempt that stopped on a base (or threw
+    // himself into the minigame) counts as passed. 0: the level is played out.
+    int throws = 0;
 };
 
 struct LevelPrediction {
@@ -132,7 +141,9 @@ struct LevelPrediction {
     nlohmann::json ToJson() const;
 };
 
-LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSettings& model, int level);
+// `line`, the solver's report of the same level (or null), tells where its windows are.
+LevelPrediction PredictLevel(const SolveSettings& settings, const PlayerModelSettings& model, int level,
+                             const LevelReport* line = nullptr);
 
 // The hold a typical player aims at, in frames from 1, given what every hold from 1 did (one
 // letter per hold as in Decision::tries: B base, M minigame, . short, W water, F failed): the

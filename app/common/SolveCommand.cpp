@@ -128,7 +128,7 @@ int RunSolve(const Options& options) {
             PlayerModelSettings model;
             model.players = options.players;
             model.seed = options.seed;
-            const LevelPrediction prediction = PredictLevel(settings, model, level);
+            const LevelPrediction prediction = PredictLevel(settings, model, level, &r);
             if (!prediction.problem.empty()) failures.push_back(where + ": no prediction: " + prediction.problem);
             json["prediction"] = prediction.ToJson();
             char line[320];

@@ -77,6 +77,43 @@ TEST(PlayerModel, ErrorsDependOnlyOnSeedAttemptAndThrow) {
     EXPECT_NEAR(std::sqrt(squares / n), 2.5, 0.05);
 }
 
+TEST(PlayerModel, ReleasesIntoARealLevelsKnownWindowPassAsANormalErrorPredicts) {
+    FF_SKIP_ON_WEB("the typical player forks a process per state, and the web has no fork");
+    // Level 4's first throw, as the solver finds it: a window of w frames (its longest run of
+    // stops on the base, 16 frames in the shipped world). Played for real by the model with a
+    // timing error of σ = 5 frames, so that some releases miss, the part of attempts whose
+    // first throw stops on the base is what a normal distribution predicts for that window,
+    // within sampling error.
+    app::SolveSettings settings;
+    settings.contentDir = FF_SOURCE_DIR "/content";
+    const app::LevelReport line = app::SolveLevel(settings, 3);
+    ASSERT_FALSE(line.decisions.empty());
+    const std::string& outcomes = line.decisions.front().tries;
+    const int aim = app::AimedHold(outcomes);
+    ASSERT_GT(aim, 0) << outcomes;
+    int first = aim - 1, last = aim - 1;  // the window around the aim, 0-based holds
+    auto good = [&](int i) { return i >= 0 && i < int(outcomes.size()) && (outcomes[i] == 'B' || outcomes[i] == 'M'); };
+    while (good(first - 1)) --first;
+    while (good(last + 1)) ++last;
+
+    app::PlayerModelSettings model;
+    model.players = 300;
+    model.seed = 5;
+    model.sigmaFrames = 5.0;
+    model.weber = 0.0;
+    model.throws = 1;
+    const app::LevelPrediction prediction = app::PredictLevel(settings, model, 3);
+    ASSERT_EQ(prediction.problem, "");
+    // Holds first+1 .. last+1 stop on the base: the rounded error lies in [first+1-aim, last+1-aim].
+    const double sigma = app::ReleaseSigma(model, aim);
+    const double expected = Phi((last + 1 - aim + 0.5) / sigma) - Phi((first + 1 - aim - 0.5) / sigma);
+    const double spread = std::sqrt(expected * (1.0 - expected) / model.players);
+    EXPECT_GT(expected, 0.5);
+    EXPECT_LT(expected, 0.98);  // the fixture must miss sometimes, or it shows nothing
+    EXPECT_NEAR(prediction.passRate, expected, 4.0 * spread) << "window " << last - first + 1 << " frames, aim " << aim;
+    EXPECT_EQ(prediction.hardestThrow, 1);
+}
+
 TEST(PlayerModel, APredictionOfARealLevelIsTheSameForTheSameSeed) {
     FF_SKIP_ON_WEB("the typical player forks a process per state, and the web has no fork");
     app::SolveSettings settings;
