@@ -167,7 +167,7 @@ constexpr Flag kFlags[] = {
      nullptr, &Options::solveAll},
     {"--json", "", "one JSON object per level and line instead of the summary",
      nullptr, &Options::json},
-    {"--jobs", "N", "tries played at once (default: the cores, at least 4, at most 8)",
+    {"--jobs", "N", "tries played at once (default: the cores this process may use, at least 4, at most 8)",
      [](std::string_view v, Options& o) {
          int n = 0;
          std::string e = ReadWhole(v, n);

@@ -22,9 +22,18 @@
 #include <system_error>
 #include <thread>
 
+#include <sched.h>
+
 namespace app {
 
 namespace {
+
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 // The float as design.json wrote it: the shortest decimal that reads back as the same float
 // (0.06, not the double 0.0599999986...).
@@ -93,7 +102,9 @@ int RunSolve(const Options& options) {
     settings.minimumWindow = limit;
     // More tries than cores: the holder plays a frame between two forks, and a spare try keeps
     // a core busy meanwhile (on two cores four at once solve the world faster than two).
-    settings.jobs = options.jobs > 0 ? options.jobs : int(std::clamp(std::thread::hardware_concurrency(), 4u, 8u));
+    // The cores this process may run on, not the machine's: a pinned run (taskset) would
+    // otherwise start a try for every core it cannot use.
+    settings.jobs = options.jobs > 0 ? options.jobs : std::clamp(UsableCores(), 4, 8);
 
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::string> failures;
