@@ -51,7 +51,7 @@ constexpr const char* kThrowSteps = "frames 2; hold 0.575; wait 0.3";
 constexpr const char* kMinigameFallback =
     "frames 2; hold 0.575; until OnPlayerPositionResetted; hold 0.658333; until OnPlayerPositionResetted;"
     "hold 1.841667; until OnPlayerPositionResetted; hold 0.508333; until OnPlayerPositionResetted;"
-    "hold 1.008333; until OnPlayerPositionResetted; hold 1.441667; until OnPlayerPositionResetted;"
+    "hold 1.008333; until OnPlayerPositionResetted; hold 1.425; until OnPlayerPositionResetted;"
     "hold 0.408333; until OnPlayerPositionResetted; hold 0.808333; until OnPlayerPositionResetted;"
     "hold 0.591667; until OnPlayerPositionResetted; hold 0.491667; until OnFinalMinigameTriggered; wait 3";
 
