@@ -118,6 +118,12 @@ bool EnvironmentScenery::CheckFields(engine::LoadContext& ctx) const {
 void EnvironmentScenery::OnCreate() {
     savedLevel_ = world().Service<Session>().savedLevel();
     environment_ = WaterController::EnvironmentForLevel(savedLevel_);
+    // The props' templates are read now, with the scene: read at their first placement they
+    // cost the level's second start frame about 1.4 M instructions. A scene loaded before
+    // the first frame reads them outside every frame, and a reload finds them read already
+    // (the content library keeps them), unless the level opens a new environment.
+    if (const Set* set = sets.Find(environment_))
+        for (const Prop& p : set->props) p.prop.get();
     Listen(GameEvents::OnLevelGenerated, &EnvironmentScenery::HandleLevelGenerated);
 }
 

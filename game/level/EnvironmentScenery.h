@@ -42,7 +42,7 @@ public:
     static constexpr int32_t kMaxProps = 400;
 
     struct Prop {
-        engine::LazyTemplateRef prop;    // the template copied (loaded when first placed)
+        engine::LazyTemplateRef prop;    // the template copied (read when the scene is created, for its environment's set)
         float weight = 1.0f;             // relative chance among the set's props
         float radius = 1.0f;             // footprint at scale 1, world units
         engine::Vec2 distance{4, 12};    // from the path's centre line: nearest, farthest
