@@ -22,16 +22,22 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
+#endif
 
 namespace app {
 
 namespace {
 
+// The web build links this too (solve refuses to run there), and its C library has no
+// affinity call.
 int UsableCores() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
